@@ -1,0 +1,27 @@
+# Warnings for the project's own targets only (third-party headers come in as system includes).
+function(tavorin_warnings target)
+    target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wshadow -Wconversion
+        -Wno-sign-conversion -Wnon-virtual-dtor -Wold-style-cast -Wcast-align -Woverloaded-virtual
+        -Wnull-dereference -Wformat=2 -Werror=return-type -Werror)
+endfunction()
+
+# One helper registers every test binary with CTest. GoogleTest binaries are registered per
+# binary (not per test case) so that a run starts one process per binary.
+# tavorin_add_test(NAME SOURCES ... LIBS ... [QT])
+function(tavorin_add_test name)
+    cmake_parse_arguments(T "QT" "" "SOURCES;LIBS" ${ARGN})
+    add_executable(${name} ${T_SOURCES})
+    tavorin_warnings(${name})
+    target_compile_definitions(${name} PRIVATE
+        TAVORIN_SHARED_DIR="${TAVORIN_SHARED_DIR}"
+        TAVORIN_BINARY_DIR="${CMAKE_BINARY_DIR}"
+        TAVORIN_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+    if(T_QT)
+        target_link_libraries(${name} PRIVATE ${T_LIBS} Qt6::Test)
+        add_test(NAME ${name} COMMAND ${name})
+        set_tests_properties(${name} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+    else()
+        target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main)
+        add_test(NAME ${name} COMMAND ${name})
+    endif()
+endfunction()

@@ -1,0 +1,1 @@
+#include "db/jet/index_key.h"

@@ -1,0 +1,2 @@
+#pragma once
+// Index key encoding (placeholder; being written).

@@ -1,0 +1,41 @@
+#!/usr/bin/env bash
+# Builds Tavorin and runs every test. Installs what is missing on a Debian machine first.
+#   ./test.sh             release build, all tests
+#   ./test.sh --sanitize  in addition, the tests once more under ASan and UBSan (CI does this)
+set -euo pipefail
+cd "$(dirname "$0")"
+root=$(pwd)
+
+sanitize=0
+[ "${CI:-}" = "true" ] && sanitize=1
+for arg in "$@"; do
+    case "$arg" in
+        --sanitize) sanitize=1 ;;
+        --no-sanitize) sanitize=0 ;;
+        *) echo "usage: $0 [--sanitize|--no-sanitize]" >&2; exit 2 ;;
+    esac
+done
+
+bash scripts/install-deps.sh
+
+jobs=$(nproc 2>/dev/null || echo 2)
+
+( cd tests/oracle && if [ ! -d node_modules/mdb-reader ]; then npm ci --no-audit --no-fund --loglevel=error; fi )
+
+build() {
+    local dir=$1; shift
+    cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
+    cmake --build "$dir" -j "$jobs"
+}
+
+export QT_QPA_PLATFORM=offscreen
+build build
+ctest --test-dir build --output-on-failure -j "$jobs"
+
+if [ "$sanitize" = 1 ]; then
+    build build-asan -DTAVORIN_SANITIZE=ON -DTAVORIN_BUILD_BENCH=OFF
+    # Qt keeps a few process-wide allocations until exit; leaks are checked in the engine's tests.
+    ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+        ctest --test-dir build-asan --output-on-failure -j "$jobs"
+fi
+echo "test.sh: all tests passed"

@@ -1,0 +1,2 @@
+#include <gtest/gtest.h>
+#include "db/jet/index_key.h"
