@@ -1,1 +1,194 @@
-int main() { return 0; }
+// tavorin-db: the command-line tool for the office's database file.
+
+#include "db/jet/database.h"
+#include "tools/tavorin-db/json_output.h"
+
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Args = std::vector<std::string>;
+
+const char kUsage[] = "usage:\n"
+                      "  tavorin-db tables FILE\n"
+                      "  tavorin-db schema FILE TABLE\n"
+                      "  tavorin-db export FILE TABLE\n";
+
+struct Failure {
+    std::string message;
+};
+
+int fail(const std::string& message) {
+    std::string line = "tavorin-db: " + message;
+    // One line, whatever the message holds.
+    for (char& c : line)
+        if (c == '\n' || c == '\r')
+            c = ' ';
+    std::fprintf(stderr, "%s\n", line.c_str());
+    return 1;
+}
+
+class Output {
+public:
+    ~Output() { flush(); }
+    std::string& buffer() { return buffer_; }
+    void maybeFlush() {
+        if (buffer_.size() > (1 << 16))
+            flush();
+    }
+    void flush() {
+        if (!buffer_.empty())
+            std::fwrite(buffer_.data(), 1, buffer_.size(), stdout);
+        buffer_.clear();
+    }
+
+private:
+    std::string buffer_;
+};
+
+jet::Status openDatabase(const std::string& path, std::unique_ptr<jet::Database>& db) {
+    auto opened = jet::Database::open(path, jet::OpenMode::ReadOnly);
+    if (!opened)
+        return opened.status();
+    db = std::move(opened).value();
+    return jet::Status::ok();
+}
+
+jet::Status cmdTables(const Args& args) {
+    std::unique_ptr<jet::Database> db;
+    JET_TRY(openDatabase(args[0], db));
+    JET_ASSIGN(auto names, db->userTables());
+    Output out;
+    for (const auto& name : names)
+        out.buffer() += jet::toUtf8(name) + "\n";
+    return jet::Status::ok();
+}
+
+std::string columnFlags(const jet::TableDef& def, const jet::Column& c) {
+    std::vector<std::string> flags;
+    if (c.autoNumber() || c.guidAutoNumber())
+        flags.emplace_back("autonumber");
+    bool required = false;
+    for (const auto& index : def.realIndexes)
+        for (const auto& ic : index.columns)
+            if (ic.columnNumber == c.number && (index.required() || index.flags & 0x08))
+                required = true;
+    for (const auto& logical : def.logicalIndexes)
+        if (logical.primaryKey())
+            for (const auto& ic : def.realIndexes[static_cast<std::size_t>(logical.realIndex)].columns)
+                if (ic.columnNumber == c.number)
+                    required = true;
+    if (!required && c.type != jet::ColumnType::Boolean)
+        flags.emplace_back("nullable");
+    if (c.type == jet::ColumnType::Text && c.compressedText())
+        flags.emplace_back("compressed");
+    if (c.fixed() && c.type == jet::ColumnType::Text)
+        flags.emplace_back("fixed-length");
+    std::string text;
+    for (const auto& f : flags)
+        text += (text.empty() ? "" : ",") + f;
+    return text.empty() ? "-" : text;
+}
+
+std::string columnSize(const jet::Column& c) {
+    if (c.type == jet::ColumnType::Text)
+        return std::to_string(c.maxCharacters());
+    if (c.type == jet::ColumnType::Numeric)
+        return std::to_string(c.precision) + "," + std::to_string(c.scale);
+    if (c.isLongValue())
+        return "-";
+    return std::to_string(c.length);
+}
+
+jet::Status cmdSchema(const Args& args) {
+    std::unique_ptr<jet::Database> db;
+    JET_TRY(openDatabase(args[0], db));
+    JET_ASSIGN(auto def, db->table(args[1]));
+    Output out;
+    std::string& o = out.buffer();
+    for (const auto& c : def->columns)
+        o += "column\t" + jet::toUtf8(c.name) + "\t" + jet::columnTypeName(c.type) + "\t" +
+             columnSize(c) + "\t" + columnFlags(*def, c) + "\n";
+    for (const auto& logical : def->logicalIndexes) {
+        const auto& real = def->realIndexes[static_cast<std::size_t>(logical.realIndex)];
+        std::string columns;
+        for (const auto& ic : real.columns) {
+            const jet::Column* c = def->columnByNumber(ic.columnNumber);
+            columns += (columns.empty() ? "" : ",") + (c ? jet::toUtf8(c->name) : "?") +
+                       (ic.ascending ? "" : " desc");
+        }
+        std::vector<std::string> flags;
+        if (logical.primaryKey())
+            flags.emplace_back("primary");
+        if (real.unique() || logical.primaryKey())
+            flags.emplace_back("unique");
+        if (real.ignoreNulls())
+            flags.emplace_back("ignore-nulls");
+        if (logical.kind == jet::format::kLogicalIndexForeignKey)
+            flags.emplace_back("foreign");
+        std::string flagText;
+        for (const auto& f : flags)
+            flagText += (flagText.empty() ? "" : ",") + f;
+        o += "index\t" + jet::toUtf8(logical.name) + "\t" + columns + "\t" +
+             (flagText.empty() ? "-" : flagText) + "\n";
+    }
+    return jet::Status::ok();
+}
+
+jet::Status cmdExport(const Args& args) {
+    std::unique_ptr<jet::Database> db;
+    JET_TRY(openDatabase(args[0], db));
+    JET_ASSIGN(auto def, db->table(args[1]));
+    jet::TableReader reader(db->pager(), *def);
+    JET_TRY(reader.start());
+    Output out;
+    while (true) {
+        JET_ASSIGN(bool more, reader.next());
+        if (!more)
+            break;
+        JET_ASSIGN(auto values, reader.values());
+        tool::appendJsonRow(out.buffer(), def->columns, values);
+        out.maybeFlush();
+    }
+    return jet::Status::ok();
+}
+
+struct Command {
+    const char* name;
+    std::size_t arguments;
+    std::function<jet::Status(const Args&)> run;
+};
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const Command commands[] = {
+        {"tables", 1, cmdTables},
+        {"schema", 2, cmdSchema},
+        {"export", 2, cmdExport},
+    };
+    if (argc < 2) {
+        std::fputs(kUsage, stderr);
+        return 1;
+    }
+    std::string name = argv[1];
+    Args args(argv + 2, argv + argc);
+    for (const auto& command : commands) {
+        if (name != command.name)
+            continue;
+        if (args.size() != command.arguments) {
+            std::fputs(kUsage, stderr);
+            return 1;
+        }
+        jet::Status status = command.run(args);
+        if (std::fflush(stdout) != 0)
+            return fail("cannot write the output");
+        if (!status)
+            return fail(status.message());
+        return 0;
+    }
+    return fail("unknown command '" + name + "' (try tables, schema or export)");
+}

@@ -1,0 +1,63 @@
+#pragma once
+
+#include "db/jet/file.h"
+#include "db/jet/pager.h"
+#include "db/jet/table_def.h"
+#include "db/jet/table_reader.h"
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace jet {
+
+// One object of the catalog (a row of MSysObjects).
+struct CatalogEntry {
+    std::u16string name;
+    std::int32_t id = 0;
+    std::int32_t parentId = 0;
+    std::int32_t type = 0;
+    std::uint32_t flags = 0;
+
+    bool isTable() const { return (type & 0x7F) == format::kObjectTypeTable; }
+    bool isSystem() const { return (flags & format::kObjectFlagsSystem) != 0; }
+    bool isUserTable() const { return isTable() && !isSystem(); }
+    std::uint32_t tablePage() const { return static_cast<std::uint32_t>(id) & 0x00FFFFFF; }
+};
+
+// An open Jet 4 database file.
+class Database {
+public:
+    static Result<std::unique_ptr<Database>> open(const std::string& path,
+                                                  OpenMode mode = OpenMode::ReadOnly);
+    static Result<std::unique_ptr<Database>> open(std::unique_ptr<FileDevice> file);
+
+    Pager& pager() { return *pager_; }
+    const std::string& fileName() const { return pager_->fileName(); }
+
+    // Every object of the catalog, in storage order.
+    Result<std::vector<CatalogEntry>> catalog();
+    // Names of the user tables, in catalog order.
+    Result<std::vector<std::u16string>> userTables();
+    // The definition of a table (user or system), found by name ignoring letter case.
+    Result<std::shared_ptr<const TableDef>> table(std::u16string_view name);
+    Result<std::shared_ptr<const TableDef>> table(const std::string& utf8Name) {
+        return table(fromUtf8(utf8Name));
+    }
+
+    // Forgets everything read so far; the next access reads the file anew.
+    Status refresh();
+
+private:
+    explicit Database(std::unique_ptr<Pager> pager) : pager_(std::move(pager)) {}
+    Status loadCatalog();
+
+    std::unique_ptr<Pager> pager_;
+    std::shared_ptr<const TableDef> catalogDef_;
+    std::vector<CatalogEntry> catalog_;
+    bool catalogLoaded_ = false;
+    std::map<std::uint32_t, std::shared_ptr<const TableDef>> tables_;
+};
+
+} // namespace jet

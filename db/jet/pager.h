@@ -1,0 +1,67 @@
+#pragma once
+
+#include "db/jet/file.h"
+#include "db/jet/format.h"
+
+#include <array>
+#include <cstdint>
+#include <list>
+#include <memory>
+#include <string>
+#include <unordered_map>
+
+namespace jet {
+
+using PageData = std::array<std::uint8_t, format::kPageSize>;
+using PageRef = std::shared_ptr<const PageData>;
+
+// What page 0 says about the file.
+struct HeaderInfo {
+    std::uint16_t sortOrder = 0; // LCID of the default text sort order
+    double creationDate = 0.0;
+};
+
+// Reads pages of one database file through a small cache. Writers (the transaction layer) go
+// through it too, so that readers of the same handle see what was written.
+class Pager {
+public:
+    // Validates the header; every kind of file that is not a readable Jet 4 database gets its own
+    // message.
+    static Result<std::unique_ptr<Pager>> open(std::unique_ptr<FileDevice> file);
+
+    std::uint32_t pageCount() const { return pageCount_; }
+    const HeaderInfo& header() const { return header_; }
+    FileDevice& file() { return *file_; }
+    const std::string& fileName() const { return file_->name(); }
+
+    // A page that lies beyond the end of the file is reported as damage, with its number.
+    Result<PageRef> page(std::uint32_t number);
+
+    // Forgets cached pages, e.g. after another program may have changed the file.
+    Status refresh();
+    // Replaces a page in the cache after the caller has written it to the file.
+    void replaceCached(std::uint32_t number, PageRef data);
+    void setPageCount(std::uint32_t count) { pageCount_ = count; }
+
+    // Pages read from the file since opening (benchmarks report it per lookup).
+    std::uint64_t pagesRead() const { return pagesRead_; }
+
+private:
+    explicit Pager(std::unique_ptr<FileDevice> file) : file_(std::move(file)) {}
+    Status readHeader();
+
+    std::unique_ptr<FileDevice> file_;
+    HeaderInfo header_;
+    std::uint32_t pageCount_ = 0;
+    std::uint64_t pagesRead_ = 0;
+
+    static constexpr std::size_t kCacheCapacity = 1024;
+    std::list<std::uint32_t> lru_; // most recently used first
+    struct Cached {
+        PageRef data;
+        std::list<std::uint32_t>::iterator position;
+    };
+    std::unordered_map<std::uint32_t, Cached> cache_;
+};
+
+} // namespace jet

@@ -1,0 +1,117 @@
+#include "db/jet/table_reader.h"
+
+#include "db/jet/data_page.h"
+#include "db/jet/usage_map.h"
+
+namespace jet {
+
+using namespace format;
+
+namespace {
+
+Status checkTablePage(const PageData& page, std::uint32_t number, const TableDef& def,
+                      const std::string& fileName) {
+    if (page[0] != kPageData || u32(page.data() + kDataOwner) != def.page)
+        return Status::corrupt(fileName + ": " + pageText(number) + " is listed for " +
+                               def.displayName() + " but is not one of its data pages");
+    return Status::ok();
+}
+
+// Moved rows can in principle move again; a handful of hops is more than Jet ever makes.
+constexpr int kMaxMoves = 8;
+
+} // namespace
+
+Result<PointedRow> readRowAt(Pager& pager, const TableDef& def, RowPointer where) {
+    const std::string& fileName = pager.fileName();
+    for (int hop = 0; hop <= kMaxMoves; ++hop) {
+        JET_ASSIGN(PageRef page, pager.page(where.page));
+        JET_TRY(checkTablePage(*page, where.page, def, fileName));
+        JET_ASSIGN(SlotInfo slot, slotInfo(*page, where.page, where.row, fileName));
+        if (slot.deleted())
+            return Status::notFound(fileName + ": row " + std::to_string(where.row) + " of " +
+                                    pageText(where.page) + " is deleted");
+        std::span<const std::uint8_t> bytes(page->data() + slot.start, slot.end - slot.start);
+        if (!slot.movedHeader())
+            return PointedRow{page, bytes};
+        if (bytes.size() < 4)
+            return Status::corrupt(fileName + ": moved row on " + pageText(where.page) +
+                                   " has no forwarding address");
+        where = rowPointer(bytes.data());
+    }
+    return Status::corrupt(fileName + ": a row of " + def.displayName() + " moved too often");
+}
+
+TableReader::TableReader(Pager& pager, const TableDef& def) : pager_(pager), def_(def) {}
+
+Status TableReader::start() {
+    JET_ASSIGN(pages_, readUsageMap(pager_, def_.ownedMap));
+    pageIndex_ = 0;
+    page_.reset();
+    return Status::ok();
+}
+
+Result<bool> TableReader::next() {
+    const std::string& fileName = pager_.fileName();
+    while (true) {
+        if (!page_) {
+            if (pageIndex_ >= pages_.size())
+                return false;
+            std::uint32_t number = pages_[pageIndex_];
+            JET_ASSIGN(page_, pager_.page(number));
+            JET_TRY(checkTablePage(*page_, number, def_, fileName));
+            JET_ASSIGN(slotCount_, slotCount(*page_, number, fileName));
+            nextSlot_ = 0;
+        }
+        std::uint32_t number = pages_[pageIndex_];
+        if (nextSlot_ >= slotCount_) {
+            page_.reset();
+            ++pageIndex_;
+            continue;
+        }
+        std::uint16_t slot = nextSlot_++;
+        std::uint16_t raw = u16(page_->data() + kDataSlotTable + 2u * slot);
+        // Deleted rows and the targets of moved rows (reached through their header) are skipped.
+        if (raw & kSlotFlagLookup)
+            continue;
+        current_ = RowPointer{number, static_cast<std::uint8_t>(slot)};
+        if (slot > 0xFF)
+            return Status::corrupt(fileName + ": " + pageText(number) + " has more than 255 rows");
+        JET_ASSIGN(PointedRow row, readRowAt(pager_, def_, current_));
+        rowPage_ = row.page;
+        rowBytes_ = row.bytes;
+        return true;
+    }
+}
+
+std::string TableReader::rowContext() const {
+    return pager_.fileName() + ": " + def_.displayName() + ", row " + std::to_string(current_.row) +
+           " of " + pageText(current_.page);
+}
+
+Result<std::vector<RawField>> TableReader::fields() const {
+    return splitRow(def_, rowBytes_, rowContext());
+}
+
+Result<std::vector<Value>> TableReader::values() const {
+    std::string context = rowContext();
+    JET_ASSIGN(std::vector<RawField> raw, splitRow(def_, rowBytes_, context));
+    std::vector<Value> out;
+    out.reserve(raw.size());
+    for (std::size_t i = 0; i < raw.size(); ++i) {
+        JET_ASSIGN(Value v, decodeField(pager_, def_.columns[i], raw[i], context));
+        out.push_back(std::move(v));
+    }
+    return out;
+}
+
+Result<Value> TableReader::value(const Column& column) const {
+    std::string context = rowContext();
+    JET_ASSIGN(std::vector<RawField> raw, splitRow(def_, rowBytes_, context));
+    for (std::size_t i = 0; i < def_.columns.size(); ++i)
+        if (def_.columns[i].number == column.number)
+            return decodeField(pager_, column, raw[i], context);
+    return Status::notFound(context + ": no column " + toUtf8(column.name));
+}
+
+} // namespace jet

@@ -1,0 +1,20 @@
+#pragma once
+
+#include "db/jet/table_def.h"
+#include "db/jet/value.h"
+
+#include <string>
+#include <vector>
+
+namespace tool {
+
+// Appends `value` in the export's JSON form.
+void appendJsonValue(std::string& out, const jet::Value& value);
+void appendJsonString(std::string& out, const std::string& utf8);
+std::string base64(const jet::Bytes& bytes);
+
+// One JSON object: column names in column order.
+void appendJsonRow(std::string& out, const std::vector<jet::Column>& columns,
+                   const std::vector<jet::Value>& values);
+
+} // namespace tool
