@@ -1,0 +1,293 @@
+#include "board/board_rules.h"
+
+#include <QStringList>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <unordered_set>
+
+namespace tavorin::board {
+
+namespace {
+
+// Board buttons are 32 pixels high on rows 35 pixels apart.
+constexpr int rowPitch = 35;
+constexpr int buttonHeight = 32;
+constexpr int firstRowTop = 2;
+// Client height of a board with entries: one row and the header bar.
+constexpr int minimumBoardHeight = 60;
+
+const StatusEntry blankEntry{};
+
+int clampToInt(std::int64_t value) {
+    return static_cast<int>(std::clamp<std::int64_t>(value, std::numeric_limits<int>::min(),
+                                                     std::numeric_limits<int>::max()));
+}
+
+int widthOrZero(std::int64_t value) {
+    return clampToInt(std::max<std::int64_t>(value, 0));
+}
+
+// Day zero of the database's date-time values, which a null StatusDateTime reads as.
+QDateTime orDayZero(const QDateTime& dateTime) {
+    if (dateTime.isValid())
+        return dateTime;
+    return QDateTime(QDate(1899, 12, 30), QTime(0, 0));
+}
+
+// Hands each run of equal letters outside quoted literals of a Qt date or time format to rewrite
+// and keeps the quoted literals as they are.
+template <typename Rewrite> QString rewriteFormat(const QString& format, Rewrite rewrite) {
+    QString result;
+    qsizetype i = 0;
+    while (i < format.size()) {
+        const QChar c = format.at(i);
+        if (c == u'\'') {
+            const qsizetype end = format.indexOf(u'\'', i + 1);
+            const qsizetype stop = end < 0 ? format.size() : end + 1;
+            result += format.mid(i, stop - i);
+            i = stop;
+            continue;
+        }
+        qsizetype run = i;
+        while (run < format.size() && format.at(run) == c)
+            ++run;
+        result += rewrite(format.mid(i, run - i));
+        i = run;
+    }
+    return result;
+}
+
+} // namespace
+
+int statusCount(StatusCatalogue catalogue) {
+    return catalogue.empty() ? 0 : static_cast<int>(catalogue.size()) - 1;
+}
+
+const StatusEntry& catalogueEntry(StatusCatalogue catalogue, int index) {
+    if (index < 0 || index > statusCount(catalogue))
+        return blankEntry;
+    return catalogue[static_cast<std::size_t>(index)];
+}
+
+int statusIndexOf(StatusCatalogue catalogue, std::optional<std::int32_t> status, int fallback) {
+    int result = fallback;
+    if (!status)
+        return result;
+    for (int k = 1; k <= statusCount(catalogue); ++k) {
+        if (catalogueEntry(catalogue, k).ID == *status)
+            result = k;
+    }
+    return result;
+}
+
+int displayIndex(StatusCatalogue catalogue, std::optional<std::int32_t> status,
+                 const QDateTime& statusDateTime, const QDateTime& now) {
+    int d = statusIndexOf(catalogue, status, 1);
+    // A null date counts as long past.
+    const bool setBeforeToday = !statusDateTime.isValid() || statusDateTime.date() < now.date();
+    if (!catalogueEntry(catalogue, d).MDays && setBeforeToday)
+        d = 1;
+    return d;
+}
+
+StatusColours statusColours(StatusCatalogue catalogue, int displayIndex, StatusColours headerBar) {
+    const StatusEntry& entry = catalogueEntry(catalogue, displayIndex);
+    if (!entry.QuickLaunch)
+        return headerBar;
+    return {entry.Farbe, entry.Farbebis};
+}
+
+std::optional<QString> captionText(int nameDisplay, const QString& nachname, const QString& vorname,
+                                   const QString& bezeichnung) {
+    switch (nameDisplay) {
+    case 0:
+        return QStringLiteral("<b>") + nachname + QStringLiteral(", ") + vorname +
+               QStringLiteral("</b><br>") + bezeichnung;
+    case 1:
+        return QStringLiteral("<b>") + nachname + QStringLiteral(", ") + vorname +
+               QStringLiteral("</b>");
+    case 2:
+        // First and last name run together, without a blank.
+        return QStringLiteral("<b>") + vorname + nachname + QStringLiteral("</b><br>") +
+               bezeichnung;
+    case 3:
+        return QStringLiteral("<b>") + vorname + nachname + QStringLiteral("</b>");
+    case 4:
+        return QStringLiteral("<b>") + nachname + QStringLiteral("</b><br>") + bezeichnung;
+    case 5:
+        return QStringLiteral("<b>") + nachname + QStringLiteral("</b>");
+    default:
+        return std::nullopt;
+    }
+}
+
+QString shortDateFormat(const QLocale& locale) {
+    // Qt's short formats often have a two-digit year where the Windows regional settings have
+    // four ("dd.MM.yy" for German).
+    return rewriteFormat(locale.dateFormat(QLocale::ShortFormat), [](const QString& run) {
+        return run == QLatin1String("yy") ? QStringLiteral("yyyy") : run;
+    });
+}
+
+QString longTimeFormat(const QLocale& locale) {
+    // Qt's long time format ends with the time zone ("HH:mm:ss t"), which the regional settings'
+    // long time has not.
+    return rewriteFormat(locale.timeFormat(QLocale::LongFormat),
+                         [](const QString& run) { return run.startsWith(u't') ? QString() : run; })
+        .trimmed();
+}
+
+QString hintText(const QString& bezeichnung, int displayIndex, const QDateTime& statusDateTime,
+                 const QDateTime& now, const QLocale& locale) {
+    const QDateTime since = orDayZero(statusDateTime);
+    QString when;
+    if (displayIndex == 1)
+        when = locale.toString(since.date().addDays(1), shortDateFormat(locale));
+    else if (since.date() >= now.date())
+        when = locale.toString(since.time(), longTimeFormat(locale));
+    else
+        when = locale.toString(since.date(), shortDateFormat(locale));
+    return bezeichnung + QStringLiteral("\r\nseit: ") + when;
+}
+
+namespace {
+
+bool hasClassicName(std::int32_t employeeId) {
+    return employeeId >= 0 && employeeId < 1000;
+}
+
+QString componentName(std::int32_t employeeId, int offset, QLatin1StringView widePrefix) {
+    if (hasClassicName(employeeId))
+        return QStringLiteral("TB") + QString::number(employeeId + offset);
+    return widePrefix + QString::number(employeeId);
+}
+
+} // namespace
+
+QString statusStripName(std::int32_t employeeId) {
+    return componentName(employeeId, 2000, QLatin1StringView("TB2-"));
+}
+
+QString namePanelName(std::int32_t employeeId) {
+    return componentName(employeeId, 3000, QLatin1StringView("TB3-"));
+}
+
+std::int64_t statusStripTag(std::int32_t employeeId) {
+    return std::int64_t{employeeId} + 2000;
+}
+
+std::int64_t namePanelTag(std::int32_t employeeId) {
+    return std::int64_t{employeeId} + 3000;
+}
+
+int columnCount(int clientWidth, int buttonWidth) {
+    if (buttonWidth <= 0)
+        return 0;
+    return static_cast<int>(std::trunc(static_cast<double>(clientWidth) / buttonWidth));
+}
+
+Placement placeButton(int column, int row, const Metrics& metrics) {
+    const std::int64_t buttonWidth = metrics.ButtonWidth;
+    const std::int64_t statusWidth = metrics.StatusWidth;
+    const std::int64_t separatorWidth = metrics.SeparatorWidth;
+    const std::int64_t slotLeft = std::int64_t{column} * buttonWidth;
+    const int top = clampToInt(std::int64_t{row} * rowPitch + firstRowTop);
+
+    Placement placement;
+    placement.column = column;
+    placement.row = row;
+    placement.statusStrip = {clampToInt(slotLeft + 5), top, widthOrZero(statusWidth), buttonHeight};
+    placement.namePanel = {clampToInt(statusWidth + separatorWidth + 3 + slotLeft), top,
+                           widthOrZero(buttonWidth - statusWidth - separatorWidth - 5),
+                           buttonHeight};
+    return placement;
+}
+
+Layout layoutBoard(std::size_t entryCount, const Metrics& metrics, Size clientSize) {
+    Layout layout;
+    layout.ColumnCount = columnCount(clientSize.width, metrics.ButtonWidth);
+    if (entryCount == 0) {
+        layout.clientSize = emptyBoardClientSize;
+        return layout;
+    }
+    layout.buttons.reserve(entryCount);
+    int column = 0;
+    for (std::size_t i = 0; i < entryCount; ++i) {
+        // Wraps only after the first button of a row, so a column count of 0 or 1 gives one
+        // button per row.
+        if (column > std::int64_t{layout.ColumnCount} - 1 && column > 0) {
+            ++layout.LastRowIndex;
+            column = 0;
+        }
+        layout.buttons.push_back(placeButton(column, layout.LastRowIndex, metrics));
+        ++column;
+    }
+    const int neededHeight =
+        clampToInt(std::int64_t{layout.LastRowIndex} * rowPitch + minimumBoardHeight);
+    layout.clientSize = {clientSize.width, std::max(clientSize.height, neededHeight)};
+    return layout;
+}
+
+std::vector<std::int32_t> watchedEmployeeIds(std::vector<WatchRow> rows) {
+    std::stable_sort(rows.begin(), rows.end(),
+                     [](const WatchRow& a, const WatchRow& b) { return a.ID < b.ID; });
+    std::vector<std::int32_t> ids;
+    if (rows.empty() || !rows.front().AnzeigeMAID)
+        return ids;
+    std::unordered_set<std::int32_t> seen;
+    for (const WatchRow& row : rows) {
+        if (row.AnzeigeMAID && seen.insert(*row.AnzeigeMAID).second)
+            ids.push_back(*row.AnzeigeMAID);
+    }
+    return ids;
+}
+
+QString refreshIdList(std::span<const BoardEntry> entries) {
+    QStringList ids;
+    ids.reserve(static_cast<qsizetype>(entries.size()));
+    for (const BoardEntry& entry : entries)
+        ids.append(QString::number(entry.employeeId));
+    return ids.join(u',');
+}
+
+BoardPlan planBoard(std::span<const std::int32_t> watchedIds,
+                    std::span<const EmployeeRow> employees, const BuildInputs& inputs) {
+    std::vector<const EmployeeRow*> shown;
+    shown.reserve(watchedIds.size());
+    for (const std::int32_t id : watchedIds) {
+        const auto found = std::find_if(employees.begin(), employees.end(),
+                                        [id](const EmployeeRow& row) { return row.ID == id; });
+        if (found != employees.end())
+            shown.push_back(&*found);
+    }
+
+    const Layout layout = layoutBoard(shown.size(), inputs.metrics, inputs.clientSize);
+    BoardPlan plan;
+    plan.clientSize = layout.clientSize;
+    plan.bookkeeping.ColumnCount = layout.ColumnCount;
+    plan.bookkeeping.LastRowIndex = layout.LastRowIndex;
+    plan.bookkeeping.BoardBuilt = true;
+    plan.buttons.reserve(shown.size());
+    plan.bookkeeping.entries.reserve(shown.size());
+    for (std::size_t i = 0; i < shown.size(); ++i) {
+        const EmployeeRow& row = *shown[i];
+        PlannedButton button;
+        button.employeeId = row.ID;
+        button.displayIndex =
+            displayIndex(inputs.catalogue, row.Status, row.StatusDateTime, inputs.now);
+        const QString& bezeichnung =
+            catalogueEntry(inputs.catalogue, button.displayIndex).Bezeichnung;
+        button.placement = layout.buttons[i];
+        button.colours = statusColours(inputs.catalogue, button.displayIndex, inputs.headerBar);
+        button.caption = captionText(inputs.nameDisplay, row.Nachname, row.Vorname, bezeichnung);
+        button.hint = hintText(bezeichnung, button.displayIndex, row.StatusDateTime, inputs.now,
+                               inputs.locale);
+        plan.buttons.push_back(std::move(button));
+        plan.bookkeeping.entries.push_back({row.ID, row.Status});
+    }
+    return plan;
+}
+
+} // namespace tavorin::board

@@ -1,0 +1,203 @@
+#pragma once
+
+#include "db/colour_text.h"
+
+#include <QDateTime>
+#include <QLocale>
+#include <QString>
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <vector>
+
+namespace tavorin::board {
+
+// One status type of the catalogue, a row of Stati.
+struct StatusEntry {
+    std::int32_t ID = 0;
+    QString Bezeichnung;
+    ColourValue Farbe = 0;    // set only when QuickLaunch is on; 0 (black) otherwise
+    ColourValue Farbebis = 0; // likewise
+    bool QuickLaunch = false;
+    bool MDays = false;
+};
+
+// The status catalogue as the rules read it: element 0 is the blank entry, elements 1 to
+// StatusCount hold the rows of Stati in ascending ID. An index outside the catalogue reads as a
+// blank entry, so a rule never reads past its end (entry 1 of an empty catalogue is blank).
+using StatusCatalogue = std::span<const StatusEntry>;
+
+int statusCount(StatusCatalogue catalogue);
+const StatusEntry& catalogueEntry(StatusCatalogue catalogue, int index);
+
+// The columns of a Mitarbeiter row that the board reads.
+struct EmployeeRow {
+    std::int32_t ID = 0;
+    QString Nachname;
+    QString Vorname;
+    std::optional<std::int32_t> Status; // empty: the column is null
+    QDateTime StatusDateTime;           // invalid: the column is null
+};
+
+// Catalogue index whose ID equals status, the last match of entries 1 to StatusCount winning;
+// fallback when nothing matches or status is empty.
+int statusIndexOf(StatusCatalogue catalogue, std::optional<std::int32_t> status, int fallback);
+
+// Display index: the catalogue entry a row is drawn with. A status whose MDays flag is off counts
+// only on the calendar day on which it was set (local dates, time of day ignored); after that, and
+// for an unknown or empty status, the row is drawn with entry 1. now is the current local time.
+int displayIndex(StatusCatalogue catalogue, std::optional<std::int32_t> status,
+                 const QDateTime& statusDateTime, const QDateTime& now);
+
+struct StatusColours {
+    ColourValue Color = 0;
+    ColourValue ColorTo = 0;
+    bool operator==(const StatusColours&) const = default;
+};
+
+// Gradient of a status strip (and of the own status panel): the entry's own colours when its
+// QuickLaunch flag is on, else those of the header bar at that moment.
+StatusColours statusColours(StatusCatalogue catalogue, int displayIndex, StatusColours headerBar);
+
+// Name panel text by NameDisplay 0 to 5, in the panels' caption mark-up. Names are used as they
+// are; the panel that renders the text keeps them literal. Any other mode gives no text: the
+// panel keeps what it shows.
+std::optional<QString> captionText(int nameDisplay, const QString& nachname, const QString& vorname,
+                                   const QString& bezeichnung);
+
+// The user's short date format with the year widened to four digits, and his long time format
+// without the time zone: "dd.MM.yyyy" and "HH:mm:ss" on a German system.
+QString shortDateFormat(const QLocale& locale);
+QString longTimeFormat(const QLocale& locale);
+
+// Name panel tooltip: the status name, a line break and "seit: " with a date or a time. Entry 1
+// shows the day after the status was set; a status set today its time; an older multi-day status
+// the day it was set. A null StatusDateTime reads as the database's day zero, 30.12.1899.
+QString hintText(const QString& bezeichnung, int displayIndex, const QDateTime& statusDateTime,
+                 const QDateTime& now, const QLocale& locale);
+
+// Component names of a board button's two panels. Employees 0 to 999 get "TB" and ID + 2000 or
+// ID + 3000 (employee 7: TB2007, TB3007). Beyond that range those numbers would collide (the strip
+// of employee 1007 would be TB3007), so other IDs get "TB2-" or "TB3-" and the ID itself.
+QString statusStripName(std::int32_t employeeId);
+QString namePanelName(std::int32_t employeeId);
+
+// Tags, from which a click finds the employee again (name panel tag - 3000).
+std::int64_t statusStripTag(std::int32_t employeeId);
+std::int64_t namePanelTag(std::int32_t employeeId);
+
+struct Metrics {
+    int ButtonWidth = 150;
+    int StatusWidth = 5;
+    int SeparatorWidth = 5;
+};
+
+struct Rect {
+    int left = 0;
+    int top = 0;
+    int width = 0;
+    int height = 0;
+    bool operator==(const Rect&) const = default;
+};
+
+struct Size {
+    int width = 0;
+    int height = 0;
+    bool operator==(const Size&) const = default;
+};
+
+// Client size of a board without entries: the header bar alone.
+inline constexpr Size emptyBoardClientSize{194, 25};
+
+// Board buttons per row for a client width. A ButtonWidth of 0 or less gives 0, which, like 1,
+// puts every board button in a row of its own.
+int columnCount(int clientWidth, int buttonWidth);
+
+struct Placement {
+    int column = 0;
+    int row = 0;
+    Rect statusStrip;
+    Rect namePanel;
+    bool operator==(const Placement&) const = default;
+};
+
+// Geometry of the board button at column and row. Widths that the settings would make negative
+// are 0.
+Placement placeButton(int column, int row, const Metrics& metrics);
+
+struct Layout {
+    int ColumnCount = 0;
+    int LastRowIndex = 0;
+    std::vector<Placement> buttons;
+    Size clientSize; // the window grows to fit, never shrinks, except to the empty size
+};
+
+Layout layoutBoard(std::size_t entryCount, const Metrics& metrics, Size clientSize);
+
+// A row of MAAnzeige as the watch-list query returns it.
+struct WatchRow {
+    std::int32_t ID = 0;
+    std::optional<std::int32_t> AnzeigeMAID;
+};
+
+// Watched employee IDs in board order: ascending MAAnzeige ID, which is the order in which the
+// team selection inserted them. No rows, or a first row without AnzeigeMAID, give an empty board;
+// later rows without one, and repeats of an employee (whose components would clash), are left out.
+std::vector<std::int32_t> watchedEmployeeIds(std::vector<WatchRow> rows);
+
+// One board entry: whom it shows and the Status value it was last drawn with.
+struct BoardEntry {
+    std::int32_t employeeId = 0;
+    std::optional<std::int32_t> lastStatusId;
+    bool operator==(const BoardEntry&) const = default;
+};
+
+// The board bookkeeping shared by build, refresh and status changes. Entries are dense and in the
+// order placed; there is no fixed limit.
+struct Bookkeeping {
+    std::vector<BoardEntry> entries;
+    int ColumnCount = 0;
+    int LastRowIndex = 0;
+    bool BoardBuilt = false;
+
+    // -1 when the board has no entries.
+    int lastEntryIndex() const { return static_cast<int>(entries.size()) - 1; }
+};
+
+// The ID list of the refresh query, in entry order, joined by "," ("7,12,3").
+QString refreshIdList(std::span<const BoardEntry> entries);
+
+// Everything the build reads besides the rows.
+struct BuildInputs {
+    StatusCatalogue catalogue;
+    Metrics metrics;
+    int nameDisplay = 0;
+    StatusColours headerBar;
+    Size clientSize;
+    QDateTime now;
+    QLocale locale;
+};
+
+struct PlannedButton {
+    std::int32_t employeeId = 0;
+    int displayIndex = 1;
+    Placement placement;
+    StatusColours colours;
+    std::optional<QString> caption;
+    QString hint;
+};
+
+struct BoardPlan {
+    std::vector<PlannedButton> buttons;
+    Bookkeeping bookkeeping; // BoardBuilt true: what the finished build leaves
+    Size clientSize;
+};
+
+// The whole build from the watched IDs (watchedEmployeeIds) and the employee rows found for
+// them, in any order. A watched employee without a row (deleted outside the program) gets no
+// board button and no entry, so nothing is left over for the next build to remove.
+BoardPlan planBoard(std::span<const std::int32_t> watchedIds,
+                    std::span<const EmployeeRow> employees, const BuildInputs& inputs);
+
+} // namespace tavorin::board
