@@ -29,7 +29,7 @@ Result<IndexPage> decodeIndexPage(const PageData& page, std::uint32_t pageNumber
 // Reads one real index of a table: in key order, or only the entries of one key.
 class IndexReader {
 public:
-    IndexReader(Pager& pager, const TableDef& def, const RealIndex& index)
+    IndexReader(PageSource& pager, const TableDef& def, const RealIndex& index)
         : pager_(pager), def_(def), index_(index) {}
 
     // Calls `visit` for every leaf entry in key order; stop early by returning false.
@@ -42,7 +42,7 @@ private:
     Result<IndexPage> load(std::uint32_t page);
     Result<std::uint32_t> firstLeaf(const Bytes* key);
 
-    Pager& pager_;
+    PageSource& pager_;
     const TableDef& def_;
     const RealIndex& index_;
 };

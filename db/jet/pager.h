@@ -21,21 +21,31 @@ struct HeaderInfo {
     double creationDate = 0.0;
 };
 
+// Where readers get pages from: the file (Pager) or a write transaction that sees its own
+// staged changes.
+class PageSource {
+public:
+    virtual ~PageSource() = default;
+    virtual Result<PageRef> page(std::uint32_t number) = 0;
+    virtual std::uint32_t pageCount() const = 0;
+    virtual const std::string& fileName() const = 0;
+};
+
 // Reads pages of one database file through a small cache. Writers (the transaction layer) go
 // through it too, so that readers of the same handle see what was written.
-class Pager {
+class Pager : public PageSource {
 public:
     // Validates the header; every kind of file that is not a readable Jet 4 database gets its own
     // message.
     static Result<std::unique_ptr<Pager>> open(std::unique_ptr<FileDevice> file);
 
-    std::uint32_t pageCount() const { return pageCount_; }
+    std::uint32_t pageCount() const override { return pageCount_; }
     const HeaderInfo& header() const { return header_; }
     FileDevice& file() { return *file_; }
-    const std::string& fileName() const { return file_->name(); }
+    const std::string& fileName() const override { return file_->name(); }
 
     // A page that lies beyond the end of the file is reported as damage, with its number.
-    Result<PageRef> page(std::uint32_t number);
+    Result<PageRef> page(std::uint32_t number) override;
 
     // Forgets cached pages, e.g. after another program may have changed the file.
     Status refresh();

@@ -100,7 +100,7 @@ Result<std::u16string> decodeText(std::span<const std::uint8_t> bytes, const std
     return out;
 }
 
-Result<Bytes> readLongValue(Pager& pager, std::span<const std::uint8_t> field,
+Result<Bytes> readLongValue(PageSource& pager, std::span<const std::uint8_t> field,
                             const std::string& context) {
     if (field.empty())
         return Bytes{};
@@ -165,7 +165,7 @@ Status needSize(const RawField& f, std::size_t size, const Column& c, const std:
 
 } // namespace
 
-Result<Value> decodeField(Pager& pager, const Column& c, const RawField& f,
+Result<Value> decodeField(PageSource& pager, const Column& c, const RawField& f,
                           const std::string& context) {
     if (c.type == ColumnType::Boolean)
         return Value{f.present};

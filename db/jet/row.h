@@ -21,14 +21,14 @@ Result<std::vector<RawField>> splitRow(const TableDef& def, std::span<const std:
                                        const std::string& context);
 
 // Turns a field into a value; memo and OLE values are fetched through `pager`.
-Result<Value> decodeField(Pager& pager, const Column& column, const RawField& field,
+Result<Value> decodeField(PageSource& pager, const Column& column, const RawField& field,
                           const std::string& context);
 
 // Text as stored: UTF-16LE, or the compressed form that starts with FF FE.
 Result<std::u16string> decodeText(std::span<const std::uint8_t> bytes, const std::string& context);
 
 // The bytes of a memo or OLE value from its 12-byte header (and inline data).
-Result<Bytes> readLongValue(Pager& pager, std::span<const std::uint8_t> field,
+Result<Bytes> readLongValue(PageSource& pager, std::span<const std::uint8_t> field,
                             const std::string& context);
 
 } // namespace jet

@@ -76,7 +76,7 @@ std::string TableDef::displayName() const { return "table " + toUtf8(name); }
 namespace {
 
 // Reads the chain of TDEF pages into one logical buffer.
-Status readChain(Pager& pager, std::uint32_t first, TableDef& def) {
+Status readChain(PageSource& pager, std::uint32_t first, TableDef& def) {
     const std::string& fileName = pager.fileName();
     std::unordered_set<std::uint32_t> seen;
     std::uint32_t current = first;
@@ -124,7 +124,7 @@ private:
 
 } // namespace
 
-Result<TableDef> readTableDef(Pager& pager, std::uint32_t page, std::u16string name) {
+Result<TableDef> readTableDef(PageSource& pager, std::uint32_t page, std::u16string name) {
     TableDef def;
     def.name = std::move(name);
     def.page = page;

@@ -98,7 +98,7 @@ struct TableDef {
 };
 
 // Reads and checks the definition whose first page is `page`.
-Result<TableDef> readTableDef(Pager& pager, std::uint32_t page, std::u16string name);
+Result<TableDef> readTableDef(PageSource& pager, std::uint32_t page, std::u16string name);
 
 // Letter case folding for names and text comparisons (Latin-1 and the common letters beyond).
 char16_t foldCase(char16_t c);

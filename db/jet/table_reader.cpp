@@ -22,7 +22,7 @@ constexpr int kMaxMoves = 8;
 
 } // namespace
 
-Result<PointedRow> readRowAt(Pager& pager, const TableDef& def, RowPointer where) {
+Result<PointedRow> readRowAt(PageSource& pager, const TableDef& def, RowPointer where) {
     const std::string& fileName = pager.fileName();
     for (int hop = 0; hop <= kMaxMoves; ++hop) {
         JET_ASSIGN(PageRef page, pager.page(where.page));
@@ -42,7 +42,7 @@ Result<PointedRow> readRowAt(Pager& pager, const TableDef& def, RowPointer where
     return Status::corrupt(fileName + ": a row of " + def.displayName() + " moved too often");
 }
 
-TableReader::TableReader(Pager& pager, const TableDef& def) : pager_(pager), def_(def) {}
+TableReader::TableReader(PageSource& pager, const TableDef& def) : pager_(pager), def_(def) {}
 
 Status TableReader::start() {
     JET_ASSIGN(pages_, readUsageMap(pager_, def_.ownedMap));

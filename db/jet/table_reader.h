@@ -14,7 +14,7 @@ namespace jet {
 // reported a second time. Memory does not grow with the table: one page is held at a time.
 class TableReader {
 public:
-    TableReader(Pager& pager, const TableDef& def);
+    TableReader(PageSource& pager, const TableDef& def);
 
     // Reads the table's page list; call once before next().
     Status start();
@@ -29,7 +29,7 @@ public:
     std::string rowContext() const;
 
 private:
-    Pager& pager_;
+    PageSource& pager_;
     const TableDef& def_;
     std::vector<std::uint32_t> pages_;
     std::size_t pageIndex_ = 0;
@@ -47,6 +47,6 @@ struct PointedRow {
     PageRef page;
     std::span<const std::uint8_t> bytes;
 };
-Result<PointedRow> readRowAt(Pager& pager, const TableDef& def, format::RowPointer where);
+Result<PointedRow> readRowAt(PageSource& pager, const TableDef& def, format::RowPointer where);
 
 } // namespace jet

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "db/jet/table_def.h"
+#include "db/jet/transaction.h"
+#include "db/jet/value.h"
+
+#include <map>
+#include <optional>
+#include <vector>
+
+namespace jet {
+
+// Column values for an insert or an update, by column number. Columns that an insert leaves out
+// stay NULL; an update changes exactly the columns it names.
+using ColumnValues = std::map<std::uint16_t, Value>;
+
+// Row operations inside a write transaction. Each checks every value against its column before
+// it changes anything; a failure leaves the transaction's pages as they were, and the caller
+// rolls the transaction back.
+class TableWriter {
+public:
+    TableWriter(Transaction& txn, TableDef& def) : txn_(txn), def_(def) {}
+
+    // Inserts a row; an autonumber column gets the next number (a value given for it is
+    // refused). Returns where the row was placed and, through `autoNumber`, its number.
+    Result<format::RowPointer> insert(const ColumnValues& values,
+                                      std::optional<std::int64_t>* autoNumber = nullptr);
+    // Changes the named columns of the row at `where`; the row keeps its identity.
+    Status update(format::RowPointer where, const ColumnValues& values);
+    Status remove(format::RowPointer where);
+
+    // The table definition pages carry the row count and autonumber: written at the end of each
+    // operation, and `def` is kept in step.
+private:
+    Transaction& txn_;
+    TableDef& def_;
+};
+
+} // namespace jet
