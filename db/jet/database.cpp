@@ -1,5 +1,9 @@
 #include "db/jet/database.h"
 
+#include "db/jet/index_key.h"
+#include "db/jet/index_reader.h"
+#include "db/jet/transaction.h"
+
 namespace jet {
 
 using namespace format;
@@ -10,6 +14,8 @@ Result<std::unique_ptr<Database>> Database::open(const std::string& path, OpenMo
 }
 
 Result<std::unique_ptr<Database>> Database::open(std::unique_ptr<FileDevice> file) {
+    // Before the header is checked: a crashed writer may have left half a page at the end.
+    JET_TRY(recoverJournal(*file));
     JET_ASSIGN(auto pager, Pager::open(std::move(file)));
     std::unique_ptr<Database> db(new Database(std::move(pager)));
     // The catalog proves that the file is usable; reading it now puts any damage up front.
@@ -80,7 +86,7 @@ Result<std::vector<std::u16string>> Database::userTables() {
     return names;
 }
 
-Result<std::shared_ptr<const TableDef>> Database::table(std::u16string_view name) {
+Result<const CatalogEntry*> Database::findTable(std::u16string_view name) {
     if (!catalogLoaded_)
         JET_TRY(loadCatalog());
     const CatalogEntry* found = nullptr;
@@ -93,6 +99,11 @@ Result<std::shared_ptr<const TableDef>> Database::table(std::u16string_view name
     }
     if (!found)
         return Status::notFound(fileName() + ": no table named " + toUtf8(std::u16string(name)));
+    return found;
+}
+
+Result<std::shared_ptr<const TableDef>> Database::table(std::u16string_view name) {
+    JET_ASSIGN(const CatalogEntry* found, findTable(name));
     std::uint32_t page = found->tablePage();
     if (page == kCatalogPage)
         return catalogDef_;
@@ -112,6 +123,78 @@ Status Database::refresh() {
     catalogDef_.reset();
     tables_.clear();
     return loadCatalog();
+}
+
+Result<TableDef*> WriteContext::table(std::u16string_view name) {
+    JET_ASSIGN(const CatalogEntry* found, db_.findTable(name));
+    std::uint32_t page = found->tablePage();
+    auto it = tables_.find(page);
+    if (it != tables_.end())
+        return it->second.get();
+    // Read through the transaction: the definition as this write has left it so far.
+    JET_ASSIGN(TableDef def, readTableDef(txn_, page, found->name));
+    auto owned = std::make_unique<TableDef>(std::move(def));
+    TableDef* raw = owned.get();
+    tables_[page] = std::move(owned);
+    return raw;
+}
+
+Status Database::write(const std::function<Status(WriteContext&)>& body,
+                       std::chrono::milliseconds lockTimeout) {
+    JET_ASSIGN(std::unique_ptr<Transaction> txn, Transaction::begin(*pager_, lockTimeout));
+    // Other programs may have changed the file since it was last read.
+    catalogLoaded_ = false;
+    tables_.clear();
+    Status status = loadCatalog();
+    if (status)
+        status = [&] {
+            WriteContext context(*txn, *this);
+            return body(context);
+        }();
+    if (status)
+        status = txn->commit();
+    else
+        txn->rollback();
+    // Whatever happened, nothing cached may outlive the write.
+    catalogLoaded_ = false;
+    tables_.clear();
+    catalogDef_.reset();
+    return status;
+}
+
+Status Database::read(const std::function<Status()>& body, std::chrono::milliseconds lockTimeout) {
+    JET_ASSIGN(std::unique_ptr<ReadLock> lock, ReadLock::acquire(*pager_, lockTimeout));
+    catalogLoaded_ = false;
+    tables_.clear();
+    JET_TRY(loadCatalog());
+    return body();
+}
+
+Result<std::vector<RowPointer>> findRowsByInteger(PageSource& pages, const TableDef& def,
+                                                  const Column& column, std::int64_t key) {
+    for (const auto& index : def.realIndexes) {
+        if (index.columns.size() != 1 || index.columns[0].columnNumber != column.number)
+            continue;
+        Bytes encoded;
+        Status encodable =
+            appendKeySegment(encoded, column.type, Value{key}, index.columns[0].ascending);
+        if (!encodable)
+            return std::vector<RowPointer>{}; // no stored value can equal it
+        IndexReader reader(pages, def, index);
+        return reader.find(encoded);
+    }
+    std::vector<RowPointer> rows;
+    TableReader reader(pages, def);
+    JET_TRY(reader.start());
+    while (true) {
+        JET_ASSIGN(bool more, reader.next());
+        if (!more)
+            break;
+        JET_ASSIGN(Value v, reader.value(column));
+        if (const auto* n = std::get_if<std::int64_t>(&v); n && *n == key)
+            rows.push_back(reader.rowId());
+    }
+    return rows;
 }
 
 } // namespace jet

@@ -4,6 +4,10 @@
 #include "db/jet/pager.h"
 #include "db/jet/table_def.h"
 #include "db/jet/table_reader.h"
+#include "db/jet/table_writer.h"
+#include "db/jet/transaction.h"
+
+#include <functional>
 
 #include <map>
 #include <memory>
@@ -25,6 +29,25 @@ struct CatalogEntry {
     bool isUserTable() const { return isTable() && !isSystem(); }
     std::uint32_t tablePage() const { return static_cast<std::uint32_t>(id) & 0x00FFFFFF; }
 };
+
+// What a write sees: the transaction and working copies of the definitions of the tables it
+// touches, kept in step by the table writers.
+class WriteContext {
+public:
+    WriteContext(Transaction& txn, class Database& db) : txn_(txn), db_(db) {}
+    Transaction& transaction() { return txn_; }
+    Result<TableDef*> table(std::u16string_view name);
+
+private:
+    Transaction& txn_;
+    class Database& db_;
+    std::map<std::uint32_t, std::unique_ptr<TableDef>> tables_;
+};
+
+// The rows of `def` whose column `column` holds the integer `key`: through an index whose only
+// column it is, else by reading the whole table.
+Result<std::vector<format::RowPointer>> findRowsByInteger(PageSource& pages, const TableDef& def,
+                                                          const Column& column, std::int64_t key);
 
 // An open Jet 4 database file.
 class Database {
@@ -48,6 +71,18 @@ public:
 
     // Forgets everything read so far; the next access reads the file anew.
     Status refresh();
+
+    // Runs `body` inside one write transaction and commits it; any error rolls everything back,
+    // so the file holds either all of the change or none of it.
+    Status write(const std::function<Status(WriteContext&)>& body,
+                 std::chrono::milliseconds lockTimeout = kDefaultLockTimeout);
+
+    // Runs `body` under the shared lock, on what the file holds now.
+    Status read(const std::function<Status()>& body,
+                std::chrono::milliseconds lockTimeout = kDefaultLockTimeout);
+
+    // Where the catalog says a table's definition starts (user tables before system objects).
+    Result<const CatalogEntry*> findTable(std::u16string_view name);
 
 private:
     explicit Database(std::unique_ptr<Pager> pager) : pager_(std::move(pager)) {}

@@ -1,7 +1,11 @@
 #include "db/jet/file.h"
 
+#include "db/jet/transaction.h"
+
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <thread>
 
 #ifdef _WIN32
 #define NOMINMAX
@@ -13,6 +17,116 @@
 #endif
 
 namespace jet {
+
+namespace {
+
+std::string describeWait(std::chrono::milliseconds timeout) {
+    auto ms = timeout.count();
+    if (ms % 1000 == 0)
+        return std::to_string(ms / 1000) + " s";
+    return std::to_string(ms) + " ms";
+}
+
+// A second handle on a device that lives in shared ownership (the journal of a MemoryFile).
+class SharedHandle : public FileDevice {
+public:
+    explicit SharedHandle(std::shared_ptr<FileDevice> target) : target_(std::move(target)) {}
+    Status read(std::uint64_t offset, std::uint8_t* buffer, std::size_t length) override {
+        return target_->read(offset, buffer, length);
+    }
+    Status write(std::uint64_t offset, const std::uint8_t* buffer, std::size_t length) override {
+        return target_->write(offset, buffer, length);
+    }
+    Result<std::uint64_t> size() override { return target_->size(); }
+    Status sync() override { return target_->sync(); }
+    Status truncate(std::uint64_t size) override { return target_->truncate(size); }
+    bool writable() const override { return target_->writable(); }
+    const std::string& name() const override { return target_->name(); }
+
+private:
+    std::shared_ptr<FileDevice> target_;
+};
+
+} // namespace
+
+Status FileDevice::lock(LockMode mode, std::chrono::milliseconds timeout) {
+    if (exclusiveLocks_ > 0) {
+        ++(mode == LockMode::Exclusive ? exclusiveLocks_ : sharedLocks_);
+        return Status::ok();
+    }
+    if (sharedLocks_ > 0) {
+        if (mode == LockMode::Shared) {
+            ++sharedLocks_;
+            return Status::ok();
+        }
+        return Status::locked(name() + ": this program still reads the database under a read "
+                                       "lock and cannot lock it for writing meanwhile");
+    }
+    auto deadline = std::chrono::steady_clock::now() + timeout;
+    auto pause = std::chrono::milliseconds(1);
+    while (true) {
+        JET_ASSIGN(bool taken, tryLockByte(mode));
+        if (taken) {
+            ++(mode == LockMode::Exclusive ? exclusiveLocks_ : sharedLocks_);
+            return Status::ok();
+        }
+        auto now = std::chrono::steady_clock::now();
+        if (now >= deadline)
+            return Status::locked(name() + ": the database is locked by another program (waited " +
+                                  describeWait(timeout) + ")");
+        std::this_thread::sleep_for(
+            std::min<std::chrono::steady_clock::duration>(pause, deadline - now));
+        pause = std::min(pause * 2, std::chrono::milliseconds(20));
+    }
+}
+
+void FileDevice::unlock(LockMode mode) {
+    int& count = mode == LockMode::Exclusive ? exclusiveLocks_ : sharedLocks_;
+    if (count == 0)
+        return;
+    --count;
+    if (exclusiveLocks_ > 0)
+        return;
+    if (sharedLocks_ == 0) {
+        unlockByte();
+        return;
+    }
+    // A read lock taken inside a write transaction outlives it: keep the file locked for
+    // reading. POSIX converts the lock in place; Windows has to let go first, so another writer
+    // may slip in, and then the reader waits like any other.
+    auto deadline = std::chrono::steady_clock::now() + kDefaultLockTimeout;
+    while (true) {
+        auto taken = tryLockByte(LockMode::Shared);
+        if (taken && *taken)
+            return;
+        if (!taken || std::chrono::steady_clock::now() >= deadline) {
+            unlockByte();
+            sharedLocks_ = 0;
+            return;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+}
+
+Result<bool> FileDevice::tryLockByte(LockMode) {
+    return true;
+}
+
+Result<bool> FileDevice::journalExists() {
+    return false;
+}
+
+Result<std::unique_ptr<FileDevice>> FileDevice::openJournal(JournalOpen) {
+    return Status::unsupported(name() + ": this kind of file cannot keep a rollback journal");
+}
+
+Status FileDevice::removeJournal() {
+    return Status::ok();
+}
+
+Result<std::unique_ptr<FileDevice>> FileDevice::reopenWritable() {
+    return Status::unsupported(name() + ": this kind of file cannot be opened a second time");
+}
 
 Status MemoryFile::read(std::uint64_t offset, std::uint8_t* buffer, std::size_t length) {
     if (offset > bytes_.size() || length > bytes_.size() - offset)
@@ -35,6 +149,24 @@ Status MemoryFile::truncate(std::uint64_t size) {
     if (!writable_)
         return Status::io(name_ + ": the file is open for reading only");
     bytes_.resize(size);
+    return Status::ok();
+}
+
+Result<std::unique_ptr<FileDevice>> MemoryFile::openJournal(JournalOpen how) {
+    if (how == JournalOpen::Create) {
+        if (!writable_)
+            return Status::io(name_ + ": the file is open for reading only");
+        journal_ = std::make_shared<MemoryFile>(std::vector<std::uint8_t>{}, name_ + "-journal");
+    } else if (!journal_) {
+        return Status::notFound(name_ + ": no journal");
+    }
+    return std::unique_ptr<FileDevice>(new SharedHandle(journal_));
+}
+
+Status MemoryFile::removeJournal() {
+    if (!writable_ && journal_)
+        return Status::io(name_ + ": the file is open for reading only");
+    journal_.reset();
     return Status::ok();
 }
 
@@ -64,7 +196,11 @@ class DiskFile : public FileDevice {
 public:
     DiskFile(HANDLE h, std::string name, bool writable)
         : handle_(h), name_(std::move(name)), writable_(writable) {}
-    ~DiskFile() override { CloseHandle(handle_); }
+    // Windows frees the locks of a closed handle only eventually: free them now.
+    ~DiskFile() override {
+        unlockByte();
+        CloseHandle(handle_);
+    }
 
     Status read(std::uint64_t offset, std::uint8_t* buffer, std::size_t length) override {
         while (length > 0) {
@@ -121,10 +257,86 @@ public:
     const std::string& name() const override { return name_; }
     HANDLE handle() const { return handle_; }
 
+    Result<bool> tryLockByte(LockMode mode) override {
+        if (mode == LockMode::Exclusive && !writable_)
+            return Status::io(name_ + ": the file is open for reading only and cannot be locked "
+                                      "for writing");
+        // LockFileEx adds a lock instead of replacing one, and an exclusive lock may not overlap
+        // even our own shared one: let go first.
+        unlockByte();
+        OVERLAPPED ov = lockPosition();
+        DWORD flags =
+            LOCKFILE_FAIL_IMMEDIATELY | (mode == LockMode::Exclusive ? LOCKFILE_EXCLUSIVE_LOCK : 0);
+        if (LockFileEx(handle_, flags, 0, 1, 0, &ov)) {
+            locked_ = true;
+            return true;
+        }
+        DWORD code = GetLastError();
+        if (code == ERROR_LOCK_VIOLATION || code == ERROR_SHARING_VIOLATION ||
+            code == ERROR_IO_PENDING)
+            return false;
+        return Status::io(name_ + ": cannot lock the file: " + lastError());
+    }
+    void unlockByte() override {
+        if (!locked_)
+            return;
+        OVERLAPPED ov = lockPosition();
+        UnlockFileEx(handle_, 0, 1, 0, &ov);
+        locked_ = false;
+    }
+
+    Result<bool> journalExists() override {
+        DWORD attributes = GetFileAttributesW(widen(journalPath(name_)).c_str());
+        if (attributes != INVALID_FILE_ATTRIBUTES)
+            return true;
+        DWORD code = GetLastError();
+        if (code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND)
+            return false;
+        return Status::io(journalPath(name_) + ": " + lastError());
+    }
+    Result<std::unique_ptr<FileDevice>> openJournal(JournalOpen how) override {
+        std::string path = journalPath(name_);
+        bool create = how == JournalOpen::Create;
+        // Hidden, so that nobody tidies it away; shared like the database, so that a reader
+        // checking for it never stands in the way. NTFS logs the new directory entry itself; there
+        // is no folder to flush as on POSIX.
+        HANDLE h = CreateFileW(widen(path).c_str(), GENERIC_READ | (create ? GENERIC_WRITE : 0),
+                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                               create ? CREATE_ALWAYS : OPEN_EXISTING,
+                               create ? FILE_ATTRIBUTE_HIDDEN : FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (h == INVALID_HANDLE_VALUE) {
+            DWORD code = GetLastError();
+            if (!create && (code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND))
+                return Status::notFound(path + ": no journal");
+            return Status::io(path + ": cannot open the journal: " + lastError());
+        }
+        return std::unique_ptr<FileDevice>(new DiskFile(h, path, create));
+    }
+    Status removeJournal() override {
+        std::string path = journalPath(name_);
+        if (DeleteFileW(widen(path).c_str()))
+            return Status::ok();
+        DWORD code = GetLastError();
+        if (code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND)
+            return Status::ok();
+        return Status::io(path + ": cannot remove the journal: " + lastError());
+    }
+    Result<std::unique_ptr<FileDevice>> reopenWritable() override {
+        return openDiskFile(name_, OpenMode::ReadWrite);
+    }
+
 private:
+    static OVERLAPPED lockPosition() {
+        OVERLAPPED ov{};
+        ov.Offset = static_cast<DWORD>(kLockOffset & 0xFFFFFFFFu);
+        ov.OffsetHigh = static_cast<DWORD>(kLockOffset >> 32);
+        return ov;
+    }
+
     HANDLE handle_;
     std::string name_;
     bool writable_;
+    bool locked_ = false;
 };
 
 #else
@@ -175,6 +387,10 @@ public:
     Status sync() override {
         if (::fsync(fd_) != 0)
             return Status::io(name_ + ": sync failed: " + std::strerror(errno));
+        if (syncFolderPending_) {
+            JET_TRY(syncFolderOf(name_));
+            syncFolderPending_ = false;
+        }
         return Status::ok();
     }
     Status truncate(std::uint64_t size) override {
@@ -186,10 +402,121 @@ public:
     const std::string& name() const override { return name_; }
     int descriptor() const { return fd_; }
 
+    Result<bool> tryLockByte(LockMode mode) override {
+        if (mode == LockMode::Exclusive && !writable_)
+            return Status::io(name_ + ": the file is open for reading only and cannot be locked "
+                                      "for writing");
+        return setLock(mode == LockMode::Shared ? F_RDLCK : F_WRLCK);
+    }
+    void unlockByte() override { (void)setLock(F_UNLCK); }
+
+    Result<bool> journalExists() override {
+        std::string path = journalPath(name_);
+        struct stat st;
+        if (::stat(path.c_str(), &st) == 0)
+            return true;
+        if (errno == ENOENT || errno == ENOTDIR)
+            return false;
+        return Status::io(path + ": " + std::strerror(errno));
+    }
+    Result<std::unique_ptr<FileDevice>> openJournal(JournalOpen how) override {
+        std::string path = journalPath(name_);
+        if (how == JournalOpen::Existing) {
+            int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+            if (fd < 0) {
+                int err = errno;
+                if (err == ENOENT)
+                    return Status::notFound(path + ": no journal");
+                return Status::io(path + ": cannot open the journal: " + std::strerror(err));
+            }
+            return std::unique_ptr<FileDevice>(new DiskFile(fd, path, false));
+        }
+        // The journal gets the database's permissions, not the umask's: every user of the shared
+        // folder who may write the database must be able to read the journal to recover it.
+        struct stat st;
+        mode_t permissions = 0644;
+        if (::fstat(fd_, &st) == 0)
+            permissions = st.st_mode & 0666;
+        int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, permissions);
+        if (fd < 0)
+            return Status::io(path + ": cannot create the journal: " + std::strerror(errno));
+        (void)::fchmod(fd, permissions); // fails harmlessly when another user owns the file
+        auto journal = std::make_unique<DiskFile>(fd, path, true);
+        journal->syncFolderPending_ = true;
+        return std::unique_ptr<FileDevice>(std::move(journal));
+    }
+    Status removeJournal() override {
+        std::string path = journalPath(name_);
+        if (::unlink(path.c_str()) != 0 && errno != ENOENT)
+            return Status::io(path + ": cannot remove the journal: " + std::strerror(errno));
+        return syncFolderOf(path);
+    }
+    Result<std::unique_ptr<FileDevice>> reopenWritable() override {
+        return openDiskFile(name_, OpenMode::ReadWrite);
+    }
+
 private:
+    // Open-file-description locks belong to this handle, so a second handle of the same process
+    // and the closing of any other descriptor of the file leave them alone. Where the kernel or
+    // the file system lacks them, classic process-owned locks still keep other processes out.
+    Result<bool> setLock(int type) {
+        struct flock request {};
+        request.l_type = static_cast<short>(type);
+        request.l_whence = SEEK_SET;
+        request.l_start = static_cast<off_t>(kLockOffset);
+        request.l_len = 1;
+        while (true) {
+#ifdef F_OFD_SETLK
+            int command = ownLocks_ ? F_OFD_SETLK : F_SETLK;
+#else
+            int command = F_SETLK;
+#endif
+            if (::fcntl(fd_, command, &request) == 0)
+                return true;
+            int err = errno;
+            if (err == EINTR)
+                continue;
+            if (err == EACCES || err == EAGAIN)
+                return false;
+            if (err == EINVAL && ownLocks_) {
+                ownLocks_ = false;
+                continue;
+            }
+            if (err == ENOLCK)
+                return Status::io(name_ + ": the file system does not support file locks, so "
+                                          "programs sharing this database cannot take turns");
+            return Status::io(name_ + ": cannot lock the file: " + std::strerror(err));
+        }
+    }
+
+    static std::string folderOf(const std::string& path) {
+        auto slash = path.find_last_of('/');
+        if (slash == std::string::npos)
+            return ".";
+        return slash == 0 ? "/" : path.substr(0, slash);
+    }
+    // Creating or removing a file is durable only once its folder is synced too.
+    static Status syncFolderOf(const std::string& path) {
+        std::string folder = folderOf(path);
+        int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd < 0)
+            return Status::io(folder +
+                              ": cannot open the folder to sync it: " + std::strerror(errno));
+        int rc = ::fsync(fd);
+        int err = errno;
+        ::close(fd);
+        // Some file systems (network shares among them) cannot sync a folder; they keep their
+        // directory entries safe by themselves.
+        if (rc != 0 && err != EINVAL && err != ENOTSUP && err != EBADF)
+            return Status::io(folder + ": cannot sync the folder: " + std::strerror(err));
+        return Status::ok();
+    }
+
     int fd_;
     std::string name_;
     bool writable_;
+    bool ownLocks_ = true;
+    bool syncFolderPending_ = false;
 };
 
 #endif
@@ -226,6 +553,18 @@ Result<std::unique_ptr<FileDevice>> openDiskFile(const std::string& path, OpenMo
     }
     return std::unique_ptr<FileDevice>(new DiskFile(fd, path, writable));
 #endif
+}
+
+std::string journalPath(const std::string& databasePath) {
+#ifdef _WIN32
+    auto slash = databasePath.find_last_of("/\\");
+#else
+    auto slash = databasePath.find_last_of('/');
+#endif
+    std::size_t start = slash == std::string::npos ? 0 : slash + 1;
+    // The same name on every system: copies on Windows and on Linux that share the folder must
+    // find each other's journal.
+    return databasePath.substr(0, start) + "." + databasePath.substr(start) + "-journal";
 }
 
 } // namespace jet

@@ -2,6 +2,7 @@
 
 #include "db/jet/status.h"
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -9,6 +10,16 @@
 #include <vector>
 
 namespace jet {
+
+enum class LockMode { Shared, Exclusive };
+
+// The byte that the database lock covers. Jet keeps its own byte-range locks in
+// 0x10000001..0x6FF800FF and a Jet 4 file never exceeds 2 GiB, so this byte clashes with neither
+// Jet's locks nor real data; on Windows, where byte-range locks are mandatory, no read of the file
+// ever touches it.
+constexpr std::uint64_t kLockOffset = 0x80000000;
+
+enum class JournalOpen { Existing, Create };
 
 // The engine's only door to the outside: a file of bytes. Tests put fakes behind it (memory,
 // failing writes, a power cut after the N-th write).
@@ -25,6 +36,39 @@ public:
     virtual bool writable() const = 0;
     // Names the file in messages.
     virtual const std::string& name() const = 0;
+
+    // The database lock (one byte at kLockOffset), counted per handle: a handle that holds the
+    // exclusive lock gets any further lock at once, a shared lock can be taken again, and an
+    // exclusive lock is refused while the handle holds only a shared one (two readers that both
+    // wanted to upgrade would wait on each other). Waits up to `timeout`, polling.
+    Status lock(LockMode mode, std::chrono::milliseconds timeout);
+    // Gives back one lock taken with lock(); the file is unlocked when the last one goes.
+    void unlock(LockMode mode);
+    bool holdsLock(LockMode mode) const {
+        return mode == LockMode::Shared ? sharedLocks_ + exclusiveLocks_ > 0 : exclusiveLocks_ > 0;
+    }
+
+    // One attempt, without waiting, to lock the lock byte in `mode`, replacing what this handle
+    // holds there. False when another handle holds a conflicting lock. lock() and unlock() are
+    // built on these two; a fake that wraps another device forwards them (and the journal
+    // functions below), else it gets the defaults of a file nobody else can open.
+    virtual Result<bool> tryLockByte(LockMode mode);
+    virtual void unlockByte() {}
+
+    // The rollback journal that belongs to this file (a hidden file beside it, see journalPath).
+    virtual Result<bool> journalExists();
+    // Existing: NotFound when there is none. Create: an empty journal, replacing any; syncing it
+    // the first time also makes its existence durable.
+    virtual Result<std::unique_ptr<FileDevice>> openJournal(JournalOpen how);
+    // Removes the journal durably; a missing journal is fine.
+    virtual Status removeJournal();
+    // A second, writable handle on the same file: a reader uses it to repair the file after a
+    // crashed writer.
+    virtual Result<std::unique_ptr<FileDevice>> reopenWritable();
+
+private:
+    int sharedLocks_ = 0;
+    int exclusiveLocks_ = 0;
 };
 
 enum class OpenMode { ReadOnly, ReadWrite };
@@ -33,6 +77,7 @@ enum class OpenMode { ReadOnly, ReadWrite };
 Result<std::unique_ptr<FileDevice>> openDiskFile(const std::string& path, OpenMode mode);
 
 // A file held in memory; used for damaged-input tests and for building new files.
+// Nobody else can open it, so its lock always succeeds; its journal is kept in memory too.
 class MemoryFile : public FileDevice {
 public:
     explicit MemoryFile(std::vector<std::uint8_t> bytes, std::string name = "<memory>",
@@ -47,12 +92,19 @@ public:
     bool writable() const override { return writable_; }
     const std::string& name() const override { return name_; }
 
+    Result<bool> journalExists() override { return journal_ != nullptr; }
+    Result<std::unique_ptr<FileDevice>> openJournal(JournalOpen how) override;
+    Status removeJournal() override;
+
     const std::vector<std::uint8_t>& bytes() const { return bytes_; }
+    // The journal's bytes, or null when there is none; tests damage it through this.
+    std::shared_ptr<MemoryFile> journal() const { return journal_; }
 
 private:
     std::vector<std::uint8_t> bytes_;
     std::string name_;
     bool writable_;
+    std::shared_ptr<MemoryFile> journal_;
 };
 
 } // namespace jet

@@ -2,6 +2,9 @@
 
 #include "db/jet/data_page.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstring>
 #include <set>
 
 namespace jet {
@@ -62,7 +65,8 @@ Result<std::vector<RawField>> splitRow(const TableDef& def, std::span<const std:
                 return damaged("fixed column " + toUtf8(c.name) + " lies outside the row");
             f.data = row.subspan(start, c.length);
         } else if (c.varIndex < varCount) {
-            f.data = row.subspan(varStarts[c.varIndex], varStarts[c.varIndex + 1] - varStarts[c.varIndex]);
+            f.data = row.subspan(varStarts[c.varIndex],
+                                 varStarts[c.varIndex + 1] - varStarts[c.varIndex]);
         } else {
             f.present = false; // the row was written before this column existed
         }
@@ -117,8 +121,8 @@ Result<Bytes> readLongValue(PageSource& pager, std::span<const std::uint8_t> fie
     RowPointer where = rowPointer(field.data() + 4);
     if (kind == kLongValueSingle) {
         JET_ASSIGN(PageRef page, pager.page(where.page));
-        JET_ASSIGN(auto row, pointedRow(*page, where.page, where.row, pager.fileName(),
-                                        "a long value"));
+        JET_ASSIGN(auto row,
+                   pointedRow(*page, where.page, where.row, pager.fileName(), "a long value"));
         if (row.size() < length)
             return Status::corrupt(context + ": long value on " + pageText(where.page) +
                                    " is shorter than its header says");
@@ -221,13 +225,298 @@ Result<Value> decodeField(PageSource& pager, const Column& c, const RawField& f,
         return Value{std::move(text)};
     }
     case ColumnType::Ole: {
-        JET_ASSIGN(Bytes bytes, readLongValue(pager, f.data, context + ", column " + toUtf8(c.name)));
+        JET_ASSIGN(Bytes bytes,
+                   readLongValue(pager, f.data, context + ", column " + toUtf8(c.name)));
         return Value{std::move(bytes)};
     }
     default:
         // Binary and the types without a documented meaning are kept as their bytes.
         return Value{Bytes(f.data.begin(), f.data.end())};
     }
+}
+
+} // namespace jet
+
+namespace jet {
+
+Bytes encodeText(const std::u16string& text, bool allowCompression) {
+    Bytes out;
+    // Compressing saves nothing for one or two characters; past 1024 characters readers stop
+    // expecting it.
+    bool compress =
+        allowCompression && text.size() > 2 && text.size() <= 1024 &&
+        std::all_of(text.begin(), text.end(), [](char16_t c) { return c >= 0x01 && c <= 0xFF; });
+    if (compress) {
+        out.reserve(text.size() + 2);
+        out.push_back(0xFF);
+        out.push_back(0xFE);
+        for (char16_t c : text)
+            out.push_back(static_cast<std::uint8_t>(c));
+        return out;
+    }
+    out.reserve(text.size() * 2);
+    for (char16_t c : text) {
+        out.push_back(static_cast<std::uint8_t>(c));
+        out.push_back(static_cast<std::uint8_t>(c >> 8));
+    }
+    return out;
+}
+
+namespace {
+
+Status wrongType(const Column& c, const char* given) {
+    return Status::badValue("column " + toUtf8(c.name) + " (" + columnTypeName(c.type) +
+                            ") cannot take " + given);
+}
+
+const char* valueKind(const Value& v) {
+    switch (v.index()) {
+    case 0:
+        return "NULL";
+    case 1:
+        return "a Yes/No value";
+    case 2:
+        return "an integer";
+    case 3:
+    case 4:
+        return "a number with a fraction";
+    case 5:
+        return "a date";
+    case 6:
+        return "a currency value";
+    case 7:
+        return "a decimal value";
+    case 8:
+        return "a GUID";
+    case 9:
+        return "text";
+    default:
+        return "binary data";
+    }
+}
+
+void putInteger(Bytes& out, std::uint64_t v, std::size_t bytes) {
+    for (std::size_t i = 0; i < bytes; ++i)
+        out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+}
+
+Result<std::int64_t> integerIn(const Column& c, const Value& v, std::int64_t low,
+                               std::int64_t high) {
+    const auto* n = std::get_if<std::int64_t>(&v);
+    if (!n)
+        return wrongType(c, valueKind(v));
+    if (*n < low || *n > high)
+        return Status::badValue("column " + toUtf8(c.name) + " (" + columnTypeName(c.type) +
+                                ") cannot hold " + std::to_string(*n) + " (allowed: " +
+                                std::to_string(low) + " to " + std::to_string(high) + ")");
+    return *n;
+}
+
+Result<double> realValue(const Column& c, const Value& v) {
+    if (const auto* d = std::get_if<double>(&v))
+        return *d;
+    if (const auto* f = std::get_if<float>(&v))
+        return static_cast<double>(*f);
+    if (const auto* n = std::get_if<std::int64_t>(&v))
+        return static_cast<double>(*n);
+    return wrongType(c, valueKind(v));
+}
+
+// Long values are kept below 16 MiB so that every reader agrees on their length.
+constexpr std::size_t kMaxLongValueBytes = (1u << 24) - 1;
+
+} // namespace
+
+Result<Bytes> encodeFieldValue(const Column& c, const Value& v) {
+    Bytes out;
+    switch (c.type) {
+    case ColumnType::Byte: {
+        JET_ASSIGN(std::int64_t n, integerIn(c, v, 0, 255));
+        putInteger(out, static_cast<std::uint64_t>(n), 1);
+        break;
+    }
+    case ColumnType::Integer: {
+        JET_ASSIGN(std::int64_t n, integerIn(c, v, -32768, 32767));
+        putInteger(out, static_cast<std::uint64_t>(n), 2);
+        break;
+    }
+    case ColumnType::Long: {
+        JET_ASSIGN(std::int64_t n, integerIn(c, v, INT32_MIN, INT32_MAX));
+        putInteger(out, static_cast<std::uint64_t>(n), 4);
+        break;
+    }
+    case ColumnType::Currency: {
+        std::int64_t scaled = 0;
+        if (const auto* cur = std::get_if<Currency>(&v)) {
+            scaled = cur->scaled;
+        } else {
+            JET_ASSIGN(std::int64_t n, integerIn(c, v, INT64_MIN / 10000, INT64_MAX / 10000));
+            scaled = n * 10000;
+        }
+        putInteger(out, static_cast<std::uint64_t>(scaled), 8);
+        break;
+    }
+    case ColumnType::Single: {
+        JET_ASSIGN(double d, realValue(c, v));
+        float f = static_cast<float>(d);
+        if (std::isfinite(d) && !std::isfinite(f))
+            return Status::badValue("column " + toUtf8(c.name) + " (Single) cannot hold " +
+                                    std::to_string(d));
+        std::uint32_t bits;
+        std::memcpy(&bits, &f, sizeof bits);
+        putInteger(out, bits, 4);
+        break;
+    }
+    case ColumnType::Double: {
+        JET_ASSIGN(double d, realValue(c, v));
+        std::uint64_t bits;
+        std::memcpy(&bits, &d, sizeof bits);
+        putInteger(out, bits, 8);
+        break;
+    }
+    case ColumnType::DateTime: {
+        const auto* d = std::get_if<DateTime>(&v);
+        if (!d)
+            return wrongType(c, valueKind(v));
+        if (!std::isfinite(d->days))
+            return Status::badValue("column " + toUtf8(c.name) + " cannot hold an invalid date");
+        std::uint64_t bits;
+        std::memcpy(&bits, &d->days, sizeof bits);
+        putInteger(out, bits, 8);
+        break;
+    }
+    case ColumnType::Guid: {
+        const auto* g = std::get_if<Guid>(&v);
+        if (!g)
+            return wrongType(c, valueKind(v));
+        out.assign(g->bytes.begin(), g->bytes.end());
+        break;
+    }
+    case ColumnType::Numeric: {
+        const auto* d = std::get_if<Decimal>(&v);
+        if (!d)
+            return wrongType(c, valueKind(v));
+        if (d->scale != c.scale)
+            return Status::badValue("column " + toUtf8(c.name) + " keeps " +
+                                    std::to_string(c.scale) + " decimal places");
+        out.push_back(d->negative ? 0x80 : 0x00);
+        for (std::uint32_t word : d->magnitude)
+            putInteger(out, word, 4);
+        break;
+    }
+    case ColumnType::Text: {
+        const auto* s = std::get_if<std::u16string>(&v);
+        if (!s)
+            return wrongType(c, valueKind(v));
+        if (s->size() > c.maxCharacters())
+            return Status::badValue("the text for column " + toUtf8(c.name) + " is " +
+                                    std::to_string(s->size()) + " characters long; at most " +
+                                    std::to_string(c.maxCharacters()) + " fit");
+        if (!s->empty() && (*s)[0] == 0xFEFF)
+            return Status::badValue("the text for column " + toUtf8(c.name) +
+                                    " cannot start with U+FEFF");
+        if (c.fixed()) {
+            // A fixed-length text fills its whole width; Jet pads it with blanks.
+            std::u16string padded = *s;
+            padded.resize(c.maxCharacters(), u' ');
+            out = encodeText(padded, false);
+        } else {
+            out = encodeText(*s, c.compressedText());
+        }
+        break;
+    }
+    case ColumnType::Memo: {
+        const auto* s = std::get_if<std::u16string>(&v);
+        if (!s)
+            return wrongType(c, valueKind(v));
+        if (!s->empty() && (*s)[0] == 0xFEFF)
+            return Status::badValue("the text for column " + toUtf8(c.name) +
+                                    " cannot start with U+FEFF");
+        out = encodeText(*s, c.compressedText());
+        if (out.size() > kMaxLongValueBytes)
+            return Status::badValue("the text for column " + toUtf8(c.name) + " is too long");
+        break;
+    }
+    case ColumnType::Binary:
+    case ColumnType::Ole: {
+        const auto* b = std::get_if<Bytes>(&v);
+        if (!b)
+            return wrongType(c, valueKind(v));
+        if (c.type == ColumnType::Binary && b->size() > c.length)
+            return Status::badValue("column " + toUtf8(c.name) + " holds at most " +
+                                    std::to_string(c.length) + " bytes");
+        if (b->size() > kMaxLongValueBytes)
+            return Status::badValue("the value for column " + toUtf8(c.name) + " is too long");
+        out = *b;
+        break;
+    }
+    default:
+        return Status::unsupported("column " + toUtf8(c.name) +
+                                   " has a type the engine does not "
+                                   "write");
+    }
+    if (c.fixed() && out.size() != c.length)
+        return Status::unsupported("column " + toUtf8(c.name) + " is a fixed column of " +
+                                   std::to_string(c.length) + " bytes, the value needs " +
+                                   std::to_string(out.size()));
+    return out;
+}
+
+Result<Bytes> buildRow(const TableDef& def, const std::vector<FieldBytes>& fields) {
+    const std::size_t count = def.maxColumns;
+    const std::size_t maskSize = (count + 7) / 8;
+    const std::size_t fixedSize = def.fixedAreaSize();
+    Bytes row(2 + fixedSize, 0);
+    putU16(row.data(), static_cast<std::uint16_t>(count));
+    Bytes mask(maskSize, 0);
+    auto setBit = [&](std::uint16_t number) {
+        mask[number / 8] |= static_cast<std::uint8_t>(1u << (number % 8));
+    };
+
+    // Variable slots in slot order; a slot without a live column (deleted) stays empty.
+    std::vector<const FieldBytes*> slots(def.varColumns, nullptr);
+    for (std::size_t i = 0; i < def.columns.size(); ++i) {
+        const Column& c = def.columns[i];
+        const FieldBytes& f = fields[i];
+        if (!f.present)
+            continue;
+        setBit(c.number);
+        if (c.type == ColumnType::Boolean)
+            continue;
+        if (c.fixed()) {
+            if (f.data.size() != c.length || 2u + c.fixedOffset + c.length > row.size())
+                return Status::corrupt("column " + toUtf8(c.name) +
+                                       " does not fit the table's fixed area");
+            std::copy(f.data.begin(), f.data.end(), row.begin() + 2 + c.fixedOffset);
+        } else {
+            if (c.varIndex >= slots.size())
+                return Status::corrupt("column " + toUtf8(c.name) +
+                                       " names a variable slot the table does not have");
+            slots[c.varIndex] = &f;
+        }
+    }
+    if (def.varColumns > 0) {
+        std::vector<std::uint16_t> starts;
+        for (const FieldBytes* f : slots) {
+            starts.push_back(static_cast<std::uint16_t>(std::min<std::size_t>(row.size(), 0xFFFF)));
+            if (f)
+                row.insert(row.end(), f->data.begin(), f->data.end());
+            if (row.size() > kPageSize)
+                return Status::badValue("the row is too long for a page");
+        }
+        std::uint16_t end = static_cast<std::uint16_t>(row.size());
+        std::uint8_t two[2];
+        putU16(two, end);
+        row.insert(row.end(), two, two + 2);
+        for (auto it = starts.rbegin(); it != starts.rend(); ++it) {
+            putU16(two, *it);
+            row.insert(row.end(), two, two + 2);
+        }
+        putU16(two, static_cast<std::uint16_t>(def.varColumns));
+        row.insert(row.end(), two, two + 2);
+    }
+    row.insert(row.end(), mask.begin(), mask.end());
+    return row;
 }
 
 } // namespace jet

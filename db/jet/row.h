@@ -11,7 +11,7 @@ namespace jet {
 
 // Where one column's bytes sit in a row, before they are turned into a value.
 struct RawField {
-    bool present = false;             // null-mask bit: not NULL (for Yes/No: true)
+    bool present = false;               // null-mask bit: not NULL (for Yes/No: true)
     std::span<const std::uint8_t> data; // fixed bytes or the variable slot
 };
 
@@ -30,5 +30,26 @@ Result<std::u16string> decodeText(std::span<const std::uint8_t> bytes, const std
 // The bytes of a memo or OLE value from its 12-byte header (and inline data).
 Result<Bytes> readLongValue(PageSource& pager, std::span<const std::uint8_t> field,
                             const std::string& context);
+
+} // namespace jet
+
+namespace jet {
+
+// The inverse of decodeText: the compressed form when the column allows it and every character
+// fits one byte (and the text is short enough to be worth it), else UTF-16LE.
+Bytes encodeText(const std::u16string& text, bool allowCompression);
+
+// The stored bytes of one non-NULL, non-Boolean value for its column, checked against the
+// column's type and size. Memo and OLE give the value's own bytes (without the long-value header).
+Result<Bytes> encodeFieldValue(const Column& column, const Value& value);
+
+// One field of a row to build: present (the null-mask bit) and, for non-Boolean columns, bytes.
+struct FieldBytes {
+    bool present = false;
+    Bytes data;
+};
+
+// Builds row bytes from fields given in the order of def.columns; the inverse of splitRow.
+Result<Bytes> buildRow(const TableDef& def, const std::vector<FieldBytes>& fields);
 
 } // namespace jet

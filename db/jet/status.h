@@ -71,15 +71,16 @@ private:
 } // namespace jet
 
 // Propagates an error Status (or the Status of a failed Result) to the caller.
-#define JET_TRY(expr)                                                                              \
-    do {                                                                                           \
-        if (auto jetTryStatus_ = (expr); !jetTryStatus_.isOk())                                    \
-            return ::jet::detail::statusOf(jetTryStatus_);                                         \
-    } while (false)
-
 #define JET_CONCAT_INNER(a, b) a##b
 #define JET_CONCAT(a, b) JET_CONCAT_INNER(a, b)
-// JET_ASSIGN(auto page, pager.read(5)); binds the value or returns the error.
+#define JET_TRY(expr) JET_TRY_IMPL(JET_CONCAT(jetTryStatus_, __LINE__), expr)
+#define JET_TRY_IMPL(tmp, expr)                                                                    \
+    do {                                                                                           \
+        if (auto tmp = (expr); !tmp.isOk())                                                        \
+            return ::jet::detail::statusOf(tmp);                                                   \
+    } while (false)
+// JET_ASSIGN(auto page, pager.read(5)); binds the value or returns the error. It expands to
+// several statements: never use it as the body of an if or a loop without braces.
 #define JET_ASSIGN(decl, expr) JET_ASSIGN_IMPL(JET_CONCAT(jetResult_, __LINE__), decl, expr)
 #define JET_ASSIGN_IMPL(tmp, decl, expr)                                                           \
     auto tmp = (expr);                                                                             \

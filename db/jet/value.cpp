@@ -108,7 +108,7 @@ std::u16string fromUtf8(const std::string& text) {
 namespace {
 
 // Days from 1970-01-01 to a proleptic Gregorian date, and back (Howard Hinnant's algorithms).
-long long daysFromCivil(long long y, unsigned m, unsigned d) {
+constexpr long long daysFromCivil(long long y, unsigned m, unsigned d) {
     y -= m <= 2;
     const long long era = (y >= 0 ? y : y - 399) / 400;
     const unsigned yoe = static_cast<unsigned>(y - era * 400);
@@ -130,7 +130,7 @@ void civilFromDays(long long z, long long& y, unsigned& m, unsigned& d) {
     y += m <= 2;
 }
 
-const long long kEpochOffset = daysFromCivil(1899, 12, 30); // the file's day 0, in Unix days
+constexpr long long kEpochOffset = daysFromCivil(1899, 12, 30); // the file's day 0, in Unix days
 
 } // namespace
 

@@ -1,10 +1,14 @@
 // tavorin-db: the command-line tool for the office's database file.
 
+#include "db/jet/check.h"
 #include "db/jet/database.h"
+#include "tools/tavorin-db/json_input.h"
 #include "tools/tavorin-db/json_output.h"
 
+#include <charconv>
 #include <cstdio>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,7 +19,11 @@ using Args = std::vector<std::string>;
 const char kUsage[] = "usage:\n"
                       "  tavorin-db tables FILE\n"
                       "  tavorin-db schema FILE TABLE\n"
-                      "  tavorin-db export FILE TABLE\n";
+                      "  tavorin-db export FILE TABLE\n"
+                      "  tavorin-db insert FILE TABLE JSON\n"
+                      "  tavorin-db update FILE TABLE ID JSON\n"
+                      "  tavorin-db delete FILE TABLE ID\n"
+                      "  tavorin-db check FILE\n";
 
 struct Failure {
     std::string message;
@@ -49,8 +57,9 @@ private:
     std::string buffer_;
 };
 
-jet::Status openDatabase(const std::string& path, std::unique_ptr<jet::Database>& db) {
-    auto opened = jet::Database::open(path, jet::OpenMode::ReadOnly);
+jet::Status openDatabase(const std::string& path, std::unique_ptr<jet::Database>& db,
+                         jet::OpenMode mode = jet::OpenMode::ReadOnly) {
+    auto opened = jet::Database::open(path, mode);
     if (!opened)
         return opened.status();
     db = std::move(opened).value();
@@ -78,7 +87,8 @@ std::string columnFlags(const jet::TableDef& def, const jet::Column& c) {
                 required = true;
     for (const auto& logical : def.logicalIndexes)
         if (logical.primaryKey())
-            for (const auto& ic : def.realIndexes[static_cast<std::size_t>(logical.realIndex)].columns)
+            for (const auto& ic :
+                 def.realIndexes[static_cast<std::size_t>(logical.realIndex)].columns)
                 if (ic.columnNumber == c.number)
                     required = true;
     if (!required && c.type != jet::ColumnType::Boolean)
@@ -156,6 +166,96 @@ jet::Status cmdExport(const Args& args) {
     return jet::Status::ok();
 }
 
+jet::Result<std::int64_t> parseId(const std::string& text) {
+    std::int64_t id = 0;
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), id);
+    if (ec != std::errc() || end != text.data() + text.size() || text.empty())
+        return jet::Status::badValue("'" + text + "' is not an ID (a whole number)");
+    return id;
+}
+
+// The one row of `table` whose ID column holds `id`.
+jet::Result<jet::format::RowPointer> rowById(jet::WriteContext& context, jet::TableDef& table,
+                                             std::int64_t id) {
+    const jet::Column* idColumn = table.column(u"ID");
+    if (!idColumn)
+        return jet::Status::notFound(table.displayName() + " has no column ID");
+    JET_ASSIGN(auto rows, jet::findRowsByInteger(context.transaction(), table, *idColumn, id));
+    if (rows.empty())
+        return jet::Status::notFound(table.displayName() + " has no row with ID " +
+                                     std::to_string(id));
+    if (rows.size() > 1)
+        return jet::Status::conflict(table.displayName() + " has several rows with ID " +
+                                     std::to_string(id));
+    return rows.front();
+}
+
+jet::Status cmdInsert(const Args& args) {
+    JET_ASSIGN(auto object, tool::parseJsonObject(args[2]));
+    std::unique_ptr<jet::Database> db;
+    JET_TRY(openDatabase(args[0], db, jet::OpenMode::ReadWrite));
+    std::optional<std::int64_t> newId;
+    JET_TRY(db->write([&](jet::WriteContext& context) -> jet::Status {
+        JET_ASSIGN(jet::TableDef * table, context.table(jet::fromUtf8(args[1])));
+        JET_ASSIGN(jet::ColumnValues values, tool::toColumnValues(*table, object));
+        jet::TableWriter writer(context.transaction(), *table);
+        JET_TRY(writer.insert(values, &newId));
+        if (!newId)
+            if (const jet::Column* id = table->column(u"ID"))
+                if (auto it = values.find(id->number); it != values.end())
+                    if (const auto* n = std::get_if<std::int64_t>(&it->second))
+                        newId = *n;
+        return jet::Status::ok();
+    }));
+    if (newId)
+        std::printf("%lld\n", static_cast<long long>(*newId));
+    return jet::Status::ok();
+}
+
+jet::Status cmdUpdate(const Args& args) {
+    JET_ASSIGN(std::int64_t id, parseId(args[2]));
+    JET_ASSIGN(auto object, tool::parseJsonObject(args[3]));
+    std::unique_ptr<jet::Database> db;
+    JET_TRY(openDatabase(args[0], db, jet::OpenMode::ReadWrite));
+    return db->write([&](jet::WriteContext& context) -> jet::Status {
+        JET_ASSIGN(jet::TableDef * table, context.table(jet::fromUtf8(args[1])));
+        JET_ASSIGN(jet::ColumnValues values, tool::toColumnValues(*table, object));
+        JET_ASSIGN(auto where, rowById(context, *table, id));
+        jet::TableWriter writer(context.transaction(), *table);
+        return writer.update(where, values);
+    });
+}
+
+jet::Status cmdDelete(const Args& args) {
+    JET_ASSIGN(std::int64_t id, parseId(args[2]));
+    std::unique_ptr<jet::Database> db;
+    JET_TRY(openDatabase(args[0], db, jet::OpenMode::ReadWrite));
+    return db->write([&](jet::WriteContext& context) -> jet::Status {
+        JET_ASSIGN(jet::TableDef * table, context.table(jet::fromUtf8(args[1])));
+        JET_ASSIGN(auto where, rowById(context, *table, id));
+        jet::TableWriter writer(context.transaction(), *table);
+        return writer.remove(where);
+    });
+}
+
+// Prints "OK", or each problem on a line of its own; problems make the exit code 1.
+int checkExitCode = 0;
+
+jet::Status cmdCheck(const Args& args) {
+    std::unique_ptr<jet::Database> db;
+    JET_TRY(openDatabase(args[0], db));
+    JET_ASSIGN(jet::CheckReport report, jet::checkDatabase(*db));
+    Output out;
+    if (report.ok()) {
+        out.buffer() += "OK\n";
+    } else {
+        for (const auto& problem : report.problems)
+            out.buffer() += problem + "\n";
+        checkExitCode = 1;
+    }
+    return jet::Status::ok();
+}
+
 struct Command {
     const char* name;
     std::size_t arguments;
@@ -166,9 +266,9 @@ struct Command {
 
 int main(int argc, char** argv) {
     const Command commands[] = {
-        {"tables", 1, cmdTables},
-        {"schema", 2, cmdSchema},
-        {"export", 2, cmdExport},
+        {"tables", 1, cmdTables}, {"schema", 2, cmdSchema}, {"export", 2, cmdExport},
+        {"insert", 3, cmdInsert}, {"update", 4, cmdUpdate}, {"delete", 3, cmdDelete},
+        {"check", 1, cmdCheck},
     };
     if (argc < 2) {
         std::fputs(kUsage, stderr);
@@ -188,7 +288,7 @@ int main(int argc, char** argv) {
             return fail("cannot write the output");
         if (!status)
             return fail(status.message());
-        return 0;
+        return checkExitCode;
     }
-    return fail("unknown command '" + name + "' (try tables, schema or export)");
+    return fail("unknown command '" + name + "' (see 'tavorin-db' for the commands)");
 }

@@ -1,0 +1,305 @@
+#include "db/jet/transaction.h"
+
+#include "db/jet/journal.h"
+
+#include <vector>
+
+namespace jet {
+
+using format::kPageSize;
+
+namespace {
+
+// Pages below the lock byte: the most a Jet 4 file can hold.
+constexpr std::uint32_t kMaxPages = static_cast<std::uint32_t>(kLockOffset / kPageSize);
+
+Status interruptedWrite(const FileDevice& file) {
+    return Status::locked(file.name() + ": a write of another program was interrupted; open the "
+                                        "database for writing once to repair it");
+}
+
+// With no lock held: repairs a journal that a reader found.
+Status repairForReader(FileDevice& file, std::chrono::milliseconds timeout) {
+    if (file.writable())
+        return recoverJournal(file, timeout);
+    auto writable = file.reopenWritable();
+    if (!writable)
+        return interruptedWrite(file);
+    return recoverJournal(**writable, timeout);
+}
+
+} // namespace
+
+Status recoverJournal(FileDevice& file, std::chrono::milliseconds timeout) {
+    if (file.writable()) {
+        JET_TRY(file.lock(LockMode::Exclusive, timeout));
+        auto recovered = journal::recoverLocked(file);
+        file.unlock(LockMode::Exclusive);
+        return recovered.status();
+    }
+    // Under the shared lock no writer is at work, so a journal seen then is a crashed one.
+    JET_TRY(file.lock(LockMode::Shared, timeout));
+    auto exists = file.journalExists();
+    file.unlock(LockMode::Shared);
+    JET_TRY(exists);
+    if (!*exists)
+        return Status::ok();
+    return repairForReader(file, timeout);
+}
+
+Status recoverJournal(Pager& pager) {
+    FileDevice& file = pager.file();
+    bool inTransaction = file.holdsLock(LockMode::Exclusive);
+    if (!inTransaction && file.holdsLock(LockMode::Shared)) {
+        // A reader of this handle keeps the lock: no writer can be at work, nor can we repair.
+        JET_ASSIGN(bool exists, file.journalExists());
+        return exists ? interruptedWrite(file) : Status::ok();
+    }
+    if (!file.writable()) {
+        // The repair, if any, went through another handle, so the cache cannot tell.
+        JET_TRY(recoverJournal(file));
+        return pager.refresh();
+    }
+    JET_TRY(file.lock(LockMode::Exclusive, kDefaultLockTimeout));
+    auto recovered = journal::recoverLocked(file);
+    Status status = recovered.status();
+    if (recovered && *recovered)
+        status = pager.refresh();
+    file.unlock(LockMode::Exclusive);
+    return status;
+}
+
+struct Transaction::Impl {
+    explicit Impl(Pager& p) : pager(p), file(p.file()) {}
+
+    struct Staged {
+        std::shared_ptr<PageData> data;
+        PageRef original; // null for a page this transaction appended
+        bool changed() const { return !original || *data != *original; }
+    };
+
+    Status ended() const {
+        return Status::conflict(file.name() + ": the write transaction has already ended");
+    }
+    void finish() {
+        staged.clear();
+        if (open) {
+            open = false;
+            file.unlock(LockMode::Exclusive);
+        }
+    }
+    // After the first page write: puts the old images back so that the caller's error leaves the
+    // file as it was. When that fails too, the journal stays for the next writer.
+    Status undo(const Status& cause) {
+        Status undone = Status::ok();
+        for (const auto& [number, page] : staged) {
+            if (page.original && page.changed())
+                undone =
+                    file.write(std::uint64_t{number} * kPageSize, page.original->data(), kPageSize);
+            if (!undone)
+                break;
+        }
+        if (undone)
+            undone = file.truncate(std::uint64_t{pageCountBefore} * kPageSize);
+        if (undone)
+            undone = file.sync();
+        if (undone)
+            undone = file.removeJournal();
+        finish();
+        if (undone)
+            return Status(cause.kind(), cause.message() + "; the database was left unchanged");
+        return Status(cause.kind(), cause.message() + "; undoing the commit failed too (" +
+                                        undone.message() +
+                                        "); the next program that opens the database for "
+                                        "writing completes the undo");
+    }
+
+    Pager& pager;
+    FileDevice& file;
+    std::map<std::uint32_t, Staged> staged;
+    std::uint32_t pageCountBefore = 0;
+    std::uint32_t pageCount = 0;
+    bool open = true;
+    CommitFaultHook faultHook;
+};
+
+Transaction::Transaction(Pager& pager) : impl_(std::make_unique<Impl>(pager)) {}
+
+Transaction::~Transaction() {
+    impl_->finish();
+}
+
+Result<std::unique_ptr<Transaction>> Transaction::begin(Pager& pager,
+                                                        std::chrono::milliseconds timeout) {
+    FileDevice& file = pager.file();
+    if (!file.writable())
+        return Status::io(file.name() + ": the database is open for reading only");
+    if (file.holdsLock(LockMode::Exclusive))
+        return Status::conflict(file.name() +
+                                ": a write transaction is already open on this handle");
+    JET_TRY(file.lock(LockMode::Exclusive, timeout));
+    // Before anything is read: a crashed writer's half-written pages must not reach the cache.
+    auto recovered = journal::recoverLocked(file);
+    Status status = recovered.status();
+    if (status)
+        status = pager.refresh();
+    if (!status) {
+        file.unlock(LockMode::Exclusive);
+        return status;
+    }
+    std::unique_ptr<Transaction> txn(new Transaction(pager));
+    txn->impl_->pageCountBefore = txn->impl_->pageCount = pager.pageCount();
+    return txn;
+}
+
+Result<PageRef> Transaction::page(std::uint32_t number) {
+    auto it = impl_->staged.find(number);
+    if (it != impl_->staged.end())
+        return PageRef(std::make_shared<const PageData>(*it->second.data));
+    return impl_->pager.page(number);
+}
+
+Result<PageData*> Transaction::modify(std::uint32_t number) {
+    Impl& t = *impl_;
+    if (!t.open)
+        return t.ended();
+    auto it = t.staged.find(number);
+    if (it != t.staged.end())
+        return it->second.data.get();
+    if (number >= t.pageCount)
+        return Status::corrupt(t.file.name() + ": page " + std::to_string(number) +
+                               " lies beyond the end of the file (" + std::to_string(t.pageCount) +
+                               " pages)");
+    JET_ASSIGN(PageRef original, t.pager.page(number));
+    auto copy = std::make_shared<PageData>(*original);
+    PageData* writable = copy.get();
+    t.staged.emplace(number, Impl::Staged{std::move(copy), std::move(original)});
+    return writable;
+}
+
+Result<std::uint32_t> Transaction::appendPage() {
+    Impl& t = *impl_;
+    if (!t.open)
+        return t.ended();
+    if (t.pageCount >= kMaxPages)
+        return Status::unsupported(t.file.name() +
+                                   ": the database would grow beyond 2 GiB, the most a Jet 4 "
+                                   "file can hold");
+    std::uint32_t number = t.pageCount++;
+    t.staged.emplace(number, Impl::Staged{std::make_shared<PageData>(), nullptr});
+    return number;
+}
+
+std::uint32_t Transaction::pageCount() const {
+    return impl_->open ? impl_->pageCount : impl_->pager.pageCount();
+}
+
+const std::string& Transaction::fileName() const {
+    return impl_->file.name();
+}
+
+std::size_t Transaction::stagedPages() const {
+    std::size_t count = 0;
+    for (const auto& entry : impl_->staged)
+        count += entry.second.changed() ? 1 : 0;
+    return count;
+}
+
+void Transaction::setFaultHook(CommitFaultHook hook) {
+    impl_->faultHook = std::move(hook);
+}
+
+void Transaction::rollback() {
+    impl_->finish();
+}
+
+Status Transaction::commit() {
+    Impl& t = *impl_;
+    if (!t.open)
+        return t.ended();
+    std::vector<std::pair<std::uint32_t, const PageData*>> oldImages;
+    std::vector<std::pair<std::uint32_t, const PageData*>> writes;
+    for (const auto& [number, page] : t.staged) {
+        if (!page.changed())
+            continue;
+        if (page.original)
+            oldImages.emplace_back(number, page.original.get());
+        writes.emplace_back(number, page.data.get());
+    }
+    if (writes.empty()) {
+        t.finish();
+        return Status::ok();
+    }
+
+    // Even a commit that only appends gets a journal: it records the old size, so that a crash
+    // cannot leave half a page at the end of the file.
+    if (Status written = journal::write(t.file, t.pageCountBefore, oldImages); !written) {
+        (void)t.file.removeJournal(); // the database is untouched, so the journal is harmless
+        t.finish();
+        return written;
+    }
+
+    int done = 0;
+    auto crashHere = [&]() -> bool { return t.faultHook && !t.faultHook(done); };
+    auto crashed = [&] {
+        Status status = Status::io(t.file.name() + ": the commit was stopped after " +
+                                   std::to_string(done) + " page writes (simulated crash)");
+        t.finish();
+        return status;
+    };
+    // Ascending order: appended pages extend the file without holes.
+    for (const auto& [number, data] : writes) {
+        if (crashHere())
+            return crashed();
+        if (Status s = t.file.write(std::uint64_t{number} * kPageSize, data->data(), kPageSize); !s)
+            return t.undo(s);
+        ++done;
+    }
+    if (crashHere())
+        return crashed();
+    if (Status s = t.file.sync(); !s)
+        return t.undo(s);
+    // Until the journal is gone for good, the next opener would roll this commit back; so a
+    // failure here is answered by undoing it, to keep what the caller hears and the file in step.
+    if (Status s = t.file.removeJournal(); !s)
+        return t.undo(s);
+
+    for (auto& [number, page] : t.staged)
+        t.pager.replaceCached(number, std::move(page.data));
+    t.pager.setPageCount(t.pageCount);
+    t.finish();
+    return Status::ok();
+}
+
+Result<std::unique_ptr<ReadLock>> ReadLock::acquire(Pager& pager,
+                                                    std::chrono::milliseconds timeout) {
+    FileDevice& file = pager.file();
+    if (file.holdsLock(LockMode::Shared)) {
+        // Nested in a write transaction or another read of this handle, which already checked.
+        JET_TRY(file.lock(LockMode::Shared, timeout));
+        return std::unique_ptr<ReadLock>(new ReadLock(pager));
+    }
+    // A journal found under the shared lock is repaired with the lock let go; a writer may crash
+    // again meanwhile, hence a few rounds.
+    for (int round = 0; round < 4; ++round) {
+        JET_TRY(file.lock(LockMode::Shared, timeout));
+        auto exists = file.journalExists();
+        if (exists && !*exists) {
+            if (Status refreshed = pager.refresh(); !refreshed) {
+                file.unlock(LockMode::Shared);
+                return refreshed;
+            }
+            return std::unique_ptr<ReadLock>(new ReadLock(pager));
+        }
+        file.unlock(LockMode::Shared);
+        JET_TRY(exists);
+        JET_TRY(repairForReader(file, timeout));
+    }
+    return interruptedWrite(file);
+}
+
+ReadLock::~ReadLock() {
+    pager_.file().unlock(LockMode::Shared);
+}
+
+} // namespace jet
