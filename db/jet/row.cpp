@@ -167,6 +167,11 @@ Status needSize(const RawField& f, std::size_t size, const Column& c, const std:
     return Status::ok();
 }
 
+// Messages name the column only when something is wrong, so that reading stays cheap.
+Status inColumn(const Status& status, const std::string& context, const Column& c) {
+    return Status(status.kind(), context + ", column " + toUtf8(c.name) + status.message());
+}
+
 } // namespace
 
 Result<Value> decodeField(PageSource& pager, const Column& c, const RawField& f,
@@ -215,19 +220,25 @@ Result<Value> decodeField(PageSource& pager, const Column& c, const RawField& f,
         return Value{d};
     }
     case ColumnType::Text: {
-        JET_ASSIGN(std::u16string text, decodeText(f.data, context + ", column " + toUtf8(c.name)));
-        return Value{std::move(text)};
+        auto text = decodeText(f.data, {});
+        if (!text)
+            return inColumn(text.status(), context, c);
+        return Value{std::move(text).value()};
     }
     case ColumnType::Memo: {
-        std::string where = context + ", column " + toUtf8(c.name);
-        JET_ASSIGN(Bytes bytes, readLongValue(pager, f.data, where));
-        JET_ASSIGN(std::u16string text, decodeText(bytes, where));
-        return Value{std::move(text)};
+        auto bytes = readLongValue(pager, f.data, {});
+        if (!bytes)
+            return inColumn(bytes.status(), context, c);
+        auto text = decodeText(*bytes, {});
+        if (!text)
+            return inColumn(text.status(), context, c);
+        return Value{std::move(text).value()};
     }
     case ColumnType::Ole: {
-        JET_ASSIGN(Bytes bytes,
-                   readLongValue(pager, f.data, context + ", column " + toUtf8(c.name)));
-        return Value{std::move(bytes)};
+        auto bytes = readLongValue(pager, f.data, {});
+        if (!bytes)
+            return inColumn(bytes.status(), context, c);
+        return Value{std::move(bytes).value()};
     }
     default:
         // Binary and the types without a documented meaning are kept as their bytes.

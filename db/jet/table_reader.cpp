@@ -89,29 +89,51 @@ std::string TableReader::rowContext() const {
            " of " + pageText(current_.page);
 }
 
+namespace {
+
+// Row messages are built from their context only when something is wrong: decoding runs with an
+// empty context, and a failure gets the row's full description in front.
+Status inRow(const Status& status, const std::string& context) {
+    return Status(status.kind(), context + status.message());
+}
+
+} // namespace
+
 Result<std::vector<RawField>> TableReader::fields() const {
-    return splitRow(def_, rowBytes_, rowContext());
+    auto raw = splitRow(def_, rowBytes_, {});
+    if (!raw)
+        return inRow(raw.status(), rowContext());
+    return raw;
 }
 
 Result<std::vector<Value>> TableReader::values() const {
-    std::string context = rowContext();
-    JET_ASSIGN(std::vector<RawField> raw, splitRow(def_, rowBytes_, context));
+    auto raw = splitRow(def_, rowBytes_, {});
+    if (!raw)
+        return inRow(raw.status(), rowContext());
     std::vector<Value> out;
-    out.reserve(raw.size());
-    for (std::size_t i = 0; i < raw.size(); ++i) {
-        JET_ASSIGN(Value v, decodeField(pager_, def_.columns[i], raw[i], context));
-        out.push_back(std::move(v));
+    out.reserve(raw->size());
+    for (std::size_t i = 0; i < raw->size(); ++i) {
+        auto v = decodeField(pager_, def_.columns[i], (*raw)[i], {});
+        if (!v)
+            return inRow(v.status(), rowContext());
+        out.push_back(std::move(v).value());
     }
     return out;
 }
 
 Result<Value> TableReader::value(const Column& column) const {
-    std::string context = rowContext();
-    JET_ASSIGN(std::vector<RawField> raw, splitRow(def_, rowBytes_, context));
-    for (std::size_t i = 0; i < def_.columns.size(); ++i)
-        if (def_.columns[i].number == column.number)
-            return decodeField(pager_, column, raw[i], context);
-    return Status::notFound(context + ": no column " + toUtf8(column.name));
+    auto raw = splitRow(def_, rowBytes_, {});
+    if (!raw)
+        return inRow(raw.status(), rowContext());
+    for (std::size_t i = 0; i < def_.columns.size(); ++i) {
+        if (def_.columns[i].number != column.number)
+            continue;
+        auto v = decodeField(pager_, column, (*raw)[i], {});
+        if (!v)
+            return inRow(v.status(), rowContext());
+        return v;
+    }
+    return Status::notFound(rowContext() + ": no column " + toUtf8(column.name));
 }
 
 } // namespace jet

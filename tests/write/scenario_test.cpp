@@ -3,6 +3,7 @@
 // check passes, and mdbtools and mdb-reader read the same rows as our engine.
 
 #include "tests/write/write_support.h"
+#include "tools/tavorin-db/office_file.h"
 
 namespace writetest {
 namespace {
@@ -52,10 +53,15 @@ class WriteScenario : public ::testing::TestWithParam<Scenario> {};
 
 TEST_P(WriteScenario, RowsSurviveInsertsUpdatesAndDeletes) {
     const Scenario& scenario = GetParam();
-    REQUIRE_FIXTURE(source, scenario.fixture);
     TAVORIN_REQUIRE_ORACLES();
     TempFolder folder;
-    const std::string path = copyFile(source, folder, "scenario.mdb");
+    std::string path = folder.file("scenario.mdb");
+    if (std::string(scenario.fixture) == "new demo office") {
+        ASSERT_TRUE(tool::createDemoOffice(path, tool::localNow()));
+    } else {
+        REQUIRE_FIXTURE(source, scenario.fixture);
+        path = copyFile(source, folder, "scenario.mdb");
+    }
     std::mt19937 random(4711);
 
     auto db = openWritable(path);
@@ -179,7 +185,10 @@ INSTANTIATE_TEST_SUITE_P(
                       Scenario{"tavdata-reference/Tavdata.mdb", "Mitarbeiter", 1500},
                       Scenario{"tavdata-reference/Tavdata.mdb", "Stati", 1000},
                       Scenario{"tavdata-reference/Tavdata.mdb", "MAAnzeige", 4000},
-                      Scenario{"tavdata-reference/Tavdata.mdb", "Nachrichten", 2000}),
+                      Scenario{"tavdata-reference/Tavdata.mdb", "Nachrichten", 2000},
+                      Scenario{"new demo office", "Mitarbeiter", 1500},
+                      Scenario{"new demo office", "MAAnzeige", 3000},
+                      Scenario{"new demo office", "Nachrichten", 2000}),
     [](const auto& param) {
         std::string name = std::string(param.param.fixture) + "_" + param.param.table;
         for (char& c : name)

@@ -4,7 +4,19 @@
 #include "db/jet/database.h"
 #include "tools/tavorin-db/json_input.h"
 #include "tools/tavorin-db/json_output.h"
+#include "tools/tavorin-db/office_file.h"
 
+#include <iostream>
+
+#ifdef _WIN32
+#define NOMINMAX
+#include <windows.h>
+#else
+#include <termios.h>
+#include <unistd.h>
+#endif
+
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <functional>
@@ -23,7 +35,9 @@ const char kUsage[] = "usage:\n"
                       "  tavorin-db insert FILE TABLE JSON\n"
                       "  tavorin-db update FILE TABLE ID JSON\n"
                       "  tavorin-db delete FILE TABLE ID\n"
-                      "  tavorin-db check FILE\n";
+                      "  tavorin-db check FILE\n"
+                      "  tavorin-db create FILE --admin USERID   (password read from standard input)\n"
+                      "  tavorin-db create FILE --demo\n";
 
 struct Failure {
     std::string message;
@@ -122,7 +136,14 @@ jet::Status cmdSchema(const Args& args) {
     for (const auto& c : def->columns)
         o += "column\t" + jet::toUtf8(c.name) + "\t" + jet::columnTypeName(c.type) + "\t" +
              columnSize(c) + "\t" + columnFlags(*def, c) + "\n";
-    for (const auto& logical : def->logicalIndexes) {
+    // Indexes by their number, whatever order the definition stores them in.
+    std::vector<const jet::LogicalIndex*> indexes;
+    for (const auto& logical : def->logicalIndexes)
+        indexes.push_back(&logical);
+    std::sort(indexes.begin(), indexes.end(),
+              [](const auto* a, const auto* b) { return a->number < b->number; });
+    for (const auto* index : indexes) {
+        const jet::LogicalIndex& logical = *index;
         const auto& real = def->realIndexes[static_cast<std::size_t>(logical.realIndex)];
         std::string columns;
         for (const auto& ic : real.columns) {
@@ -256,9 +277,66 @@ jet::Status cmdCheck(const Args& args) {
     return jet::Status::ok();
 }
 
+// Reads one line from standard input; on a terminal it asks for it and does not echo it.
+std::string readPassword(const std::string& userId) {
+    std::string line;
+#ifdef _WIN32
+    HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
+    DWORD mode = 0;
+    bool console = GetConsoleMode(input, &mode);
+    if (console) {
+        std::fprintf(stderr, "Passwort für %s: ", userId.c_str());
+        SetConsoleMode(input, mode & ~static_cast<DWORD>(ENABLE_ECHO_INPUT));
+    }
+    std::getline(std::cin, line);
+    if (console) {
+        SetConsoleMode(input, mode);
+        std::fprintf(stderr, "\n");
+    }
+#else
+    termios saved{};
+    bool terminal = isatty(STDIN_FILENO) && tcgetattr(STDIN_FILENO, &saved) == 0;
+    if (terminal) {
+        std::fprintf(stderr, "Passwort für %s: ", userId.c_str());
+        termios quiet = saved;
+        quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+        tcsetattr(STDIN_FILENO, TCSANOW, &quiet);
+    }
+    std::getline(std::cin, line);
+    if (terminal) {
+        tcsetattr(STDIN_FILENO, TCSANOW, &saved);
+        std::fprintf(stderr, "\n");
+    }
+#endif
+    if (!line.empty() && line.back() == '\r')
+        line.pop_back();
+    return line;
+}
+
+jet::Status cmdCreate(const Args& args) {
+    const std::string& path = args[0];
+    if (args.size() == 2 && args[1] == "--demo") {
+        JET_ASSIGN(auto accounts, tool::createDemoOffice(path, tool::localNow()));
+        Output out;
+        out.buffer() += "Demo database created: " + path + "\n";
+        out.buffer() += "Sign-in names and passwords:\n";
+        for (const auto& a : accounts)
+            out.buffer() += "  " + a.userId + " / " + a.password + "  " + a.name +
+                            (a.rights.empty() ? "" : "  (" + a.rights + ")") + "\n";
+        return jet::Status::ok();
+    }
+    if (args.size() == 3 && args[1] == "--admin") {
+        std::string password = readPassword(args[2]);
+        return tool::createOfficeFile(path, jet::fromUtf8(args[2]), jet::fromUtf8(password),
+                                      tool::localNow());
+    }
+    return jet::Status::badValue("create needs --admin USERID or --demo");
+}
+
 struct Command {
     const char* name;
     std::size_t arguments;
+    std::size_t maxArguments;
     std::function<jet::Status(const Args&)> run;
 };
 
@@ -266,9 +344,10 @@ struct Command {
 
 int main(int argc, char** argv) {
     const Command commands[] = {
-        {"tables", 1, cmdTables}, {"schema", 2, cmdSchema}, {"export", 2, cmdExport},
-        {"insert", 3, cmdInsert}, {"update", 4, cmdUpdate}, {"delete", 3, cmdDelete},
-        {"check", 1, cmdCheck},
+        // name, fewest and most arguments, handler
+        {"tables", 1, 1, cmdTables}, {"schema", 2, 2, cmdSchema}, {"export", 2, 2, cmdExport},
+        {"insert", 3, 3, cmdInsert}, {"update", 4, 4, cmdUpdate}, {"delete", 3, 3, cmdDelete},
+        {"check", 1, 1, cmdCheck},   {"create", 2, 3, cmdCreate},
     };
     if (argc < 2) {
         std::fputs(kUsage, stderr);
@@ -279,7 +358,7 @@ int main(int argc, char** argv) {
     for (const auto& command : commands) {
         if (name != command.name)
             continue;
-        if (args.size() != command.arguments) {
+        if (args.size() < command.arguments || args.size() > command.maxArguments) {
             std::fputs(kUsage, stderr);
             return 1;
         }

@@ -1,0 +1,90 @@
+// tavorin-db create: a new office file with the protected status types and one administrator,
+// or a demo office; never over an existing file.
+#include "tests/write/write_support.h"
+
+#include <QProcess>
+
+namespace writetest {
+namespace {
+
+struct Output {
+    int exitCode = -1;
+    std::string out, err;
+};
+
+Output runTool(const QStringList& args, const QByteArray& input = {}) {
+    QProcess process;
+    process.start(QStringLiteral(TAVORIN_DB_PATH), args);
+    process.write(input);
+    process.closeWriteChannel();
+    process.waitForFinished(60000);
+    return {process.exitCode(), process.readAllStandardOutput().toStdString(),
+            process.readAllStandardError().toStdString()};
+}
+
+TEST(CreateOffice, AdministratorFileHasTheOfficeLayout) {
+    REQUIRE_FIXTURE(reference, "tavdata-reference/Tavdata.mdb");
+    TAVORIN_REQUIRE_ORACLES();
+    TempFolder folder;
+    const QString path = QString::fromStdString(folder.file("Tavdata.mdb"));
+    Output created = runTool({"create", path, "--admin", "chef"}, "abc\n");
+    ASSERT_EQ(created.exitCode, 0) << created.err;
+    EXPECT_EQ(created.out, ""); // the password is never echoed
+
+    // Same tables, columns, types and indexes as the office's own file.
+    for (const char* table : {"Mitarbeiter", "Stati", "MAAnzeige", "Nachrichten"}) {
+        Output ours = runTool({"schema", path, table});
+        Output theirs = runTool({"schema", QString::fromStdString(reference), table});
+        EXPECT_EQ(ours.out, theirs.out) << table;
+    }
+    EXPECT_EQ(runTool({"tables", path}).out, "Mitarbeiter\nStati\nMAAnzeige\nNachrichten\n");
+
+    Output stati = runTool({"export", path, "Stati"});
+    EXPECT_EQ(stati.out,
+              R"({"ID":1,"Bezeichnung":"Anwesend","Farbe":"clLime","Symbol":null,"QuickLaunch":true,"Farbebis":"clGreen","MDays":false})"
+              "\n"
+              R"({"ID":2,"Bezeichnung":"Abwesend","Farbe":"clRed","Symbol":null,"QuickLaunch":true,"Farbebis":"clMaroon","MDays":false})"
+              "\n");
+    Output staff = runTool({"export", path, "Mitarbeiter"});
+    for (const char* expected :
+         {R"("ID":1,)", R"("Passwort":"70350F6027BCE3713F6B76473084309B")", R"("USERID":"chef")",
+          R"("Status":1,"ADMIN":true,"GRVerw":false,"MAErf":false,"AUebersicht":false,"CreateMessage":false,"WinPosition":5,)",
+          R"("Style":15,"ButtonWidth":150,"StatusWidth":5,"SeparatorWidth":5,"TimerInterval":1,"NameDisplay":0,"MyNameDisplay":0})"})
+        EXPECT_NE(staff.out.find(expected), std::string::npos) << expected << " in " << staff.out;
+    expectSoundFile(path.toStdString());
+}
+
+TEST(CreateOffice, DemoOfficeAndRefusals) {
+    TAVORIN_REQUIRE_ORACLES();
+    TempFolder folder;
+    const QString path = QString::fromStdString(folder.file("demo.mdb"));
+    Output demo = runTool({"create", path, "--demo"});
+    ASSERT_EQ(demo.exitCode, 0) << demo.err;
+    EXPECT_NE(demo.out.find("admin / demo"), std::string::npos) << demo.out;
+    expectSoundFile(path.toStdString());
+    auto db = Database::open(path.toStdString());
+    ASSERT_TRUE(db);
+    EXPECT_EQ(readModel(**db, "Mitarbeiter").size(), 10u);
+    EXPECT_EQ(readModel(**db, "Stati").size(), 5u);
+    EXPECT_GE(readModel(**db, "Nachrichten").size(), 4u);
+
+    const auto before = testsupport::readAll(path.toStdString());
+    Output again = runTool({"create", path, "--demo"});
+    EXPECT_EQ(again.exitCode, 1);
+    EXPECT_NE(again.err.find("already exists"), std::string::npos) << again.err;
+    Output admin = runTool({"create", path, "--admin", "x"}, "pw\n");
+    EXPECT_EQ(admin.exitCode, 1);
+    EXPECT_TRUE(testsupport::readAll(path.toStdString()) == before);
+
+    const QString other = QString::fromStdString(folder.file("other.mdb"));
+    Output empty = runTool({"create", other, "--admin", "chef"}, "\n");
+    EXPECT_EQ(empty.exitCode, 1);
+    EXPECT_NE(empty.err.find("must not be empty"), std::string::npos) << empty.err;
+    EXPECT_FALSE(std::filesystem::exists(other.toStdString()));
+    Output usage = runTool({"create", other});
+    EXPECT_EQ(usage.exitCode, 1);
+    EXPECT_FALSE(std::filesystem::exists(other.toStdString()));
+}
+
+} // namespace
+} // namespace writetest

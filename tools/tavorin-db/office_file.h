@@ -1,0 +1,38 @@
+#pragma once
+
+// New office files: the four tables of Tavorin, the protected status types, the first
+// administrator, or a small demo office to try the program with.
+
+#include "db/jet/status.h"
+#include "db/jet/table_def_writer.h"
+#include "db/jet/value.h"
+
+#include <string>
+#include <vector>
+
+namespace tool {
+
+// Mitarbeiter, Stati, MAAnzeige and Nachrichten with their columns in their order, a primary key
+// on every ID and the indexes Access adds to the columns whose names end in "ID".
+std::vector<jet::TableSchema> officeTables();
+
+// A new file with the two protected status types and one administrator who signs in with
+// `userId` and `password` (stored only as its digest). Refuses to overwrite a file; a file that
+// could not be completed is removed again.
+jet::Status createOfficeFile(const std::string& path, const std::u16string& userId,
+                             const std::u16string& password, jet::DateTime now);
+
+struct DemoAccount {
+    std::string userId;
+    std::string password;
+    std::string name;
+    std::string rights;
+};
+
+// A new file with a small office: ten employees, five status types, watch lists and messages.
+jet::Result<std::vector<DemoAccount>> createDemoOffice(const std::string& path, jet::DateTime now);
+
+// The local time of this machine as the file stores it.
+jet::DateTime localNow();
+
+} // namespace tool
