@@ -18,7 +18,9 @@ Result<std::unique_ptr<Database>> Database::open(std::unique_ptr<FileDevice> fil
     JET_TRY(recoverJournal(*file));
     JET_ASSIGN(auto pager, Pager::open(std::move(file)));
     std::unique_ptr<Database> db(new Database(std::move(pager)));
-    // The catalog proves that the file is usable; reading it now puts any damage up front.
+    // The catalog proves that the file is usable; reading it now puts any damage up front. It is
+    // read under the shared lock, so that no other program's write is seen half done.
+    JET_ASSIGN(auto lock, ReadLock::acquire(*db->pager_));
     JET_TRY(db->loadCatalog());
     return db;
 }
