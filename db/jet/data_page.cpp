@@ -101,7 +101,8 @@ Result<std::uint8_t> appendRow(PageData& page, std::uint32_t pageNumber,
         return Status::conflict(fileName + ": no room for a row of " + std::to_string(row.size()) +
                                 " bytes on " + pageText(pageNumber));
     std::size_t start = lowestRowStart(page, count) - row.size();
-    std::memcpy(page.data() + start, row.data(), row.size());
+    if (!row.empty())
+        std::memcpy(page.data() + start, row.data(), row.size());
     putU16(page.data() + kDataSlotTable + 2u * count, static_cast<std::uint16_t>(start | flags));
     putU16(page.data() + kDataRowCount, static_cast<std::uint16_t>(count + 1));
     setFreeSpace(page);
@@ -132,7 +133,8 @@ Status replaceRow(PageData& page, std::uint32_t pageNumber, std::uint16_t slot,
         putU16(entry, static_cast<std::uint16_t>((raw & ~kSlotOffsetMask) | offset));
     }
     std::size_t start = info.end - row.size();
-    std::memcpy(page.data() + start, row.data(), row.size());
+    if (!row.empty()) // an empty span may have no data pointer at all
+        std::memcpy(page.data() + start, row.data(), row.size());
     putU16(page.data() + kDataSlotTable + 2u * slot, static_cast<std::uint16_t>(start | flags));
     if (delta > 0) // wipe what the shorter layout no longer uses
         std::memset(page.data() + lowest, 0, static_cast<std::size_t>(delta));

@@ -132,7 +132,8 @@ Status MemoryFile::read(std::uint64_t offset, std::uint8_t* buffer, std::size_t 
     if (offset > bytes_.size() || length > bytes_.size() - offset)
         return Status::corrupt(name_ + ": read past the end of the file at offset " +
                                std::to_string(offset));
-    std::memcpy(buffer, bytes_.data() + offset, length);
+    if (length > 0)
+        std::memcpy(buffer, bytes_.data() + offset, length);
     return Status::ok();
 }
 
@@ -141,7 +142,8 @@ Status MemoryFile::write(std::uint64_t offset, const std::uint8_t* buffer, std::
         return Status::io(name_ + ": the file is open for reading only");
     if (offset + length > bytes_.size())
         bytes_.resize(offset + length);
-    std::memcpy(bytes_.data() + offset, buffer, length);
+    if (length > 0)
+        std::memcpy(bytes_.data() + offset, buffer, length);
     return Status::ok();
 }
 

@@ -5,6 +5,7 @@
 #include "tools/tavorin-db/json_input.h"
 #include "tools/tavorin-db/json_output.h"
 #include "tools/tavorin-db/office_file.h"
+#include "tools/tavorin-db/query_commands.h"
 
 #include <iostream>
 
@@ -35,6 +36,8 @@ const char kUsage[] = "usage:\n"
                       "  tavorin-db insert FILE TABLE JSON\n"
                       "  tavorin-db update FILE TABLE ID JSON\n"
                       "  tavorin-db delete FILE TABLE ID\n"
+                      "  tavorin-db query FILE SQL\n"
+                      "  tavorin-db exec FILE SQL\n"
                       "  tavorin-db check FILE\n"
                       "  tavorin-db create FILE --admin USERID   (password read from standard input)\n"
                       "  tavorin-db create FILE --demo\n";
@@ -347,7 +350,8 @@ int main(int argc, char** argv) {
         // name, fewest and most arguments, handler
         {"tables", 1, 1, cmdTables}, {"schema", 2, 2, cmdSchema}, {"export", 2, 2, cmdExport},
         {"insert", 3, 3, cmdInsert}, {"update", 4, 4, cmdUpdate}, {"delete", 3, 3, cmdDelete},
-        {"check", 1, 1, cmdCheck},   {"create", 2, 3, cmdCreate},
+        {"check", 1, 1, cmdCheck},   {"create", 2, 3, cmdCreate}, {"query", 2, 2, tool::cmdQuery},
+        {"exec", 2, 2, tool::cmdExec},
     };
     if (argc < 2) {
         std::fputs(kUsage, stderr);

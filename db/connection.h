@@ -1,0 +1,53 @@
+#pragma once
+
+#include "db/jet/database.h"
+
+#include <QObject>
+#include <QString>
+
+#include <chrono>
+#include <memory>
+
+namespace tavorin::db {
+
+// The connection `con1`: one handle on the shared database file, opened read-write and shared
+// with every other program (the engine holds no lock between operations).
+class Connection : public QObject {
+    Q_OBJECT
+public:
+    explicit Connection(QObject* parent = nullptr);
+    ~Connection() override;
+
+    // "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + folder + "Tavdata.mdb;Persist Security
+    // Info=False"; `folder` ends with a path separator.
+    static QString connectionStringFor(const QString& databaseFolder);
+    // The file a connection string names (its Data Source), or empty when it names none.
+    static QString dataSourceOf(const QString& connectionString);
+
+    QString connectionString() const { return connectionString_; }
+    // Takes effect at the next open().
+    void setConnectionString(const QString& text) { connectionString_ = text; }
+
+    // Opens the file named by the connection string; an open connection stays as it is.
+    // Throws DatabaseError when the file is missing, locked, not a Jet 4 database or unreadable.
+    void open();
+    void close();
+    bool connected() const { return database_ != nullptr; }
+
+    // The open database; throws DatabaseError when the connection is closed.
+    jet::Database& database();
+
+    // How long reads and writes wait for another program's lock.
+    std::chrono::milliseconds lockTimeout() const { return lockTimeout_; }
+    void setLockTimeout(std::chrono::milliseconds timeout) { lockTimeout_ = timeout; }
+
+signals:
+    void connectedChanged(bool connected);
+
+private:
+    QString connectionString_;
+    std::unique_ptr<jet::Database> database_;
+    std::chrono::milliseconds lockTimeout_ = jet::kDefaultLockTimeout;
+};
+
+} // namespace tavorin::db

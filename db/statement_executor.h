@@ -1,0 +1,61 @@
+#pragma once
+
+#include "db/jet/database.h"
+#include "db/sql/statement.h"
+
+#include <chrono>
+#include <cstddef>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+// Runs the statements of the program's SQL dialect on the engine. Standard library only, like the
+// engine, so that the command-line tool runs statements exactly as the program does.
+namespace tavorin::db {
+
+// One row of a result: where it is stored and its values, in the order of the table's columns.
+struct SelectedRow {
+    jet::format::RowPointer place;
+    std::vector<jet::Value> values;
+};
+
+struct SelectResult {
+    std::shared_ptr<const jet::TableDef> table;
+    std::vector<SelectedRow> rows;
+};
+
+// Parses `text` and refuses it unless it is of kind `expected`; nothing is read.
+jet::Result<sql::Statement> prepareStatement(std::u16string_view text,
+                                             sql::Statement::Kind expected);
+
+// Checks the statement against the table's columns (names, literal types), before any row.
+jet::Status checkAgainstTable(const sql::Statement& statement, const jet::TableDef& table);
+
+// The rows of `table` that satisfy the statement's condition, in its order (storage order where
+// it gives none or where keys are equal). Reads through an index for `ID =`, `ID In (...)`,
+// `MAID =` and the like where the table has an index on that column alone; the full condition
+// is still evaluated on every row read. The statement must have passed checkAgainstTable().
+jet::Result<std::vector<SelectedRow>> selectRows(jet::PageSource& pages, const jet::TableDef& table,
+                                                 const sql::Statement& statement);
+
+// A Select under the shared lock: one consistent snapshot of what the file holds now.
+jet::Result<SelectResult>
+runSelect(jet::Database& db, const sql::Statement& statement,
+          std::chrono::milliseconds lockTimeout = jet::kDefaultLockTimeout);
+jet::Result<SelectResult>
+runSelect(jet::Database& db, std::u16string_view text,
+          std::chrono::milliseconds lockTimeout = jet::kDefaultLockTimeout);
+
+// A Delete: every matching row goes in one write transaction, or none does. Returns how many.
+jet::Result<std::size_t>
+runDelete(jet::Database& db, const sql::Statement& statement,
+          std::chrono::milliseconds lockTimeout = jet::kDefaultLockTimeout);
+jet::Result<std::size_t>
+runDelete(jet::Database& db, std::u16string_view text,
+          std::chrono::milliseconds lockTimeout = jet::kDefaultLockTimeout);
+
+// Reads the values of the row at `place` (following a move), in column order.
+jet::Result<std::vector<jet::Value>>
+readRowValues(jet::PageSource& pages, const jet::TableDef& table, jet::format::RowPointer place);
+
+} // namespace tavorin::db

@@ -1,0 +1,192 @@
+// Every statement form the program runs, executed on a copy of the reference database.
+
+#include "db/sql/quote.h"
+#include "db/statement_executor.h"
+#include "tests/db/db_test_support.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using tavorin::db::runDelete;
+using tavorin::db::runSelect;
+
+std::unique_ptr<jet::Database> openDatabase(const std::string& path,
+                                            jet::OpenMode mode = jet::OpenMode::ReadWrite) {
+    auto opened = jet::Database::open(path, mode);
+    EXPECT_TRUE(opened.isOk()) << opened.status().message();
+    return opened ? std::move(opened).value() : nullptr;
+}
+
+std::vector<int> selectIds(jet::Database& db, const std::u16string& text) {
+    auto result = runSelect(db, text);
+    EXPECT_TRUE(result.isOk()) << jet::toUtf8(text) << ": " << result.status().message();
+    std::vector<int> ids;
+    if (!result)
+        return ids;
+    const jet::Column* id = result->table->column(u"ID");
+    const auto position = static_cast<std::size_t>(id - result->table->columns.data());
+    for (const auto& row : result->rows)
+        ids.push_back(static_cast<int>(std::get<std::int64_t>(row.values[position])));
+    return ids;
+}
+
+struct SelectCase {
+    std::u16string sql;
+    std::vector<int> ids;
+};
+
+class StatementTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        COPY_REFERENCE(folder_);
+        db_ = openDatabase(folder_.file());
+        ASSERT_TRUE(db_);
+    }
+    dbtest::DatabaseFolder folder_;
+    std::unique_ptr<jet::Database> db_;
+};
+
+TEST_F(StatementTest, SelectsTheRightRowsInTheRightOrder) {
+    const std::u16string signIn = u"Select * From Mitarbeiter where userid=";
+    const std::u16string unread = u"Select * from Nachrichten where MAID=1 and gelesen is null";
+    const std::u16string read = u"Select * from Nachrichten where MAID=1 and gelesen is not null";
+    const std::u16string newestFirst = u"order by Erstellungsdatum desc";
+    const SelectCase cases[] = {
+        // Sign-in: the name as a quoted literal, compared ignoring letter case.
+        {signIn + sql::quoteSqlText(u"admin"), {1}},
+        {signIn + sql::quoteSqlText(u"ADMIN"), {1}},
+        {signIn + sql::quoteSqlText(u"jmueller"), {2}},
+        {signIn + sql::quoteSqlText(u"bGrossmann"), {6}},
+        {signIn + sql::quoteSqlText(u"o'brien"), {5}},
+        {signIn + sql::quoteSqlText(u"O'BRIEN"), {5}},
+        {signIn + sql::quoteSqlText(u"o'brien' or 'a'='a"), {}},
+        {signIn + sql::quoteSqlText(u"nobody"), {}},
+        {signIn + sql::quoteSqlText(u""), {}},
+        // One employee by ID, in the spellings the windows use.
+        {u"Select * From Mitarbeiter where id=3", {3}},
+        {u"Select * from Mitarbeiter where ID=5", {5}},
+        {u"Select * From Mitarbeiter where ID=6", {6}},
+        {u"Select * From Mitarbeiter where ID=99", {}},
+        {u"Select * From Mitarbeiter where ID=-1", {}},
+        {u"Select * From Mitarbeiter where ID=4294967297", {}},
+        // The refresh: a list of IDs, rows in storage order whatever the list's order.
+        {u"Select * From Mitarbeiter where ID in (7,12,3)", {3}},
+        {u"Select * From Mitarbeiter where ID in (6,2,4)", {2, 4, 6}},
+        {u"Select * From Mitarbeiter where (ID=6 or ID=2 or ID=4)", {2, 4, 6}},
+        {u"Select * From Mitarbeiter where ID in (9)", {}},
+        {u"Select * From Mitarbeiter where ID in (2,2,2)", {2}},
+        // An index narrows what is read; the whole condition decides.
+        {u"Select * From Mitarbeiter where ID=1 and userid='x'", {}},
+        {u"Select * From Mitarbeiter where ID in (1,2,3) and Status=1", {1}},
+        {u"Select * From Mitarbeiter", {1, 2, 3, 4, 5, 6}},
+        {u"SELECT * FROM mitarbeiter WHERE (Status=1 OR Status=2) AND Vorname<>''", {2, 4, 6}},
+        {u"Select * From Mitarbeiter where Status=1 order by Nachname desc", {4, 6, 1}},
+        {u"Select * From Mitarbeiter where StatusBis is not null order by ID desc", {5, 3}},
+        // The board selections.
+        {u"Select * From MAAnzeige", {1, 2, 3, 4, 5}},
+        {u"Select * From MAAnzeige where maid=1", {1, 2, 3, 4, 5}},
+        {u"Select * From MAAnzeige where MAID=2", {}},
+        {u"Select * From MAAnzeige where OrderID is null and AnzeigeMAID<>4", {1, 2, 4, 5}},
+        // Messages: the order by on a line of its own.
+        {unread + u"\r\n" + newestFirst, {2, 1}},
+        {unread + u"\n" + newestFirst, {2, 1}},
+        {read + u"\r\n" + newestFirst, {3}},
+        {u"Select * from Nachrichten where MAID=2 and gelesen is null\r\n" + newestFirst, {}},
+        {u"Select * from Nachrichten where MAID=1 order by Erstellungsdatum", {3, 1, 2}},
+        // Status types by ID, and by name in Jet's text order.
+        {u"Select * From Stati order by ID", {1, 2, 3, 4}},
+        {u"Select * From Stati order by Bezeichnung", {2, 1, 4, 3}},
+        {u"Select * From Stati where Farbe='' order by ID desc", {4}},
+        {u"Select * From Stati where Symbol is null and QuickLaunch=-1 order by MDays, ID desc",
+         {3, 2, 1}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(selectIds(*db_, c.sql), c.ids) << jet::toUtf8(c.sql);
+}
+
+TEST_F(StatementTest, SelectReturnsEveryValueOfTheRow) {
+    auto result = runSelect(*db_, u"Select * From Mitarbeiter where userid='o''brien'");
+    ASSERT_TRUE(result.isOk()) << result.status().message();
+    ASSERT_EQ(result->rows.size(), 1u);
+    const auto& values = result->rows[0].values;
+    ASSERT_EQ(values.size(), 28u);
+    EXPECT_EQ(std::get<std::u16string>(values[1]), u"O'Brien");
+    EXPECT_EQ(std::get<std::u16string>(values[2]), u"Seán");
+    EXPECT_EQ(std::get<std::int64_t>(values[12]), 4);
+    EXPECT_FALSE(result->rows[0].place.isNull());
+}
+
+struct DeleteCase {
+    std::u16string sql;
+    std::size_t deleted;
+    std::vector<int> remaining; // of MAAnzeige
+};
+
+TEST_F(StatementTest, DeletesAllMatchingRows) {
+    const DeleteCase cases[] = {
+        {u"Delete From MAAnzeige where MAID=1", 5, {}},
+        {u"Delete From MAAnzeige where AnzeigeMAID=3", 1, {1, 3, 4, 5}},
+        {u"delete from maanzeige where anzeigemaid=99", 0, {1, 2, 3, 4, 5}},
+        {u"Delete From MAAnzeige where MAID=2", 0, {1, 2, 3, 4, 5}},
+        {u"Delete From MAAnzeige where ID in (2,4) or AnzeigeMAID=6;", 3, {1, 3}},
+    };
+    for (const auto& c : cases) {
+        dbtest::DatabaseFolder fresh;
+        COPY_REFERENCE(fresh);
+        auto db = openDatabase(fresh.file());
+        auto deleted = runDelete(*db, c.sql);
+        ASSERT_TRUE(deleted.isOk()) << jet::toUtf8(c.sql) << ": " << deleted.status().message();
+        EXPECT_EQ(*deleted, c.deleted) << jet::toUtf8(c.sql);
+        // What another handle reads from the file, not what this one remembers.
+        auto reader = openDatabase(fresh.file(), jet::OpenMode::ReadOnly);
+        EXPECT_EQ(selectIds(*reader, u"Select * From MAAnzeige"), c.remaining)
+            << jet::toUtf8(c.sql);
+        EXPECT_EQ(selectIds(*reader, u"Select * From Mitarbeiter").size(), 6u);
+    }
+}
+
+struct RefusedCase {
+    std::u16string sql;
+    jet::Status::Kind kind;
+};
+
+TEST_F(StatementTest, RefusesAnythingElseBeforeTouchingTheFile) {
+    const RefusedCase cases[] = {
+        {u"Select Nachname From Mitarbeiter", jet::Status::Kind::Syntax},
+        {u"Update Mitarbeiter set Status=1", jet::Status::Kind::Syntax},
+        {u"Drop Table MAAnzeige", jet::Status::Kind::Syntax},
+        {u"Delete From MAAnzeige", jet::Status::Kind::Syntax},
+        {u"Delete * From MAAnzeige where MAID=1", jet::Status::Kind::Syntax},
+        {u"Delete From MAAnzeige where MAID=1; Delete From Mitarbeiter where ID=1",
+         jet::Status::Kind::Syntax},
+        {u"Select * From Mitarbeiter where userid='admin' --", jet::Status::Kind::Syntax},
+        {u"Select * From Mitarbeiter where Nachname like 'A%'", jet::Status::Kind::Syntax},
+        {u"Select * From Mitarbeiter where userid='admin", jet::Status::Kind::Syntax},
+        {u"Delete From MAAnzeige where Foo=1", jet::Status::Kind::NotFound},
+        {u"Delete From MAAnzeige where MAID='1'", jet::Status::Kind::BadValue},
+        {u"Delete From Keine where MAID=1", jet::Status::Kind::NotFound},
+        {u"Select * From Mitarbeiter where ID='1'", jet::Status::Kind::BadValue},
+        {u"Select * From Mitarbeiter order by Foo", jet::Status::Kind::NotFound},
+    };
+    const auto before = folder_.bytes();
+    for (const auto& c : cases) {
+        jet::Status status;
+        if (c.sql.rfind(u"Select", 0) == 0)
+            status = runSelect(*db_, c.sql).status();
+        else
+            status = runDelete(*db_, c.sql).status();
+        EXPECT_EQ(status.kind(), c.kind) << jet::toUtf8(c.sql) << ": " << status.message();
+    }
+    EXPECT_EQ(folder_.bytes(), before);
+}
+
+TEST_F(StatementTest, KindsAreNotInterchangeable) {
+    EXPECT_EQ(runSelect(*db_, u"Delete From MAAnzeige where MAID=1").status().kind(),
+              jet::Status::Kind::Syntax);
+    EXPECT_EQ(runDelete(*db_, u"Select * From MAAnzeige where MAID=1").status().kind(),
+              jet::Status::Kind::Syntax);
+    EXPECT_EQ(selectIds(*db_, u"Select * From MAAnzeige").size(), 5u);
+}
+
+} // namespace
