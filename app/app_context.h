@@ -15,10 +15,16 @@ class AppStyler;
 class PanelStyler;
 } // namespace ui
 
+namespace tavorin::db {
+class TDM;
+}
+
 namespace tavorin {
 
 struct RuntimeState;
-class TDM;
+class BoardOperations;
+class MessageOperations;
+using db::TDM;
 class TForm1;  // main window
 class TForm3;  // sign-in
 class TForm4;  // employee editor
@@ -45,6 +51,10 @@ struct AppContext {
     ui::AppStyler* styler = nullptr;
     ui::PanelStyler* panelStyler = nullptr;  // AdvPanelStyler1: board name panels and own name
     ui::PanelStyler* headerStyler = nullptr; // the header bar pnl1
+
+    // Subsystems the main window forwards to (null until they are created).
+    BoardOperations* board = nullptr;
+    MessageOperations* messages = nullptr;
 
     // The windows, created once and kept until the program ends.
     TForm1* Form1 = nullptr;
