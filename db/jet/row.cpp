@@ -3,6 +3,7 @@
 #include "db/jet/data_page.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <set>
@@ -98,9 +99,14 @@ Result<std::u16string> decodeText(std::span<const std::uint8_t> bytes, const std
     }
     if (bytes.size() % 2 != 0)
         return Status::corrupt(context + ": text has an odd number of bytes");
-    out.reserve(bytes.size() / 2);
-    for (std::size_t i = 0; i < bytes.size(); i += 2)
-        out.push_back(static_cast<char16_t>(u16(bytes.data() + i)));
+    out.resize(bytes.size() / 2);
+    if constexpr (std::endian::native == std::endian::little) {
+        if (!bytes.empty())
+            std::memcpy(out.data(), bytes.data(), bytes.size());
+    } else {
+        for (std::size_t i = 0; i < out.size(); ++i)
+            out[i] = static_cast<char16_t>(u16(bytes.data() + 2 * i));
+    }
     return out;
 }
 

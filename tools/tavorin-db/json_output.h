@@ -11,6 +11,7 @@ namespace tool {
 // Appends `value` in the export's JSON form.
 void appendJsonValue(std::string& out, const jet::Value& value);
 void appendJsonString(std::string& out, const std::string& utf8);
+void appendJsonString(std::string& out, const std::u16string& text);
 std::string base64(const jet::Bytes& bytes);
 
 // One JSON object: column names in column order.
