@@ -1,5 +1,9 @@
 #pragma once
 
+#include "app/subsystems.h"
+
+#include <QStringList>
+
 // Everything the windows share: created once at start-up, in the program's fixed order, and
 // reachable from every window. Tests build one with fakes behind the platform seams.
 
@@ -22,8 +26,6 @@ class TDM;
 namespace tavorin {
 
 struct RuntimeState;
-class BoardOperations;
-class MessageOperations;
 using db::TDM;
 class TForm1;  // main window
 class TForm3;  // sign-in
@@ -55,6 +57,10 @@ struct AppContext {
     // Subsystems the main window forwards to (null until they are created).
     BoardOperations* board = nullptr;
     MessageOperations* messages = nullptr;
+    DialogOpeners dialogs;
+
+    // The command line, program name first (QCoreApplication::arguments()).
+    QStringList arguments;
 
     // The windows, created once and kept until the program ends.
     TForm1* Form1 = nullptr;

@@ -4,26 +4,52 @@
 // main window forwards its menu entries, keys and timer to these; the subsystems get the widgets
 // they work in through MainWindowWidgets. Each is created once by the start-up.
 
+#include <functional>
+
+class QAction;
 class QMenu;
+class QSystemTrayIcon;
 class QWidget;
 class QTimer;
 
 namespace ui {
+class GlowButton;
 class StatusBadge;
-}
+} // namespace ui
 
 namespace tavorin {
 
 // The main window's widgets that the subsystems draw into or open.
 struct MainWindowWidgets {
-    QWidget* window = nullptr;   // TForm1 itself: the board build grows its client height
-    QWidget* pnl1 = nullptr;     // header bar
-    QWidget* pnl_back = nullptr; // board area; owns the board panels and the own panels
+    QWidget* window = nullptr;      // TForm1 itself: the board build grows its client height
+    QWidget* pnl1 = nullptr;        // header bar
+    QWidget* pnl_back = nullptr;    // board area; owns the board panels and the own panels
     QMenu* AdvPopupMenu1 = nullptr; // status menu
     QMenu* AdvPopupMenu2 = nullptr; // colleague menu
     QMenu* AdvPopupMenu3 = nullptr; // main context menu
     ui::StatusBadge* AdvSmoothStatusIndicator1 = nullptr; // unread indicator
     QTimer* Timer1 = nullptr;
+    ui::GlowButton* btn_dropdown = nullptr; // anchor of the status menu, below the own name panel
+    ui::GlowButton* btn_2 = nullptr;        // hidden anchor of the colleague menu on pnl_back
+    QSystemTrayIcon* TrayIcon1 = nullptr;
+    QAction* Fensterffnen1 = nullptr; // "Fenster öffnen" and its separator N6 in the status menu
+    QAction* N6 = nullptr;
+    QAction* N7 = nullptr; // separator of the colleague menu before its status entries
+};
+
+// The own panels "MyStatus" and "MyNameButt" are drawn in pnl1 but owned by pnl_back: find them
+// (and the board panels "TB...") with findComponent<ui::StyledPanel>(pnl_back, name) from
+// app/owned_components.h.
+
+// The dialogs that the main window's menus open. The Part that owns a dialog provides its opener
+// (prepare, show modally, act on the result); the start-up plugs them in. An empty opener makes
+// its menu entry do nothing.
+struct DialogOpeners {
+    std::function<void()> passwordChange;    // "Passwort ändern" (TForm12)
+    std::function<void()> personalSettings;  // "persönliche Einstellungen" (TForm6)
+    std::function<void()> employeeDirectory; // "Mitarbeiterverwaltung" (TForm7)
+    std::function<void()> statusTypes;       // "An-/Abwesenheiten" (TForm8)
+    std::function<void()> about;             // "Info" (TForm13)
 };
 
 // The team board: build, refresh, status changes, team selection.

@@ -123,6 +123,30 @@ std::optional<QString> captionText(int nameDisplay, const QString& nachname, con
     }
 }
 
+std::optional<QString> ownNameText(int myNameDisplay, const QString& nachname,
+                                   const QString& vorname, const QString& bezeichnung) {
+    switch (myNameDisplay) {
+    case 0:
+        return QStringLiteral("<b>") + nachname + QStringLiteral(", ") + vorname +
+               QStringLiteral("</b>");
+    case 1:
+        // As on the board: no blank between the names.
+        return QStringLiteral("<b>") + vorname + nachname + QStringLiteral("</b>");
+    case 2:
+        return QStringLiteral("<b>") + nachname + QStringLiteral("</b>");
+    case 3:
+        return QStringLiteral("<b>") + bezeichnung + QStringLiteral("</b>");
+    default:
+        return std::nullopt;
+    }
+}
+
+QString teamListItemText(const QString& nachname, const QString& vorname) {
+    if (vorname.isEmpty())
+        return nachname;
+    return nachname + QStringLiteral(", ") + vorname;
+}
+
 QString shortDateFormat(const QLocale& locale) {
     // Qt's short formats often have a two-digit year where the Windows regional settings have
     // four ("dd.MM.yy" for German).

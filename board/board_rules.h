@@ -66,6 +66,15 @@ StatusColours statusColours(StatusCatalogue catalogue, int displayIndex, StatusC
 std::optional<QString> captionText(int nameDisplay, const QString& nachname, const QString& vorname,
                                    const QString& bezeichnung);
 
+// Own name panel text by MyNameDisplay 0 to 3; mode 3 shows the name of the user's own status.
+// Any other mode gives no text: the panel keeps what it shows.
+std::optional<QString> ownNameText(int myNameDisplay, const QString& nachname,
+                                   const QString& vorname, const QString& bezeichnung);
+
+// An employee as the team selection lists him: "Nachname, Vorname", or the last name alone when
+// there is no first name.
+QString teamListItemText(const QString& nachname, const QString& vorname);
+
 // The user's short date format with the year widened to four digits, and his long time format
 // without the time zone: "dd.MM.yyyy" and "HH:mm:ss" on a German system.
 QString shortDateFormat(const QLocale& locale);

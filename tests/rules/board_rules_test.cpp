@@ -380,3 +380,38 @@ TEST(PlanBoard, HasNoFixedEntryLimit) {
 }
 
 } // namespace
+
+namespace {
+
+using namespace tavorin::board;
+
+TEST(OwnNameText, EveryMyNameDisplayMode) {
+    const struct {
+        int mode;
+        std::optional<QString> expected;
+    } cases[] = {
+        {0, QStringLiteral("<b>Maier, Anna</b>")},
+        {1, QStringLiteral("<b>AnnaMaier</b>")},
+        {2, QStringLiteral("<b>Maier</b>")},
+        {3, QStringLiteral("<b>Abwesend</b>")},
+        {4, std::nullopt},
+        {-1, std::nullopt},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ownNameText(c.mode, QStringLiteral("Maier"), QStringLiteral("Anna"),
+                              QStringLiteral("Abwesend")),
+                  c.expected)
+            << c.mode;
+    // No known own status (index 0): an empty bold text.
+    EXPECT_EQ(ownNameText(3, QStringLiteral("Maier"), QStringLiteral("Anna"), QString()),
+              QStringLiteral("<b></b>"));
+}
+
+TEST(TeamListItemText, CommaOnlyWithAFirstName) {
+    EXPECT_EQ(teamListItemText(QStringLiteral("Maier"), QStringLiteral("Anna")),
+              QStringLiteral("Maier, Anna"));
+    EXPECT_EQ(teamListItemText(QStringLiteral("Maier"), QString()), QStringLiteral("Maier"));
+    EXPECT_EQ(teamListItemText(QString(), QStringLiteral("Anna")), QStringLiteral(", Anna"));
+}
+
+} // namespace

@@ -1,0 +1,236 @@
+#include "admin/employee_editor.h"
+
+#include "admin/admin_texts.h"
+#include "admin/admin_window.h"
+#include "admin/text_limit.h"
+#include "app/app_context.h"
+#include "app/runtime_state.h"
+#include "db/data_module.h"
+#include "db/database_error.h"
+#include "ui/glow_button.h"
+#include "ui/task_dialog.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QProxyStyle>
+#include <QStyleOptionButton>
+#include <QStylePainter>
+
+namespace tavorin {
+
+namespace {
+
+const QString kSalutation = QStringLiteral("Anrede");
+
+// Keeps its caption exactly as given, but draws it on one line: a line break at the end of a
+// caption is the form designer's leftover, not a second line.
+class SingleLineCheckBox : public QCheckBox {
+public:
+    using QCheckBox::QCheckBox;
+    QSize sizeHint() const override {
+        QStyleOptionButton option;
+        initStyleOption(&option);
+        const QSize text = style()
+                               ->itemTextRect(fontMetrics(), QRect(), Qt::TextShowMnemonic, false,
+                                              singleLine(option.text))
+                               .size();
+        return style()->sizeFromContents(QStyle::CT_CheckBox, &option, text, this);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QStylePainter painter(this);
+        QStyleOptionButton option;
+        initStyleOption(&option);
+        option.text = singleLine(option.text);
+        painter.drawControl(QStyle::CE_CheckBox, option);
+    }
+
+private:
+    static QString singleLine(QString text) {
+        text.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
+        text.replace(u'\n', u' ');
+        text.replace(u'\r', u' ');
+        return text.trimmed();
+    }
+};
+
+// The masked fields show "*" for every character, whatever the platform's bullet.
+class StarPasswordStyle : public QProxyStyle {
+public:
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* returnData) const override {
+        if (hint == SH_LineEdit_PasswordCharacter)
+            return '*';
+        return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+};
+
+void label(QWidget* parent, const QString& text, int y) {
+    admin::captionLabel(parent, text, 24, y + 3, 90);
+}
+
+QLineEdit* edit(QWidget* parent, const char* name, const QString& caption, int y, int width) {
+    label(parent, caption, y);
+    auto* line = new QLineEdit(parent);
+    line->setObjectName(QString::fromLatin1(name));
+    line->setGeometry(116, y, width, 21);
+    return line;
+}
+
+QComboBox* salutation(QWidget* parent) {
+    label(parent, admin::texts::salutationLabel(), 13);
+    auto* box = new QComboBox(parent);
+    box->setObjectName(QStringLiteral("cbbAnrede"));
+    box->setGeometry(116, 13, 145, 21);
+    // Editable, so that a stored salutation other than the two offered shows as it is.
+    box->setEditable(true);
+    box->setInsertPolicy(QComboBox::NoInsert);
+    box->addItems({admin::texts::mister(), admin::texts::missis()});
+    return box;
+}
+
+QCheckBox* right(QWidget* parent, const char* name, const QString& text, int y, int width) {
+    auto* box = new SingleLineCheckBox(text, parent);
+    box->setObjectName(QString::fromLatin1(name));
+    box->setGeometry(116, y, width, 20);
+    return box;
+}
+
+ui::GlowButton* button(QWidget* parent, const char* name, const QString& text, int x) {
+    auto* glow = new ui::GlowButton(text, parent);
+    glow->setObjectName(QString::fromLatin1(name));
+    glow->setGeometry(x, 363, 100, 25);
+    return glow;
+}
+
+} // namespace
+
+TForm4::TForm4(AppContext& context, QWidget* parent)
+    : ui::FormDialog(parent), cbbAnrede(salutation(this)),
+      DBAdvEdit1(edit(this, "DBAdvEdit1", admin::texts::lastNameLabel(), 40, 217)),
+      DBAdvEdit2(edit(this, "DBAdvEdit2", admin::texts::firstNameLabel(), 67, 217)),
+      DBAdvEdit3(edit(this, "DBAdvEdit3", admin::texts::phoneLabel(), 94, 217)),
+      DBAdvEdit4(edit(this, "DBAdvEdit4", admin::texts::mailLabel(), 121, 217)),
+      edt_UserID(edit(this, "edt_UserID", admin::texts::userIdLabel(), 163, 129)),
+      edt_Passwort(edit(this, "edt_Passwort", admin::texts::passwordLabel(), 190, 129)),
+      edt_Wiederholung(edit(this, "edt_Wiederholung", admin::texts::repetitionLabel(), 217, 129)),
+      chkb4(right(this, "chkb4", admin::texts::adminRight(), 254, 120)),
+      chkb1(right(this, "chkb1", admin::texts::employeesRight(), 280, 205)),
+      chkb2(right(this, "chkb2", admin::texts::overviewRight(), 306, 233)),
+      chkb3(right(this, "chkb3", admin::texts::messagesRight(), 332, 120)),
+      btn_1(button(this, "btn_1", admin::texts::save(), 24)),
+      btn_2(button(this, "btn_2", admin::texts::cancel(), 233)), context_(context) {
+    setObjectName(QStringLiteral("Form4"));
+    setWindowTitle(admin::texts::editorCaption());
+    admin::makeFixedToolWindow(this, {358, 409});
+    label(this, admin::texts::rightsLabel(), 254);
+    for (QCheckBox* box : {chkb4, chkb1, chkb2, chkb3})
+        admin::widenToText(box);
+    admin::fitCaptionLabels(this);
+    setFirstControl(cbbAnrede);
+
+    auto* stars = new StarPasswordStyle;
+    stars->setParent(this);
+    for (QLineEdit* masked : {edt_Passwort, edt_Wiederholung}) {
+        masked->setEchoMode(QLineEdit::Password);
+        masked->setStyle(stars);
+    }
+
+    bindings_ = {{QStringLiteral("Nachname"), DBAdvEdit1},
+                 {QStringLiteral("Vorname"), DBAdvEdit2},
+                 {QStringLiteral("Telefon"), DBAdvEdit3},
+                 {QStringLiteral("EMail"), DBAdvEdit4},
+                 {QStringLiteral("USERID"), edt_UserID}};
+    for (const Binding& binding : bindings_) {
+        admin::limitToTextColumn(binding.edit);
+        connect(binding.edit, &QLineEdit::textEdited, this,
+                [this, field = binding.field](const QString& text) { writeField(field, text); });
+    }
+    admin::limitToTextColumn(cbbAnrede->lineEdit());
+    connect(cbbAnrede, &QComboBox::currentTextChanged, this,
+            [this](const QString& text) { writeField(kSalutation, text); });
+
+    connect(chkb4, &QCheckBox::clicked, this, &TForm4::chkb4Click);
+    connect(btn_1, &QAbstractButton::clicked, this, &TForm4::btn_1Click);
+    connect(btn_2, &QAbstractButton::clicked, this, &TForm4::btn_AbbruchClick);
+}
+
+int TForm4::showModal(admin::EditorMode mode) {
+    prepare(mode);
+    admin::centreOnScreen(this);
+    return exec();
+}
+
+void TForm4::prepare(admin::EditorMode mode) {
+    mode_ = mode;
+    db::Dataset& row = *context_.DM->qry_MAAbfrage;
+    loading_ = true;
+    cbbAnrede->setCurrentText(row.fieldByName(kSalutation).asString());
+    for (const Binding& binding : bindings_)
+        binding.edit->setText(row.fieldByName(binding.field).asString());
+    loading_ = false;
+    edt_Passwort->clear();
+    edt_Wiederholung->clear();
+
+    const admin::StoredRights stored{row.fieldByName(QStringLiteral("ADMIN")).asBoolean(),
+                                     row.fieldByName(QStringLiteral("MAErf")).asBoolean(),
+                                     row.fieldByName(QStringLiteral("AUebersicht")).asBoolean(),
+                                     row.fieldByName(QStringLiteral("CreateMessage")).asBoolean()};
+    showRights(admin::initialRights(mode, stored));
+}
+
+void TForm4::showRights(const admin::RightsBoxes& boxes) {
+    chkb4->setChecked(boxes.admin);
+    chkb1->setChecked(boxes.employees);
+    chkb2->setChecked(boxes.overview);
+    chkb3->setChecked(boxes.messages);
+    for (QCheckBox* other : {chkb1, chkb2, chkb3})
+        other->setEnabled(boxes.othersEnabled);
+}
+
+void TForm4::writeField(const QString& field, const QString& text) {
+    if (loading_)
+        return;
+    context_.DM->qry_MAAbfrage->fieldByName(field).setValue(text);
+}
+
+void TForm4::chkb4Click() {
+    showRights(admin::afterAdministratorClick(chkb4->isChecked()));
+}
+
+void TForm4::btn_1Click() {
+    db::Dataset& row = *context_.DM->qry_MAAbfrage;
+    try {
+        if (const auto digest =
+                admin::passwordToStore(edt_Passwort->text(), edt_Wiederholung->text()))
+            row.fieldByName(QStringLiteral("Passwort")).setValue(*digest);
+        row.fieldByName(QStringLiteral("ADMIN")).setValue(chkb4->isChecked());
+        row.fieldByName(QStringLiteral("MAErf")).setValue(chkb1->isChecked());
+        row.fieldByName(QStringLiteral("AUebersicht")).setValue(chkb2->isChecked());
+        row.fieldByName(QStringLiteral("CreateMessage")).setValue(chkb3->isChecked());
+        if (mode_ == admin::EditorMode::NewEmployee)
+            for (const auto& [column, value] : admin::newEmployeeSettings(*context_.state))
+                row.fieldByName(column).setValue(value);
+        row.post();
+    } catch (const db::DatabaseError& error) {
+        // The row stays pending, so the user can correct it and save again, or cancel.
+        ui::showErrorReport(this, error.text());
+        return;
+    }
+    accept();
+}
+
+void TForm4::btn_AbbruchClick() {
+    db::Dataset& row = *context_.DM->qry_MAAbfrage;
+    if (row.active())
+        row.cancel();
+    QDialog::reject();
+}
+
+void TForm4::reject() {
+    btn_AbbruchClick();
+}
+
+} // namespace tavorin

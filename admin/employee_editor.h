@@ -1,0 +1,72 @@
+#pragma once
+
+#include "admin/employee_rules.h"
+#include "ui/form_dialog.h"
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+
+namespace ui {
+class GlowButton;
+}
+
+namespace tavorin {
+
+struct AppContext;
+
+// The employee editor "Mitarbeiter:". It works on the pending row of the shared qry_MAAbfrage
+// that the directory has appended (new employee) or put into edit mode, and posts or cancels that
+// row before it returns. The text fields write into the row as the user types; password and
+// rights are copied in on Save.
+class TForm4 : public ui::FormDialog {
+    Q_OBJECT
+public:
+    // Borrows the context: its data module and the signed-in user's runtime state.
+    explicit TForm4(AppContext& context, QWidget* parent = nullptr);
+
+    // Sets every control for `mode` from the pending row, then shows the editor modally.
+    // Accepted after the row was posted, rejected after it was cancelled.
+    int showModal(admin::EditorMode mode);
+    // The set-up that showModal does before showing.
+    void prepare(admin::EditorMode mode);
+    admin::EditorMode mode() const { return mode_; }
+
+    QComboBox* const cbbAnrede;
+    QLineEdit* const DBAdvEdit1; // Nachname
+    QLineEdit* const DBAdvEdit2; // Vorname
+    QLineEdit* const DBAdvEdit3; // Telefon
+    QLineEdit* const DBAdvEdit4; // EMail
+    QLineEdit* const edt_UserID;
+    QLineEdit* const edt_Passwort;
+    QLineEdit* const edt_Wiederholung;
+    QCheckBox* const chkb4;      // ADMIN
+    QCheckBox* const chkb1;      // MAErf
+    QCheckBox* const chkb2;      // AUebersicht
+    QCheckBox* const chkb3;      // CreateMessage
+    ui::GlowButton* const btn_1; // "&Speichern"
+    ui::GlowButton* const btn_2; // "A&bbrechen"
+
+public slots:
+    void chkb4Click();
+    void btn_1Click();
+    void btn_AbbruchClick();
+    // The close box and Escape cancel too, so that no row is left pending.
+    void reject() override;
+
+private:
+    struct Binding {
+        QString field;
+        QLineEdit* edit;
+    };
+    void showRights(const admin::RightsBoxes& boxes);
+    void writeField(const QString& field, const QString& text);
+
+    AppContext& context_;
+    admin::EditorMode mode_ = admin::EditorMode::Edit;
+    std::vector<Binding> bindings_;
+    bool loading_ = false;
+};
+
+} // namespace tavorin

@@ -1,0 +1,187 @@
+#include "admin/status_type_list.h"
+
+#include "admin/admin_texts.h"
+#include "admin/admin_window.h"
+#include "admin/dataset_grid.h"
+#include "admin/status_type_editor.h"
+#include "admin/status_type_rules.h"
+#include "app/app_context.h"
+#include "db/data_module.h"
+#include "db/database_error.h"
+#include "ui/glow_button.h"
+#include "ui/gradient.h"
+#include "ui/task_dialog.h"
+
+#include <QPainter>
+#include <QPointer>
+#include <QTimer>
+
+namespace tavorin {
+
+namespace {
+
+const QString kFarbe = QStringLiteral("Farbe");
+const QString kFarbebis = QStringLiteral("Farbebis");
+
+std::vector<admin::GridColumn> statusColumns() {
+    using Kind = admin::GridColumn::Kind;
+    const Qt::Alignment left = Qt::AlignLeft | Qt::AlignVCenter;
+    return {
+        {QStringLiteral("Bezeichnung"), admin::texts::nameHeader(), 200, Kind::Text, left, false},
+        {QStringLiteral("FarbAnzeige"), admin::texts::colourHeader(), 64, Kind::Swatch,
+         Qt::AlignCenter, false},
+        {kFarbe, kFarbe, 0, Kind::Text, left, true},
+        {kFarbebis, kFarbebis, 0, Kind::Text, left, true},
+    };
+}
+
+ui::GlowButton* button(QWidget* parent, const char* name, const QString& text, int y) {
+    auto* glow = new ui::GlowButton(text, parent);
+    glow->setObjectName(QString::fromLatin1(name));
+    glow->setGeometry(319, y, 94, 25);
+    return glow;
+}
+
+// A row's colour, read for the editor; an unreadable text ends the handler with its error.
+std::optional<ColourValue> colourForEditing(const QString& text) {
+    auto colour = admin::colourOfText(text);
+    if (!colour)
+        throw db::DatabaseError(QString::fromStdString(colour.status().message()));
+    return *colour;
+}
+
+} // namespace
+
+void admin::SwatchDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
+                                  const QModelIndex& index) const {
+    QStyledItemDelegate::paint(painter, option, index);
+    const auto swatch = swatchFor(index.siblingAtColumn(fromColumn_).data().toString(),
+                                  index.siblingAtColumn(toColumn_).data().toString());
+    if (!swatch || swatch->fill == Swatch::Fill::GridColours)
+        return;
+    const QColor to =
+        swatch->fill == Swatch::Fill::Gradient ? paintedColourOf(swatch->to) : QColor();
+    painter->save();
+    ui::paintGradient(*painter, option.rect, paintedColourOf(swatch->from), to);
+    painter->restore();
+}
+
+TForm8::TForm8(AppContext& context, QWidget* parent)
+    : ui::FormDialog(parent),
+      DBAdvGrid1(new admin::DataGrid(*context.DM->ds_stati, statusColumns(), this)),
+      AdvGlowButton1(button(this, "AdvGlowButton1", admin::texts::add(), 4)),
+      AdvGlowButton2(button(this, "AdvGlowButton2", admin::texts::edit(), 35)),
+      AdvGlowButton3(button(this, "AdvGlowButton3", admin::texts::remove(), 66)),
+      btn_2(button(this, "btn_2", admin::texts::close(), 216)), context_(context) {
+    setObjectName(QStringLiteral("Form8"));
+    setWindowTitle(admin::texts::statusListCaption());
+    admin::makeFixedToolWindow(this, {428, 265});
+    DBAdvGrid1->setObjectName(QStringLiteral("DBAdvGrid1"));
+    DBAdvGrid1->setGeometry(4, 4, 309, 237);
+    const admin::GridColumnsModel* columns = DBAdvGrid1->columnsModel();
+    DBAdvGrid1->setItemDelegateForColumn(columns->columnOf(QStringLiteral("FarbAnzeige")),
+                                         new admin::SwatchDelegate(columns->columnOf(kFarbe),
+                                                                   columns->columnOf(kFarbebis),
+                                                                   DBAdvGrid1));
+    setFirstControl(DBAdvGrid1);
+
+    connect(AdvGlowButton1, &QAbstractButton::clicked, this, &TForm8::AdvGlowButton1Click);
+    connect(AdvGlowButton2, &QAbstractButton::clicked, this, &TForm8::AdvGlowButton2Click);
+    connect(AdvGlowButton3, &QAbstractButton::clicked, this, &TForm8::AdvGlowButton3Click);
+    connect(btn_2, &QAbstractButton::clicked, this, &TForm8::btn_2Click);
+
+    db::Dataset& stati = *context_.DM->tbl_Stati;
+    connect(&stati, &db::Dataset::rowsReset, this, &TForm8::updateButtons);
+    connect(&stati, &db::Dataset::rowInserted, this, &TForm8::updateButtons);
+    connect(&stati, &db::Dataset::rowRemoved, this, &TForm8::updateButtons);
+    connect(&stati, &db::Dataset::stateChanged, this, &TForm8::updateButtons);
+    updateButtons();
+}
+
+int TForm8::showStatusTypes() {
+    db::Dataset& stati = *context_.DM->tbl_Stati;
+    if (!stati.active())
+        stati.open();
+    return exec();
+}
+
+void TForm8::onShowing() {
+    admin::centreOnScreen(this);
+    db::Dataset& stati = *context_.DM->tbl_Stati;
+    if (stati.active())
+        stati.first();
+    updateButtons();
+    // After the list is on the screen, so that the report stands in front of it.
+    QTimer::singleShot(0, this, [list = QPointer<TForm8>(this)] {
+        if (list && list->isVisible())
+            list->reportUnreadableColours();
+    });
+}
+
+void TForm8::reportUnreadableColours() {
+    const db::Dataset& stati = *context_.DM->tbl_Stati;
+    if (!stati.active())
+        return;
+    const std::size_t from = *stati.fieldIndex(kFarbe);
+    const std::size_t to = *stati.fieldIndex(kFarbebis);
+    for (std::size_t row = 0; row < static_cast<std::size_t>(stati.recordCount()); ++row) {
+        const auto swatch = admin::swatchFor(stati.variantAt(row, from).toString(),
+                                             stati.variantAt(row, to).toString());
+        if (!swatch) {
+            ui::showErrorReport(this, QString::fromStdString(swatch.status().message()));
+            return;
+        }
+    }
+}
+
+void TForm8::updateButtons() {
+    const db::Dataset& stati = *context_.DM->tbl_Stati;
+    const bool hasRow = stati.active() && stati.recordCount() > 0;
+    AdvGlowButton2->setEnabled(hasRow);
+    AdvGlowButton3->setEnabled(hasRow);
+}
+
+void TForm8::AdvGlowButton1Click() {
+    db::Dataset& stati = *context_.DM->tbl_Stati;
+    stati.append();
+    stati.fieldByName(QStringLiteral("MDays")).setValue(false);
+    context_.Form9->showModal(QString(), std::nullopt, std::nullopt);
+}
+
+void TForm8::AdvGlowButton2Click() {
+    db::Dataset& stati = *context_.DM->tbl_Stati;
+    if (!stati.active() || stati.recordCount() == 0)
+        return;
+    // Read before the row is put into edit mode, so that an unreadable colour leaves no row
+    // pending behind the error.
+    const auto from = colourForEditing(stati.fieldByName(kFarbe).asString());
+    const auto to = colourForEditing(stati.fieldByName(kFarbebis).asString());
+    const QString name = stati.fieldByName(QStringLiteral("Bezeichnung")).asString();
+    stati.edit();
+    context_.Form9->showModal(name, from, to);
+}
+
+void TForm8::AdvGlowButton3Click() {
+    db::Dataset& stati = *context_.DM->tbl_Stati;
+    if (!stati.active() || stati.recordCount() == 0)
+        return;
+    if (admin::isProtectedStatusType(stati.fieldByName(QStringLiteral("ID")).asInteger())) {
+        ui::TaskDialog::show(this, admin::texts::protectedStatusTypeTitle(),
+                             admin::texts::protectedStatusTypeText(), ui::TaskDialog::Icon::Error);
+        return;
+    }
+    if (!ui::TaskDialog::ask(this, admin::texts::deleteTitle(),
+                             admin::texts::deleteStatusTypeQuestion()))
+        return;
+    try {
+        stati.deleteRecord();
+    } catch (const db::DatabaseError& error) {
+        ui::showErrorReport(this, error.text());
+    }
+}
+
+void TForm8::btn_2Click() {
+    reject();
+}
+
+} // namespace tavorin

@@ -1,0 +1,51 @@
+#include "app/error_report.h"
+
+#include "db/database_error.h"
+#include "ui/task_dialog.h"
+
+#include <QFont>
+#include <QWidget>
+
+namespace tavorin {
+
+QString errorReportText(const std::exception& error) {
+    if (const auto* database = dynamic_cast<const db::DatabaseError*>(&error))
+        return database->text();
+    return QString::fromUtf8(error.what());
+}
+
+void reportCurrentException() {
+    QString text;
+    try {
+        throw;
+    } catch (const std::exception& error) {
+        text = errorReportText(error);
+    }
+    QWidget* parent = QApplication::activeModalWidget();
+    if (!parent)
+        parent = QApplication::activeWindow();
+    ui::showErrorReport(parent, text);
+}
+
+TavorinApplication::TavorinApplication(int& argc, char** argv) : QApplication(argc, argv) {
+    setApplicationName(QStringLiteral("Tavorin"));
+    // The main window alone ends the program: a dialog closed while the main window is hidden in
+    // the tray must not.
+    setQuitOnLastWindowClosed(false);
+    // The windows are designed in Tahoma; where it is missing, its narrow relatives keep the
+    // designed texts inside their designed widths (the wider DejaVu Sans would not).
+    QFont::insertSubstitutions(QStringLiteral("Tahoma"), {QStringLiteral("DejaVu Sans Condensed"),
+                                                          QStringLiteral("Liberation Sans Narrow"),
+                                                          QStringLiteral("Nimbus Sans Narrow")});
+}
+
+bool TavorinApplication::notify(QObject* receiver, QEvent* event) {
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (const std::exception&) {
+        reportCurrentException();
+        return true;
+    }
+}
+
+} // namespace tavorin

@@ -1,0 +1,125 @@
+#pragma once
+
+#include "app/subsystems.h"
+
+#include <QWidget>
+
+class QAction;
+class QMenu;
+class QSystemTrayIcon;
+class QTimer;
+
+namespace ui {
+class GlowButton;
+class StatusBadge;
+class StyledPanel;
+} // namespace ui
+
+namespace tavorin {
+
+struct AppContext;
+
+// The main window "Tavorin": the header bar pnl1 with the refresh button, the own status and
+// name panels, the status menu's button and the unread indicator; below it the board area
+// pnl_back. Its creation is FormCreate (no database work: the data module does not exist yet);
+// its first showing runs the start-up (FormShow) before the window becomes visible; its close
+// stores the geometry and ends the program (closed()).
+class TForm1 : public QWidget {
+    Q_OBJECT
+public:
+    // FormCreate: reads DBPath and Style, checks the database file. The context's settings,
+    // state, styler and stylers must exist; the rest is read when the window is first shown.
+    explicit TForm1(AppContext& context, QWidget* parent = nullptr);
+    ~TForm1() override;
+
+    // The widgets the board and message subsystems work in.
+    MainWindowWidgets widgets() const;
+
+    // Designed components (owned by the window, also found by their object names).
+    ui::StyledPanel* const pnl1;
+    ui::StyledPanel* const pnl_back;
+    ui::GlowButton* const btn_1;
+    ui::GlowButton* const btn_dropdown;
+    ui::GlowButton* const btn_2;
+    ui::StatusBadge* const AdvSmoothStatusIndicator1;
+    QTimer* const Timer1;
+    QSystemTrayIcon* const TrayIcon1;
+
+    QMenu* const AdvPopupMenu1; // status menu
+    QMenu* const AdvPopupMenu2; // colleague menu
+    QMenu* const AdvPopupMenu3; // main context menu
+    QMenu* const Einstellungen1Menu;
+
+    QAction* Nachrichten1 = nullptr;
+    QAction* Passwortndern1 = nullptr;
+    QAction* Fensterffnen1 = nullptr;
+    QAction* N6 = nullptr;
+    QAction* Nachrichtschreiben1 = nullptr;
+    QAction* N7 = nullptr;
+    QAction* AktualisierenF51 = nullptr;
+    QAction* Einstellungen1 = nullptr;
+    QAction* persnlicheEinstellungen1 = nullptr;
+    QAction* Mitarbeiterdefinieren1 = nullptr;
+    QAction* Mitarbeiterverwaltung1 = nullptr;
+    QAction* Abwesenheiten1 = nullptr;
+    QAction* Datenbankpfad1 = nullptr;
+    QAction* Hilfe1 = nullptr;
+    QAction* Info1 = nullptr;
+    QAction* Programmbeenden1 = nullptr;
+
+    // Whether the start-up ended the program (a cancelled sign-in): the window is then closed and
+    // never shown.
+    bool closedDuringStartup() const { return closedDuringStartup_; }
+
+    // Showing runs FormShow first, every time; only the first showing does the start-up.
+    void setVisible(bool visible) override;
+
+signals:
+    // The main window was closed: the program ends.
+    void closed();
+
+public slots:
+    void FormShow();
+
+    // Menus, header bar, timer and tray. Each forwards to the subsystem or dialog opener of the
+    // AppContext; without one it does nothing.
+    void Timer1Timer();
+    void btn_1Click();
+    void Aktualisieren1Click();
+    void pnl_LoginNameClick();
+    void Nachrichten1Click();
+    void Passwortndern1Click();
+    void Nachrichtschreiben1Click();
+    void persnlicheEinstellungen1Click();
+    void Mitarbeiterdefinieren1Click();
+    void Mitarbeiterverwaltung1Click();
+    void Abwesenheiten1Click();
+    void Datenbankpfad1Click();
+    void Info1Click();
+    void Programmbeenden1Click();
+    void Abwesenheit1Click();
+    void Abwesenheit2Click();
+    // Window behaviour of the tray and the status menu; filled in with that behaviour.
+    void TrayIcon1Click();
+    void Fensterffnen1Click();
+
+protected:
+    void closeEvent(QCloseEvent* event) override; // FormClose
+    void resizeEvent(QResizeEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override; // FormKeyDown
+
+private:
+    void createMenus();
+    void runStartup();
+    void addStatusMenuEntries(int k, bool colleagueEntries);
+    void createOwnPanels();
+    void restoreGeometry();
+    void saveGeometry();
+    void showContextMenu(QWidget* source, const QPoint& position);
+
+    AppContext& context_;
+    bool closedDuringStartup_ = false;
+    bool inStartup_ = false;
+};
+
+} // namespace tavorin

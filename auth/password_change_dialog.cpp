@@ -1,0 +1,171 @@
+#include "auth/password_change_dialog.h"
+
+#include "app/app_context.h"
+#include "app/runtime_state.h"
+#include "auth/password_digest.h"
+#include "db/data_module.h"
+#include "db/database_error.h"
+#include "ui/glow_button.h"
+#include "ui/panel_styler.h"
+#include "ui/task_dialog.h"
+
+#include <QFontInfo>
+#include <QFontMetrics>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QScreen>
+
+namespace tavorin {
+namespace {
+
+QLineEdit* addPasswordEdit(QWidget* parent, const char* name, int top) {
+    auto* edit = new QLineEdit(parent);
+    edit->setObjectName(QString::fromLatin1(name));
+    edit->setEchoMode(QLineEdit::Password);
+    // Every character shows as "*", whatever the widget style would draw.
+    edit->setStyleSheet(QStringLiteral("lineedit-password-character: 42;"));
+    edit->setGeometry(104, top, 169, 21);
+    return edit;
+}
+
+// Narrows a label's font until its text fits before the next control, so that a fall-back font
+// wider than the designed Tahoma does not run under it.
+void fitLabel(QLabel* label, int maxWidth) {
+    QFont font = label->font();
+    const auto width = [&] { return QFontMetrics(font).horizontalAdvance(label->text()); };
+    if (width() <= maxWidth)
+        return;
+    font.setStretch(QFont::Condensed);
+    int pixels = QFontInfo(font).pixelSize();
+    while (width() > maxWidth && pixels > 8)
+        font.setPixelSize(--pixels);
+    label->setFont(font);
+    label->adjustSize();
+}
+
+QLabel* addLabel(QWidget* parent, const QString& text, int top) {
+    auto* label = new QLabel(text, parent);
+    QFont font = label->font();
+    font.setBold(true);
+    label->setFont(font);
+    label->adjustSize();
+    label->move(4, top);
+    return label;
+}
+
+} // namespace
+
+PasswordChangeCheck checkPasswordChange(const QString& oldPassword, const QString& newPassword,
+                                        const QString& repetition, const QString& storedDigest) {
+    // An empty old password is refused before a digest is made: a digest text is never empty,
+    // and a missing row reads as an empty stored value.
+    if (oldPassword.isEmpty() || PasswordDigest(oldPassword) != storedDigest)
+        return PasswordChangeCheck::WrongOldPassword;
+    if (newPassword.isEmpty())
+        return PasswordChangeCheck::NoNewPassword;
+    if (repetition != newPassword)
+        return PasswordChangeCheck::RepetitionDiffers;
+    return PasswordChangeCheck::Accepted;
+}
+
+QString passwordChangeMessage(PasswordChangeCheck check) {
+    switch (check) {
+    case PasswordChangeCheck::WrongOldPassword:
+        return QStringLiteral("Das aktuelle Passwort ist falsch!");
+    case PasswordChangeCheck::NoNewPassword:
+        return QStringLiteral("Es wurde kein neues Passwort eingegeben!");
+    case PasswordChangeCheck::RepetitionDiffers:
+        return QStringLiteral("Die Wiederholung stimmt nicht mit dem neuen Passwort überein!");
+    case PasswordChangeCheck::Accepted:
+        break;
+    }
+    return {};
+}
+
+TForm12::TForm12(const AppContext& context, QWidget* parent)
+    : ui::FormDialog(parent), context_(context) {
+    setObjectName(QStringLiteral("Form12"));
+    setWindowTitle(QStringLiteral("Passwort ändern"));
+    // No close box: "A&bbrechen" is the only other way out.
+    setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowStaysOnTopHint);
+    setFixedSize(282, 146);
+    // The designed look: Tahoma 8 point, or a sans-serif of its width.
+    setFont(ui::PanelStyler::defaultFont());
+
+    QLabel* const labels[] = {addLabel(this, QStringLiteral("altes Passwort:"), 11),
+                              addLabel(this, QStringLiteral("neues Passwort:"), 43),
+                              addLabel(this, QStringLiteral("Wiederholung:"), 74)};
+    // The three labels keep one font: that which the widest needs to end before the edits.
+    fitLabel(labels[1], 104 - 4 - 2);
+    for (QLabel* label : labels) {
+        label->setFont(labels[1]->font());
+        label->adjustSize();
+    }
+    edt_password = addPasswordEdit(this, "edt_password", 8);
+    edt_newpassword = addPasswordEdit(this, "edt_newpassword", 40);
+    edt_repPassword = addPasswordEdit(this, "edt_repPassword", 71);
+
+    btn_ok = new ui::GlowButton(QStringLiteral("&Speichern"), this);
+    btn_ok->setObjectName(QStringLiteral("btn_ok"));
+    btn_ok->setGeometry(8, 106, 100, 29);
+    btn_cancel = new ui::GlowButton(QStringLiteral("A&bbrechen"), this);
+    btn_cancel->setObjectName(QStringLiteral("btn_cancel"));
+    btn_cancel->setGeometry(173, 106, 100, 29);
+
+    setTabOrder(edt_password, edt_newpassword);
+    setTabOrder(edt_newpassword, edt_repPassword);
+    setTabOrder(edt_repPassword, btn_ok);
+    setTabOrder(btn_ok, btn_cancel);
+    setFirstControl(edt_password);
+
+    // "&Speichern" is the default button: Enter in any field presses it.
+    for (QLineEdit* edit : {edt_password, edt_newpassword, edt_repPassword})
+        connect(edit, &QLineEdit::returnPressed, this, &TForm12::btn_okClick);
+    connect(btn_ok, &ui::GlowButton::clicked, this, &TForm12::btn_okClick);
+    connect(btn_cancel, &ui::GlowButton::clicked, this, &TForm12::btn_cancelClick);
+
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+}
+
+void TForm12::btn_okClick() {
+    // The dialog stays open after a database error, with the fields as they were.
+    try {
+        change();
+    } catch (const db::DatabaseError& error) {
+        ui::showErrorReport(this, error.text());
+    }
+}
+
+void TForm12::change() {
+    // Reloaded at every press: the board refresh may have reused the dataset meanwhile.
+    db::QueryDataset& query = *context_.DM->qry_MAAbfrage;
+    query.close();
+    query.setSql(QStringLiteral("Select * From Mitarbeiter where ID=") +
+                 QString::number(context_.state->CurrentEmployeeId));
+    query.open();
+    query.first();
+    const QString passwordField = QStringLiteral("Passwort");
+    const QString stored =
+        query.recordCount() > 0 ? query.fieldByName(passwordField).asString() : QString();
+
+    const PasswordChangeCheck check = checkPasswordChange(
+        edt_password->text(), edt_newpassword->text(), edt_repPassword->text(), stored);
+    if (check != PasswordChangeCheck::Accepted) {
+        ui::TaskDialog::show(this, QStringLiteral("Fehler!"), passwordChangeMessage(check),
+                             ui::TaskDialog::Icon::Error);
+        return;
+    }
+    query.edit();
+    query.fieldByName(passwordField).setValue(PasswordDigest(edt_newpassword->text()));
+    query.post();
+    accept();
+}
+
+void TForm12::btn_cancelClick() {
+    reject();
+}
+
+} // namespace tavorin

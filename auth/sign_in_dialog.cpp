@@ -1,0 +1,166 @@
+#include "auth/sign_in_dialog.h"
+
+#include "auth/password_digest.h"
+#include "db/data_module.h"
+#include "db/sql/quote.h"
+#include "ui/app_styler.h"
+#include "ui/glow_button.h"
+#include "ui/panel_styler.h"
+#include "ui/styled_panel.h"
+#include "ui/task_dialog.h"
+
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QScreen>
+
+namespace tavorin {
+namespace {
+
+const QString kNoUserName = QStringLiteral("Es wurde kein Benutzername eingegeben!");
+const QString kNoPassword = QStringLiteral("Es wurde kein Passwort eingegeben!");
+const QString kWrongCredentials = QStringLiteral("Anmeldename oder Passwort ist falsch!");
+
+bool isEnter(const QKeyEvent* key) {
+    return key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+}
+
+} // namespace
+
+QString signInStatement(const QString& userName) {
+    return QStringLiteral("Select * From Mitarbeiter where userid=") +
+           QString::fromStdU16String(sql::quoteSqlText(userName.toStdU16String()));
+}
+
+std::optional<QString> checkSignIn(db::QueryDataset& qry_MAAbfrage, const QString& userName,
+                                   const QString& password) {
+    if (userName.isEmpty())
+        return kNoUserName;
+    if (password.isEmpty())
+        return kNoPassword;
+    qry_MAAbfrage.close();
+    qry_MAAbfrage.setSql(signInStatement(userName));
+    qry_MAAbfrage.open();
+    qry_MAAbfrage.first();
+    // An empty result reads as a row with empty columns.
+    if (qry_MAAbfrage.fieldByName(QStringLiteral("USERID")).asString().isEmpty())
+        return kWrongCredentials;
+    if (PasswordDigest(password) !=
+        qry_MAAbfrage.fieldByName(QStringLiteral("Passwort")).asString())
+        return kWrongCredentials;
+    return std::nullopt;
+}
+
+TForm3::TForm3(db::TDM& dm, QWidget* parent)
+    : ui::FormDialog(parent), background(new ui::StyledPanel(this)), edt_user(new QLineEdit(this)),
+      edt_password(new QLineEdit(this)),
+      btn_ok(new ui::GlowButton(QStringLiteral("A&nmelden"), this)),
+      btn_cancel(new ui::GlowButton(QStringLiteral("A&bbrechen"), this)), dm_(dm) {
+    setObjectName(QStringLiteral("Form3"));
+    setWindowTitle(QStringLiteral("Anmeldung:"));
+    // A tool window with a close box only; it stays on top as every dialog of the program.
+    setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint);
+    setFont(QFont(QStringLiteral("Tahoma"), 8));
+    setFixedSize(275, 100);
+
+    background->setObjectName(QStringLiteral("AdvPanel1"));
+    background->setGeometry(rect());
+    backgroundStyler_ = new ui::PanelStyler(ui::PanelStyler::Role::Background, this);
+    backgroundStyler_->setBorderWidth(0);
+    background->setStyler(backgroundStyler_);
+
+    const auto boldLabel = [this](const QString& text, const char* name, int top) {
+        auto* label = new QLabel(text, this);
+        label->setObjectName(QString::fromLatin1(name));
+        QFont font = label->font();
+        font.setBold(true);
+        label->setFont(font);
+        // The labels stand on the background panel and take its text colour.
+        labels_.append(label);
+        label->move(4, top);
+        label->adjustSize();
+        return label;
+    };
+    boldLabel(QStringLiteral("Benutzername:"), "Label1", 11);
+    boldLabel(QStringLiteral("Passwort:"), "Label2", 42);
+
+    edt_user->setObjectName(QStringLiteral("edt_user"));
+    edt_user->setGeometry(96, 8, 169, 21);
+    edt_user->installEventFilter(this);
+    edt_password->setObjectName(QStringLiteral("edt_password"));
+    edt_password->setGeometry(96, 39, 169, 21);
+    edt_password->setEchoMode(QLineEdit::Password);
+    // Every character shows as "*", not as the style's bullet.
+    edt_password->setStyleSheet(QStringLiteral("lineedit-password-character: 42"));
+
+    btn_ok->setObjectName(QStringLiteral("btn_ok"));
+    btn_ok->setGeometry(4, 66, 100, 29);
+    btn_cancel->setObjectName(QStringLiteral("btn_cancel"));
+    btn_cancel->setGeometry(165, 66, 100, 29);
+    connect(btn_ok, &QAbstractButton::clicked, this, &TForm3::btn_okClick);
+    connect(btn_cancel, &QAbstractButton::clicked, this, &TForm3::btn_cancelClick);
+
+    setTabOrder(edt_user, edt_password);
+    setTabOrder(edt_password, btn_ok);
+    setTabOrder(btn_ok, btn_cancel);
+    setFirstControl(edt_user);
+}
+
+void TForm3::btn_okClick() {
+    const std::optional<QString> message =
+        checkSignIn(*dm_.qry_MAAbfrage, edt_user->text(), edt_password->text());
+    if (message) {
+        ui::TaskDialog::show(this, QStringLiteral("Fehler!"), *message,
+                             ui::TaskDialog::Icon::Error);
+        return;
+    }
+    accept();
+}
+
+void TForm3::btn_cancelClick() {
+    reject();
+}
+
+void TForm3::onShowing() {
+    // The style in force now, as the application styler applied it.
+    backgroundStyler_->applyPalette(ui::AppStyler::paletteFor(this));
+    for (QLabel* label : labels_) {
+        QPalette palette = label->palette();
+        palette.setColor(QPalette::WindowText, backgroundStyler_->look().textColor);
+        label->setPalette(palette);
+    }
+    QScreen* screen = QGuiApplication::primaryScreen();
+    if (screen)
+        move(screen->availableGeometry().center() - rect().center());
+}
+
+void TForm3::keyPressEvent(QKeyEvent* event) {
+    // "A&nmelden" is the default button: Enter presses it, except on "A&bbrechen" itself.
+    if (isEnter(event)) {
+        if (focusWidget() == btn_cancel)
+            btn_cancelClick();
+        else
+            btn_okClick();
+        return;
+    }
+    // Only "A&bbrechen" and the close box cancel the sign-in, which ends the program; Escape
+    // does not.
+    if (event->key() == Qt::Key_Escape) {
+        event->accept();
+        return;
+    }
+    ui::FormDialog::keyPressEvent(event);
+}
+
+bool TForm3::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == edt_user && event->type() == QEvent::KeyPress &&
+        isEnter(static_cast<QKeyEvent*>(event))) {
+        edt_password->setFocus(Qt::TabFocusReason);
+        return true;
+    }
+    return ui::FormDialog::eventFilter(watched, event);
+}
+
+} // namespace tavorin

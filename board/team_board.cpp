@@ -1,0 +1,350 @@
+#include "board/team_board.h"
+
+#include "app/app_context.h"
+#include "app/owned_components.h"
+#include "app/runtime_state.h"
+#include "board/team_selection_dialog.h"
+#include "db/data_module.h"
+#include "db/dataset.h"
+#include "platform/clock.h"
+#include "ui/glow_button.h"
+#include "ui/styled_panel.h"
+#include "ui/task_dialog.h"
+
+#include <QLocale>
+#include <QMenu>
+
+#include <algorithm>
+
+namespace tavorin {
+
+namespace {
+
+const char employeeIdProperty[] = "employeeId";
+
+QString employeeRowSql(std::int32_t employeeId) {
+    return QStringLiteral("Select * From Mitarbeiter where id=") + QString::number(employeeId);
+}
+
+QColor toQColor(ColourValue colour) {
+    const std::optional<Rgb> rgb = paintColour(colour);
+    if (!rgb)
+        return {}; // no colour: the panel shows what lies behind
+    return QColor(rgb->red, rgb->green, rgb->blue);
+}
+
+ColourValue toColourValue(const QColor& colour) {
+    if (!colour.isValid())
+        return clNone;
+    return static_cast<ColourValue>(colour.blue()) << 16 |
+           static_cast<ColourValue>(colour.green()) << 8 | static_cast<ColourValue>(colour.red());
+}
+
+} // namespace
+
+board::EmployeeRow employeeRowOf(db::Dataset& dataset) {
+    board::EmployeeRow row;
+    row.ID = dataset.fieldByName(QStringLiteral("ID")).asInteger();
+    row.Nachname = dataset.fieldByName(QStringLiteral("Nachname")).asString();
+    row.Vorname = dataset.fieldByName(QStringLiteral("Vorname")).asString();
+    const db::Field status = dataset.fieldByName(QStringLiteral("Status"));
+    if (!status.isNull())
+        row.Status = status.asInteger();
+    const db::Field since = dataset.fieldByName(QStringLiteral("StatusDateTime"));
+    if (!since.isNull())
+        row.StatusDateTime = since.asDateTime();
+    return row;
+}
+
+TeamBoard::TeamBoard(AppContext& context, MainWindowWidgets widgets, QObject* parent)
+    : QObject(parent), context_(context), widgets_(widgets) {
+    btn_2_ = widgets_.btn_2;
+    if (!btn_2_)
+        btn_2_ = widgets_.pnl_back->findChild<ui::GlowButton*>(QStringLiteral("btn_2"),
+                                                               Qt::FindDirectChildrenOnly);
+    if (!btn_2_) {
+        btn_2_ = new ui::GlowButton(widgets_.pnl_back);
+        btn_2_->setObjectName(QStringLiteral("btn_2"));
+        btn_2_->hide();
+    }
+    btn_2_->setDropDownMenu(widgets_.AdvPopupMenu2);
+    btn_2_->setDropDownSplit(false);
+}
+
+TeamBoard::~TeamBoard() = default;
+
+QString TeamBoard::employeeGoneTitle() {
+    return QStringLiteral("Fehler!");
+}
+
+QString TeamBoard::employeeGoneText() {
+    return QStringLiteral("Dieser Mitarbeiter wurde inzwischen gelöscht.\r\n"
+                          "Sein Status wurde nicht gesetzt.");
+}
+
+ui::StyledPanel* TeamBoard::statusStrip(std::int32_t employeeId) const {
+    return widgets_.pnl_back->findChild<ui::StyledPanel*>(board::statusStripName(employeeId),
+                                                          Qt::FindDirectChildrenOnly);
+}
+
+ui::StyledPanel* TeamBoard::namePanel(std::int32_t employeeId) const {
+    return widgets_.pnl_back->findChild<ui::StyledPanel*>(board::namePanelName(employeeId),
+                                                          Qt::FindDirectChildrenOnly);
+}
+
+ui::StyledPanel* TeamBoard::ownPanel(const QString& name) const {
+    // The own panels belong to the board area but are shown in the header bar.
+    if (auto* panel = findComponent<ui::StyledPanel>(widgets_.pnl_back, name))
+        return panel;
+    for (QWidget* owner : {widgets_.pnl_back, widgets_.pnl1, widgets_.window}) {
+        if (!owner)
+            continue;
+        if (auto* panel = owner->findChild<ui::StyledPanel*>(name))
+            return panel;
+    }
+    return nullptr;
+}
+
+board::StatusColours TeamBoard::headerBarColours() const {
+    if (const auto* header = qobject_cast<const ui::StyledPanel*>(widgets_.pnl1))
+        return {toColourValue(header->color()), toColourValue(header->colorTo())};
+    const QColor window = widgets_.pnl1->palette().window().color();
+    return {toColourValue(window), toColourValue(window)};
+}
+
+void TeamBoard::paintStatus(ui::StyledPanel* panel, int displayIndex) const {
+    if (!panel)
+        return;
+    const board::StatusColours colours =
+        board::statusColours(context_.state->statusCatalogue(), displayIndex, headerBarColours());
+    panel->setColor(toQColor(colours.Color));
+    panel->setColorTo(toQColor(colours.ColorTo));
+}
+
+void TeamBoard::destroyBoard() {
+    for (const board::BoardEntry& entry : bookkeeping_.entries) {
+        // Deleted at once, so that the new board's panels can take the same names.
+        delete namePanel(entry.employeeId);
+        delete statusStrip(entry.employeeId);
+    }
+    bookkeeping_.entries.clear();
+}
+
+void TeamBoard::showmaliste() {
+    RuntimeState& state = *context_.state;
+    db::TDM& dm = *context_.DM;
+    QWidget& window = *widgets_.window;
+
+    bookkeeping_.BoardBuilt = false;
+    destroyBoard();
+    bookkeeping_.ColumnCount = board::columnCount(window.width(), state.ButtonWidth);
+    bookkeeping_.LastRowIndex = 0;
+
+    db::QueryDataset& watchQuery = *dm.qry_MAListe;
+    watchQuery.setSql(QStringLiteral("Select * From MAAnzeige where maid=") +
+                      QString::number(state.CurrentEmployeeId));
+    watchQuery.open();
+    std::vector<board::WatchRow> watchRows;
+    for (watchQuery.first(); !watchQuery.eof(); watchQuery.next()) {
+        board::WatchRow row;
+        row.ID = watchQuery.fieldByName(QStringLiteral("ID")).asInteger();
+        const db::Field watched = watchQuery.fieldByName(QStringLiteral("AnzeigeMAID"));
+        if (!watched.isNull())
+            row.AnzeigeMAID = watched.asInteger();
+        watchRows.push_back(row);
+    }
+    watchQuery.close();
+    const std::vector<std::int32_t> watchedIds = board::watchedEmployeeIds(std::move(watchRows));
+
+    if (!watchedIds.empty() && window.height() < 60)
+        window.resize(window.width(), 60);
+
+    std::vector<board::EmployeeRow> employees;
+    employees.reserve(watchedIds.size());
+    if (!watchedIds.empty()) {
+        const std::unique_ptr<db::QueryDataset> employeeQuery =
+            dm.createEmployeeQuery(employeeRowSql(watchedIds.front()));
+        for (const std::int32_t id : watchedIds) {
+            employeeQuery->setSql(employeeRowSql(id));
+            employeeQuery->open();
+            employeeQuery->first();
+            if (!employeeQuery->eof())
+                employees.push_back(employeeRowOf(*employeeQuery));
+            employeeQuery->close();
+        }
+    }
+
+    board::BuildInputs inputs;
+    inputs.catalogue = state.statusCatalogue();
+    inputs.metrics = {state.ButtonWidth, state.StatusWidth, state.SeparatorWidth};
+    inputs.nameDisplay = state.NameDisplay;
+    inputs.headerBar = headerBarColours();
+    inputs.clientSize = {window.width(), window.height()};
+    inputs.now = context_.clock->now();
+    inputs.locale = QLocale();
+    const board::BoardPlan plan = board::planBoard(watchedIds, employees, inputs);
+
+    const QColor headerBorder = [&] {
+        if (const auto* header = qobject_cast<const ui::StyledPanel*>(widgets_.pnl1))
+            return header->borderColor();
+        return widgets_.pnl1->palette().mid().color();
+    }();
+    for (const board::PlannedButton& button : plan.buttons) {
+        const board::Rect& s = button.placement.statusStrip;
+        auto* strip = new ui::StyledPanel(widgets_.pnl_back);
+        strip->setObjectName(board::statusStripName(button.employeeId));
+        strip->setTag(static_cast<int>(board::statusStripTag(button.employeeId)));
+        strip->setGeometry(s.left, s.top, s.width, s.height);
+        strip->setBorderWidth(1);
+        strip->setBorderColor(headerBorder);
+        strip->setColor(toQColor(button.colours.Color));
+        strip->setColorTo(toQColor(button.colours.ColorTo));
+        strip->setCursor(Qt::PointingHandCursor);
+        strip->show();
+
+        const board::Rect& n = button.placement.namePanel;
+        auto* name = new ui::StyledPanel(widgets_.pnl_back);
+        name->setProperty(employeeIdProperty, button.employeeId);
+        if (state.CanWriteMessages)
+            connect(name, &ui::StyledPanel::clicked, this, [this, name] { MAButtonClick(name); });
+        name->setGeometry(n.left, n.top, n.width, n.height);
+        name->setTag(static_cast<int>(board::namePanelTag(button.employeeId)));
+        name->setObjectName(board::namePanelName(button.employeeId));
+        name->setStyler(context_.panelStyler);
+        name->setBorderWidth(1);
+        name->setHint(button.hint);
+        name->setCursor(Qt::PointingHandCursor);
+        if (button.caption)
+            name->setCaption(*button.caption);
+        name->show();
+    }
+    if (!plan.buttons.empty())
+        btn_2_->raise();
+
+    bookkeeping_ = plan.bookkeeping;
+    window.resize(plan.clientSize.width, plan.clientSize.height);
+    bookkeeping_.BoardBuilt = true;
+}
+
+void TeamBoard::RefreshTeam() {
+    if (bookkeeping_.entries.empty())
+        return;
+    const RuntimeState& state = *context_.state;
+    const std::unique_ptr<db::QueryDataset> query = context_.DM->createEmployeeQuery(
+        QStringLiteral("Select * From Mitarbeiter where ID in (") +
+        board::refreshIdList(bookkeeping_.entries) + QStringLiteral(")"));
+    query->open();
+    const QDateTime now = context_.clock->now();
+    for (query->first(); !query->eof(); query->next()) {
+        const board::EmployeeRow row = employeeRowOf(*query);
+        for (board::BoardEntry& entry : bookkeeping_.entries) {
+            if (entry.employeeId != row.ID || entry.lastStatusId == row.Status)
+                continue;
+            const int d =
+                board::displayIndex(state.statusCatalogue(), row.Status, row.StatusDateTime, now);
+            entry.lastStatusId = row.Status;
+            Buttonaktualisieren(entry.employeeId, d, row);
+        }
+    }
+}
+
+void TeamBoard::Buttonaktualisieren(std::int32_t TAGID, int StatusID,
+                                    const board::EmployeeRow& row) {
+    const RuntimeState& state = *context_.state;
+    const QString& bezeichnung = state.entry(StatusID).Bezeichnung;
+    paintStatus(statusStrip(TAGID), StatusID);
+    if (ui::StyledPanel* name = namePanel(TAGID)) {
+        name->setHint(board::hintText(bezeichnung, StatusID, row.StatusDateTime,
+                                      context_.clock->now(), QLocale()));
+        if (const auto caption =
+                board::captionText(state.NameDisplay, row.Nachname, row.Vorname, bezeichnung))
+            name->setCaption(*caption);
+    }
+    emit entryRedrawn(TAGID);
+}
+
+void TeamBoard::MAButtonClick(ui::StyledPanel* sender) {
+    if (!sender)
+        return;
+    context_.state->SelectedEmployeeId = sender->property(employeeIdProperty).toInt();
+    btn_2_->setGeometry(sender->geometry());
+    btn_2_->dropDown();
+}
+
+std::unique_ptr<db::Dataset> TeamBoard::editEmployeeRow(std::int32_t employeeId) {
+    std::unique_ptr<db::Dataset> row = context_.DM->createEmployeeQuery(employeeRowSql(employeeId));
+    row->open();
+    row->first();
+    if (row->eof()) {
+        // Editing an empty result would append a new row in the colleague's place.
+        ui::TaskDialog::show(widgets_.window, employeeGoneTitle(), employeeGoneText(),
+                             ui::TaskDialog::Icon::Error);
+        return nullptr;
+    }
+    row->edit();
+    return row;
+}
+
+void TeamBoard::writeStatus(db::Dataset& row, int catalogueIndex) {
+    row.fieldByName(QStringLiteral("Status")).setValue(context_.state->entry(catalogueIndex).ID);
+    row.fieldByName(QStringLiteral("StatusDateTime")).setValue(context_.clock->now());
+    row.post();
+}
+
+void TeamBoard::Abwesenheit1Click(int tag) {
+    RuntimeState& state = *context_.state;
+    const int k = tag - 1000;
+    if (k < 1 || k > state.StatusCount())
+        return;
+    state.CurrentStatusIndex = k;
+    const std::unique_ptr<db::Dataset> dataset = editEmployeeRow(state.CurrentEmployeeId);
+    if (!dataset)
+        return;
+    writeStatus(*dataset, k);
+    const board::EmployeeRow row = employeeRowOf(*dataset);
+    const int g = board::statusIndexOf(state.statusCatalogue(), row.Status, 1);
+    paintStatus(ownPanel(QStringLiteral("MyStatus")), g);
+    if (ui::StyledPanel* name = ownPanel(QStringLiteral("MyNameButt"))) {
+        if (const auto text = board::ownNameText(state.MyNameDisplay, row.Nachname, row.Vorname,
+                                                 state.entry(state.CurrentStatusIndex).Bezeichnung))
+            name->setCaption(*text);
+    }
+}
+
+void TeamBoard::Abwesenheit2Click(int tag) {
+    const RuntimeState& state = *context_.state;
+    const int k = tag - 5000;
+    if (k < 1 || k > state.StatusCount())
+        return;
+    const std::int32_t colleague = state.SelectedEmployeeId;
+    const std::unique_ptr<db::Dataset> dataset = editEmployeeRow(colleague);
+    if (!dataset)
+        return;
+    writeStatus(*dataset, k);
+    const board::EmployeeRow row = employeeRowOf(*dataset);
+    const int f = board::statusIndexOf(state.statusCatalogue(), row.Status, 1);
+    // The bookkeeping keeps the earlier status, so the next refresh draws this entry once more.
+    // The tooltip is renewed here already, so that it never contradicts the new colours.
+    paintStatus(statusStrip(colleague), f);
+    if (ui::StyledPanel* name = namePanel(colleague)) {
+        const QString& bezeichnung = state.entry(f).Bezeichnung;
+        name->setHint(
+            board::hintText(bezeichnung, f, row.StatusDateTime, context_.clock->now(), QLocale()));
+        if (const auto caption =
+                board::captionText(state.NameDisplay, row.Nachname, row.Vorname, bezeichnung))
+            name->setCaption(*caption);
+        emit entryRedrawn(colleague);
+    }
+}
+
+void TeamBoard::teamSelection() {
+    TForm5* form = context_.Form5;
+    if (!form) {
+        if (!ownForm5_)
+            ownForm5_ = new TForm5(context_, widgets_.window);
+        form = ownForm5_;
+    }
+    form->Mitarbeiterhinzufgen2Click(bookkeeping_.entries);
+}
+
+} // namespace tavorin

@@ -1,0 +1,93 @@
+#pragma once
+
+#include "app/subsystems.h"
+#include "board/board_rules.h"
+#include "board/team_selection_dialog.h"
+#include "ui/glow_button.h"
+
+#include <QObject>
+#include <QPointer>
+
+#include <cstdint>
+#include <memory>
+
+namespace ui {
+class StyledPanel;
+}
+
+namespace tavorin::db {
+class Dataset;
+}
+
+namespace tavorin {
+
+struct AppContext;
+
+// The team board of the main window: builds the board buttons into pnl_back, refreshes them,
+// sets the user's own and a colleague's status, and runs the team selection. Database errors
+// are not caught here: they leave the handler for the application's error report, and the
+// bookkeeping says how far the work got (BoardBuilt stays false after a failed build).
+//
+// Reads through employee queries of its own, never through qry_MAAbfrage, so that a timer
+// refresh or a status chosen from the tray menu leaves an open dialog's rows, current row and
+// pending edit alone.
+class TeamBoard : public QObject, public BoardOperations {
+    Q_OBJECT
+
+public:
+    // Borrows the context and the widgets; both must outlive the board. The board's panels and
+    // the anchor of the colleague menu (btn_2, created when pnl_back has none) belong to
+    // pnl_back.
+    TeamBoard(AppContext& context, MainWindowWidgets widgets, QObject* parent = nullptr);
+    ~TeamBoard() override;
+
+    void showmaliste() override;
+    void RefreshTeam() override;
+    void Abwesenheit1Click(int tag) override;
+    void Abwesenheit2Click(int tag) override;
+    void teamSelection() override;
+    bool boardBuilt() const override { return bookkeeping_.BoardBuilt; }
+    int lastEntryIndex() const override { return bookkeeping_.lastEntryIndex(); }
+    int columnCount() const override { return bookkeeping_.ColumnCount; }
+    int lastRowIndex() const override { return bookkeeping_.LastRowIndex; }
+
+    // Redraws employee TAGID's board button with catalogue entry StatusID (a display index),
+    // taking names and StatusDateTime from row.
+    void Buttonaktualisieren(std::int32_t TAGID, int StatusID, const board::EmployeeRow& row);
+    // A click on a colleague's name panel: remembers him and opens the colleague menu below it.
+    void MAButtonClick(ui::StyledPanel* sender);
+
+    const board::Bookkeeping& bookkeeping() const { return bookkeeping_; }
+    ui::StyledPanel* statusStrip(std::int32_t employeeId) const;
+    ui::StyledPanel* namePanel(std::int32_t employeeId) const;
+    ui::GlowButton* colleagueMenuAnchor() const { return btn_2_; }
+
+    // The texts shown when a status is set for an employee whose row is gone.
+    static QString employeeGoneTitle();
+    static QString employeeGoneText();
+
+signals:
+    // One board button was drawn anew by a refresh or a status change.
+    void entryRedrawn(qint32 employeeId);
+
+private:
+    board::StatusColours headerBarColours() const;
+    void paintStatus(ui::StyledPanel* panel, int displayIndex) const;
+    ui::StyledPanel* ownPanel(const QString& name) const;
+    void destroyBoard();
+    // The employee's row read afresh and put into edit mode, or null (after telling the user)
+    // when it is gone.
+    std::unique_ptr<db::Dataset> editEmployeeRow(std::int32_t employeeId);
+    void writeStatus(db::Dataset& row, int catalogueIndex);
+
+    AppContext& context_;
+    MainWindowWidgets widgets_;
+    board::Bookkeeping bookkeeping_;
+    QPointer<ui::GlowButton> btn_2_;
+    QPointer<TForm5> ownForm5_; // only when the start-up made none
+};
+
+// The columns of the current row of an employee dataset that the board reads.
+board::EmployeeRow employeeRowOf(db::Dataset& dataset);
+
+} // namespace tavorin

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "app/subsystems.h"
+
+#include <QObject>
+#include <QPointer>
+
+namespace ui {
+class StatusBadge;
+}
+
+namespace tavorin {
+
+struct AppContext;
+
+// The messages as the main window uses them: the unread indicator and its count, the message
+// list and writing a message. The main window calls RefreshMessageCount at start-up (after the
+// runtime state is loaded, before the board is built), and on F5, the refresh button and
+// "Fenster öffnen", each time before its board refresh; never on `Timer1` or "Aktualisieren
+// (F5)". It calls Nachrichten1Click from "Nachrichten" and from the indicator's double-click,
+// and NachrichtSchreibenClick from "Nachricht schreiben". The double-click is the main window's
+// to wire, once: a second connection would open the list again after it closes.
+//
+// Database errors are not caught: they leave these operations for the application's default
+// error report.
+class MessageCenter : public QObject, public MessageOperations {
+    Q_OBJECT
+public:
+    // `context` is borrowed for the whole run; DM, state, Form10 and Form11 are read from it
+    // when an operation runs. The indicator is taken from `widgets` (owned by the main window);
+    // without one, the count is taken but shown nowhere.
+    MessageCenter(AppContext& context, const MainWindowWidgets& widgets, QObject* parent = nullptr);
+    ~MessageCenter() override;
+
+    // Closes `qry_Nachrichten`, opens it on the user's unread messages (positioned on the
+    // newest) and shows their number on the indicator, which hides at none.
+    void RefreshMessageCount() override;
+    // Loads all employees into `qry_MAAbfrage` (so every sender is found), shows the list
+    // modally, then recounts.
+    void Nachrichten1Click() override;
+    // Appends a row for SelectedEmployeeId from CurrentEmployeeId to `qry_Nachrichten` and shows
+    // the new message dialog modally. The indicator is not recounted.
+    void NachrichtSchreibenClick() override;
+
+private:
+    AppContext& context_;
+    QPointer<ui::StatusBadge> indicator_;
+};
+
+} // namespace tavorin

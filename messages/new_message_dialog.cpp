@@ -1,0 +1,88 @@
+#include "messages/new_message_dialog.h"
+
+#include "db/data_module.h"
+#include "db/database_error.h"
+#include "messages/message_rules.h"
+#include "messages/message_widgets.h"
+#include "platform/clock.h"
+#include "ui/glow_button.h"
+#include "ui/task_dialog.h"
+
+#include <QKeyEvent>
+#include <QPlainTextEdit>
+
+namespace tavorin {
+
+namespace {
+bool pendingNewRow(const db::Dataset& messages) {
+    return messages.state() == db::DatasetState::Insert;
+}
+} // namespace
+
+TForm10::TForm10(db::TDM& dm, const platform::Clock& clock, QWidget* parent)
+    : FormDialog(parent), dm_(dm), clock_(clock) {
+    setObjectName(QStringLiteral("Form10"));
+    messaging::makeToolWindow(*this, QStringLiteral("Neue Nachricht"), QSize(551, 260));
+
+    DBMemo1 = messaging::messageMemo(this, QRect(8, 8, 537, 213));
+    AdvGlowButton1 = messaging::glowButton(this, QStringLiteral("AdvGlowButton1"),
+                                           QStringLiteral("&Senden"), QRect(351, 227, 94, 25));
+    btn_2 = messaging::glowButton(this, QStringLiteral("btn_2"), QStringLiteral("A&bbrechen"),
+                                  QRect(451, 227, 94, 25));
+    setTabOrder(DBMemo1, AdvGlowButton1);
+    setTabOrder(AdvGlowButton1, btn_2);
+    setFirstControl(DBMemo1);
+
+    connect(AdvGlowButton1, &QAbstractButton::clicked, this, &TForm10::AdvGlowButton1Click);
+    connect(btn_2, &QAbstractButton::clicked, this, &TForm10::btn_2Click);
+}
+
+TForm10::~TForm10() = default;
+
+void TForm10::onShowing() {
+    messaging::centreOnScreen(*this);
+    db::Dataset& messages = *dm_.qry_Nachrichten;
+    // The memo shows the pending row's text, which is empty for a new row.
+    DBMemo1->setPlainText(pendingNewRow(messages)
+                              ? messages.fieldByName(QStringLiteral("Nachricht")).asString()
+                              : QString());
+}
+
+void TForm10::AdvGlowButton1Click() {
+    db::Dataset& messages = *dm_.qry_Nachrichten;
+    try {
+        messages.fieldByName(QStringLiteral("Erstellungsdatum")).setValue(clock_.now());
+        const QString text = DBMemo1->toPlainText();
+        // An empty memo leaves the column unset (null), as every column an insert does not set,
+        // also after a failed attempt with a text.
+        messages.fieldByName(QStringLiteral("Nachricht"))
+            .setValue(text.isEmpty() ? QVariant() : QVariant(messaging::storedMessageText(text)));
+        messages.post();
+    } catch (const db::DatabaseError& error) {
+        ui::showErrorReport(this, error.text());
+        return;
+    }
+    accept();
+}
+
+void TForm10::btn_2Click() {
+    reject();
+}
+
+void TForm10::reject() {
+    db::Dataset& messages = *dm_.qry_Nachrichten;
+    if (pendingNewRow(messages))
+        messages.cancel();
+    FormDialog::reject();
+}
+
+void TForm10::keyPressEvent(QKeyEvent* event) {
+    // Escape would throw the typed text away; only "A&bbrechen" does that.
+    if (event->key() == Qt::Key_Escape) {
+        event->accept();
+        return;
+    }
+    FormDialog::keyPressEvent(event);
+}
+
+} // namespace tavorin

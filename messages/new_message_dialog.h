@@ -1,0 +1,52 @@
+#pragma once
+
+#include "ui/form_dialog.h"
+
+class QPlainTextEdit;
+
+namespace platform {
+class Clock;
+}
+namespace ui {
+class GlowButton;
+}
+
+namespace tavorin {
+
+namespace db {
+class TDM;
+}
+
+// "Neue Nachricht": the text of the new row that NachrichtSchreibenClick has appended to
+// `qry_Nachrichten`. "&Senden" stores the row, "A&bbrechen" discards it; they are the only ways
+// out (Escape does nothing, any other closing discards as "A&bbrechen" does). A failed store is
+// shown in the default error report and leaves the dialog open with the text and the row pending.
+class TForm10 : public ui::FormDialog {
+    Q_OBJECT
+public:
+    // Borrowed; they live as long as the program.
+    TForm10(db::TDM& dm, const platform::Clock& clock, QWidget* parent = nullptr);
+    ~TForm10() override;
+
+public slots:
+    // "&Senden": `Erstellungsdatum` = now, the memo's text as `Nachricht`, store, close with OK.
+    void AdvGlowButton1Click();
+    // "A&bbrechen": discard the pending row, close with Cancel.
+    void btn_2Click();
+
+    void reject() override;
+
+protected:
+    void onShowing() override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    db::TDM& dm_;
+    const platform::Clock& clock_;
+
+    QPlainTextEdit* DBMemo1;
+    ui::GlowButton* AdvGlowButton1;
+    ui::GlowButton* btn_2;
+};
+
+} // namespace tavorin

@@ -1,0 +1,81 @@
+#pragma once
+
+#include "app/subsystems.h"
+#include "ui/form_dialog.h"
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace ui {
+class StyledPanel;
+}
+
+namespace tavorin {
+
+struct AppContext;
+
+// "persönliche Einstellungen": the signed-in employee's style, board geometry, refresh interval,
+// name display and start entry. Save writes his Mitarbeiter row, the runtime state, the refresh
+// timer, the per-user Style value, and rebuilds the board; the start entry is written at once
+// when its boxes are clicked, whatever the dialog's result.
+//
+// Reads from the context at every use (so it may be created before the board subsystem): state,
+// DM, settings, autostart, styler, panelStyler and board. From the main window it needs `window`
+// (its client height grows to fit the rebuilt board) and `Timer1`; either may be null in tests.
+class TForm6 : public ui::FormDialog {
+    Q_OBJECT
+public:
+    TForm6(const AppContext& context, const MainWindowWidgets& mainWindow,
+           QWidget* parent = nullptr);
+
+    void setMainWindow(const MainWindowWidgets& mainWindow) { mainWindow_ = mainWindow; }
+
+    QComboBox* cbb1 = nullptr;  // style
+    QComboBox* cbb2 = nullptr;  // name display
+    QComboBox* cbb3 = nullptr;  // own name
+    QLineEdit* edt_1 = nullptr; // ButtonWidth
+    QLineEdit* edt_2 = nullptr; // StatusWidth
+    QLineEdit* edt_3 = nullptr; // SeparatorWidth
+    QLineEdit* edt_4 = nullptr; // TimerInterval
+    ui::StyledPanel* pnlVS_Status = nullptr;
+    ui::StyledPanel* pnlVS_Name = nullptr;
+    QCheckBox* automstarten = nullptr;
+    QCheckBox* minstarten = nullptr;
+    QPushButton* btn_1 = nullptr; // "&Speichern"
+    QPushButton* btn_2 = nullptr; // "A&bbrechen"
+
+    // The style number in force when the dialog was last opened; Cancel restores it.
+    int cancelStyleNumber() const { return cancelStyleNumber_; }
+
+public slots:
+    void cbb1Change();
+    void cbb2Change();
+    // Leaving one of the three width edits.
+    void edt_1Exit();
+    void automstartenClick();
+    void minstartenClick();
+    void btn_1Click();
+    void btn_2Click();
+
+    // Escape and Alt+F4 end the dialog like "A&bbrechen", so a previewed style never stays.
+    void reject() override;
+
+protected:
+    void onShowing() override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void save(int buttonWidth, int statusWidth, int separatorWidth, int timerInterval);
+    void showAutostartState();
+    bool changeAutostart(bool enabled, bool minimized);
+
+    const AppContext& context_;
+    MainWindowWidgets mainWindow_;
+    int cancelStyleNumber_ = 0;
+    int loadedWinPosition_ = 5;
+};
+
+} // namespace tavorin

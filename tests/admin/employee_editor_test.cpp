@@ -1,0 +1,454 @@
+// The employee editor on a demo office: both opening modes, the administrator rule, what Save
+// writes (rights, password digest, a new employee's settings), Cancel and the 255-character
+// columns.
+
+#include "admin/employee_editor.h"
+#include "auth/password_digest.h"
+#include "tests/admin/admin_test_support.h"
+#include "ui/glow_button.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QtTest>
+
+using tavorin::TForm4;
+using tavorin::admin::EditorMode;
+using tavorin::db::DatasetState;
+using ui::TaskDialog;
+
+namespace {
+
+struct Rights {
+    bool admin, employees, overview, messages;
+};
+
+// Opens qry_MAAbfrage on one employee, as the directory leaves it for editing.
+tavorin::db::Dataset& openEmployee(admintest::Office& office, int id) {
+    auto& employees = *office.dm().qry_MAAbfrage;
+    employees.close();
+    employees.setSql(QStringLiteral("Select * From Mitarbeiter where ID=") + QString::number(id));
+    employees.open();
+    return employees;
+}
+
+void storeRights(tavorin::db::Dataset& row, const Rights& rights) {
+    row.edit();
+    row.fieldByName(QStringLiteral("ADMIN")).setValue(rights.admin);
+    row.fieldByName(QStringLiteral("MAErf")).setValue(rights.employees);
+    row.fieldByName(QStringLiteral("AUebersicht")).setValue(rights.overview);
+    row.fieldByName(QStringLiteral("CreateMessage")).setValue(rights.messages);
+    row.post();
+}
+
+QString boxes(const TForm4& editor) {
+    QString text;
+    for (const QCheckBox* box : {editor.chkb4, editor.chkb1, editor.chkb2, editor.chkb3})
+        text +=
+            box->isChecked() ? (box->isEnabled() ? u'X' : u'x') : (box->isEnabled() ? u'-' : u'_');
+    return text;
+}
+
+QString storedRights(admintest::Office& office, int id) {
+    auto query = office.dm().createEmployeeQuery(
+        QStringLiteral("Select * From Mitarbeiter where ID=") + QString::number(id));
+    query->open();
+    QString text;
+    for (const char* column : {"ADMIN", "MAErf", "AUebersicht", "CreateMessage"})
+        text += query->fieldByName(QString::fromLatin1(column)).asBoolean() ? u'1' : u'0';
+    return text;
+}
+
+QVariant stored(admintest::Office& office, int id, const QString& column) {
+    auto query = office.dm().createEmployeeQuery(
+        QStringLiteral("Select * From Mitarbeiter where ID=") + QString::number(id));
+    query->open();
+    return query->fieldByName(column).value();
+}
+
+} // namespace
+
+class EmployeeEditorTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init() { admintest::answerDialogsAutomatically(); }
+
+    void controlsInTabOrder() {
+        admintest::Office office;
+        TForm4 editor(office.context);
+        QCOMPARE(editor.windowTitle(), QStringLiteral("Mitarbeiter:"));
+        QCOMPARE(editor.size(), QSize(358, 409));
+        struct Control {
+            const char* name;
+            QRect geometry;
+            const char* text;
+        };
+        const Control expected[] = {
+            {"cbbAnrede", {116, 13, 145, 21}, nullptr},
+            {"DBAdvEdit1", {116, 40, 217, 21}, nullptr},
+            {"DBAdvEdit2", {116, 67, 217, 21}, nullptr},
+            {"DBAdvEdit3", {116, 94, 217, 21}, nullptr},
+            {"DBAdvEdit4", {116, 121, 217, 21}, nullptr},
+            {"edt_UserID", {116, 163, 129, 21}, nullptr},
+            {"edt_Passwort", {116, 190, 129, 21}, nullptr},
+            {"edt_Wiederholung", {116, 217, 129, 21}, nullptr},
+            {"chkb4", {116, 254, 120, 20}, "Administrator"},
+            {"chkb1", {116, 280, 205, 20}, "Erfassung von Mitarbeitern\r\n"},
+            {"chkb2", {116, 306, 233, 20}, "An-/Abwesenheitsübersicht anzeigen"},
+            {"chkb3", {116, 332, 120, 20}, "Nachrichten schreiben"},
+            {"btn_1", {24, 363, 100, 25}, "&Speichern"},
+            {"btn_2", {233, 363, 100, 25}, "A&bbrechen"},
+        };
+        QStringList names;
+        for (const Control& c : expected) {
+            auto* widget = editor.findChild<QWidget*>(QString::fromLatin1(c.name));
+            QVERIFY2(widget, c.name);
+            // Check boxes may grow to their text where the font is wider than the design's.
+            if (qobject_cast<QCheckBox*>(widget)) {
+                QCOMPARE(widget->pos(), c.geometry.topLeft());
+                QCOMPARE(widget->height(), c.geometry.height());
+                QVERIFY(widget->width() >= c.geometry.width());
+                QVERIFY(widget->geometry().right() < editor.width());
+            } else {
+                QCOMPARE(widget->geometry(), c.geometry);
+            }
+            if (c.text)
+                QCOMPARE(widget->property("text").toString(), QString::fromUtf8(c.text));
+            names << widget->objectName();
+        }
+        // The tab order is the table's order.
+        QStringList chain;
+        for (QWidget* w = editor.nextInFocusChain(); w != &editor; w = w->nextInFocusChain())
+            if (names.contains(w->objectName()) && !chain.contains(w->objectName()))
+                chain << w->objectName();
+        QCOMPARE(chain, names);
+        editor.show();
+        const QStringList salutations{editor.cbbAnrede->itemText(0), editor.cbbAnrede->itemText(1)};
+        QCOMPARE(salutations, (QStringList{"Herr", "Frau"}));
+        for (QLineEdit* masked : {editor.edt_Passwort, editor.edt_Wiederholung}) {
+            QCOMPARE(masked->echoMode(), QLineEdit::Password);
+            QCOMPARE(
+                masked->style()->styleHint(QStyle::SH_LineEdit_PasswordCharacter, nullptr, masked),
+                int('*'));
+        }
+        QVERIFY(editor.focusWidget() == editor.cbbAnrede ||
+                editor.focusWidget() == editor.cbbAnrede->lineEdit());
+        editor.hide();
+    }
+
+    void initialState_data() {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QString>("row");   // ADMIN, MAErf, AUebersicht, CreateMessage
+        QTest::addColumn<QString>("boxes"); // X ticked, - unticked, lower case / _ disabled
+        QTest::newRow("new") << int(EditorMode::NewEmployee) << ""
+                             << "----";
+        QTest::newRow("edit, no rights") << int(EditorMode::Edit) << "0000"
+                                         << "----";
+        QTest::newRow("edit, employees and messages") << int(EditorMode::Edit) << "0101"
+                                                      << "-X-X";
+        QTest::newRow("edit, overview") << int(EditorMode::Edit) << "0010"
+                                        << "--X-";
+        QTest::newRow("edit, administrator") << int(EditorMode::Edit) << "1000"
+                                             << "X___";
+        QTest::newRow("edit, administrator with all") << int(EditorMode::Edit) << "1111"
+                                                      << "X___";
+    }
+
+    void initialState() {
+        QFETCH(int, mode);
+        QFETCH(QString, row);
+        QFETCH(QString, boxes);
+        admintest::Office office;
+        TForm4 editor(office.context);
+        auto& employees = openEmployee(office, 3);
+        // What a previous showing left must not carry over.
+        editor.edt_Passwort->setText(QStringLiteral("alt"));
+        editor.edt_Wiederholung->setText(QStringLiteral("alt"));
+        editor.chkb4->setChecked(true);
+        editor.chkb1->setEnabled(false);
+        if (mode == int(EditorMode::NewEmployee)) {
+            employees.append();
+        } else {
+            storeRights(employees,
+                        {row[0] == u'1', row[1] == u'1', row[2] == u'1', row[3] == u'1'});
+            employees.edit();
+        }
+        editor.prepare(EditorMode(mode));
+        QCOMPARE(::boxes(editor), boxes);
+        QVERIFY(editor.chkb4->isEnabled());
+        QVERIFY(editor.edt_Passwort->text().isEmpty());
+        QVERIFY(editor.edt_Wiederholung->text().isEmpty());
+        const bool isNew = mode == int(EditorMode::NewEmployee);
+        QCOMPARE(editor.DBAdvEdit1->text(), isNew ? QString() : QStringLiteral("Weiß"));
+        QCOMPARE(editor.DBAdvEdit2->text(), isNew ? QString() : QStringLiteral("Käthe"));
+        QCOMPARE(editor.cbbAnrede->currentText(), isNew ? QString() : QStringLiteral("Frau"));
+        QCOMPARE(editor.DBAdvEdit4->text(),
+                 isNew ? QString() : QStringLiteral("k.weiss@example.de"));
+        QCOMPARE(editor.edt_UserID->text(), isNew ? QString() : QStringLiteral("kweiss"));
+        editor.btn_AbbruchClick();
+    }
+
+    void administratorRuleAndWhatSaveStores_data() {
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<QStringList>("clicks"); // object names of boxes clicked in turn
+        QTest::addColumn<QString>("boxes");
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("tick administrator") << "0111" << QStringList{"chkb4"} << "X___"
+                                            << "1000";
+        QTest::newRow("untick administrator") << "1000" << QStringList{"chkb4"} << "----"
+                                              << "0000";
+        QTest::newRow("untick, then tick one") << "1000" << QStringList{"chkb4", "chkb2"} << "--X-"
+                                               << "0010";
+        QTest::newRow("tick and untick") << "0101" << QStringList{"chkb4", "chkb4"} << "----"
+                                         << "0000";
+        QTest::newRow("others only") << "0000" << QStringList{"chkb1", "chkb3"} << "-X-X"
+                                     << "0101";
+    }
+
+    void administratorRuleAndWhatSaveStores() {
+        QFETCH(QString, before);
+        QFETCH(QStringList, clicks);
+        QFETCH(QString, boxes);
+        QFETCH(QString, stored);
+        admintest::Office office;
+        TForm4 editor(office.context);
+        auto& employees = openEmployee(office, 4);
+        storeRights(employees,
+                    {before[0] == u'1', before[1] == u'1', before[2] == u'1', before[3] == u'1'});
+        employees.edit();
+        editor.prepare(EditorMode::Edit);
+        for (const QString& name : clicks)
+            editor.findChild<QCheckBox*>(name)->click();
+        QCOMPARE(::boxes(editor), boxes);
+        editor.btn_1Click();
+        QCOMPARE(employees.state(), DatasetState::Browse);
+        QCOMPARE(storedRights(office, 4), stored);
+    }
+
+    void password_data() {
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<QString>("repetition");
+        QTest::addColumn<bool>("changed");
+        QTest::newRow("both empty") << ""
+                                    << "" << false;
+        QTest::newRow("different") << "geheim"
+                                   << "geheimer" << false;
+        QTest::newRow("letter case differs") << "Geheim"
+                                             << "geheim" << false;
+        QTest::newRow("repetition empty") << "geheim"
+                                          << "" << false;
+        QTest::newRow("equal") << "Geheim 1!"
+                               << "Geheim 1!" << true;
+    }
+
+    void password() {
+        QFETCH(QString, password);
+        QFETCH(QString, repetition);
+        QFETCH(bool, changed);
+        admintest::Office office;
+        TForm4 editor(office.context);
+        const QString before = stored(office, 5, QStringLiteral("Passwort")).toString();
+        QCOMPARE(before, tavorin::PasswordDigest(QStringLiteral("demo")));
+        auto& employees = openEmployee(office, 5);
+        employees.edit();
+        editor.prepare(EditorMode::Edit);
+        editor.show();
+        QTest::keyClicks(editor.edt_Passwort, password);
+        QTest::keyClicks(editor.edt_Wiederholung, repetition);
+        editor.btn_1Click();
+        QVERIFY(!editor.isVisible());
+        QVERIFY(TaskDialog::shownForTesting().isEmpty()); // never a message about it
+        QCOMPARE(stored(office, 5, QStringLiteral("Passwort")).toString(),
+                 changed ? tavorin::PasswordDigest(password) : before);
+    }
+
+    void newEmployeeGetsTheSignedInUsersSettings() {
+        admintest::Office office;
+        office.state.ButtonWidth = 180;
+        office.state.StatusWidth = 8;
+        office.state.SeparatorWidth = 3;
+        office.state.WinPosition = 1;
+        office.state.TimerInterval = 2;
+        office.state.NameDisplay = 4;
+        office.state.MyNameDisplay = 3;
+        TForm4 editor(office.context);
+        auto& employees = openEmployee(office, 1);
+        employees.append();
+        editor.prepare(EditorMode::NewEmployee);
+        editor.show();
+        editor.cbbAnrede->setCurrentIndex(1);
+        QTest::keyClicks(editor.DBAdvEdit1, QStringLiteral("Neumann"));
+        editor.DBAdvEdit2->insert(QStringLiteral("Rüdiger")); // keyClicks takes ASCII only
+        QTest::keyClicks(editor.edt_UserID, QStringLiteral("rneumann"));
+        QTest::keyClicks(editor.edt_Passwort, QStringLiteral("start"));
+        QTest::keyClicks(editor.edt_Wiederholung, QStringLiteral("start"));
+        editor.chkb3->click();
+        editor.btn_1Click();
+        QVERIFY(!editor.isVisible());
+
+        // What the sign-in looks at: the row found by its sign-in name and the digest of the
+        // password typed there.
+        auto signIn = office.dm().createEmployeeQuery(
+            QStringLiteral("Select * From Mitarbeiter where userid='RNEUMANN'"));
+        signIn->open();
+        QCOMPARE(signIn->recordCount(), 1);
+        QCOMPARE(signIn->fieldByName(QStringLiteral("Passwort")).asString(),
+                 tavorin::PasswordDigest(QStringLiteral("start")));
+        const int id = signIn->fieldByName(QStringLiteral("ID")).asInteger();
+        const std::pair<const char*, QVariant> expected[] = {
+            {"Anrede", QStringLiteral("Frau")},
+            {"Nachname", QStringLiteral("Neumann")},
+            {"Vorname", QStringLiteral("Rüdiger")},
+            {"WinPosition", 5},
+            {"Style", 13},
+            {"ButtonWidth", 180},
+            {"StatusWidth", 8},
+            {"SeparatorWidth", 3},
+            {"TimerInterval", 2},
+            {"NameDisplay", 4},
+            {"MyNameDisplay", 3},
+            {"CreateMessage", true},
+            {"ADMIN", false},
+        };
+        for (const auto& [column, value] : expected)
+            QCOMPARE(stored(office, id, QString::fromLatin1(column)), value);
+        // Columns the editor does not set stay empty.
+        for (const char* column : {"Telefon", "Status", "StatusDateTime", "Abteilung"})
+            QVERIFY2(!stored(office, id, QString::fromLatin1(column)).isValid(), column);
+    }
+
+    void editingKeepsDisplaySettingsAndPassword() {
+        admintest::Office office;
+        office.state.ButtonWidth = 999;
+        TForm4 editor(office.context);
+        const char* columns[] = {"WinPosition", "Style",          "ButtonWidth",
+                                 "StatusWidth", "SeparatorWidth", "TimerInterval",
+                                 "NameDisplay", "MyNameDisplay",  "Passwort"};
+        std::vector<QVariant> before;
+        for (const char* column : columns)
+            before.push_back(stored(office, 6, QString::fromLatin1(column)));
+        auto& employees = openEmployee(office, 6);
+        employees.edit();
+        editor.prepare(EditorMode::Edit);
+        editor.show();
+        editor.DBAdvEdit2->selectAll();
+        QTest::keyClicks(editor.DBAdvEdit2, QStringLiteral("Annegret"));
+        editor.btn_1Click();
+        QCOMPARE(stored(office, 6, QStringLiteral("Vorname")).toString(),
+                 QStringLiteral("Annegret"));
+        for (std::size_t i = 0; i < std::size(columns); ++i)
+            QCOMPARE(stored(office, 6, QString::fromLatin1(columns[i])), before[i]);
+    }
+
+    void cancelAndCloseBoxRestoreTheRow_data() {
+        QTest::addColumn<int>("how"); // 0 A&bbrechen, 1 close box, 2 Escape
+        QTest::newRow("A&bbrechen") << 0;
+        QTest::newRow("close box") << 1;
+        QTest::newRow("Escape") << 2;
+    }
+
+    void cancelAndCloseBoxRestoreTheRow() {
+        QFETCH(int, how);
+        admintest::Office office;
+        TForm4 editor(office.context);
+        auto& employees = openEmployee(office, 7);
+        employees.edit();
+        editor.prepare(EditorMode::Edit);
+        editor.show();
+        editor.DBAdvEdit1->selectAll();
+        QTest::keyClicks(editor.DBAdvEdit1, QStringLiteral("Anders"));
+        QCOMPARE(employees.fieldByName(QStringLiteral("Nachname")).asString(),
+                 QStringLiteral("Anders"));
+        editor.chkb4->click();
+        if (how == 0)
+            editor.btn_AbbruchClick();
+        else if (how == 1)
+            editor.close();
+        else
+            QTest::keyClick(&editor, Qt::Key_Escape);
+        QVERIFY(!editor.isVisible());
+        QCOMPARE(editor.result(), int(QDialog::Rejected));
+        QCOMPARE(employees.state(), DatasetState::Browse);
+        QCOMPARE(employees.fieldByName(QStringLiteral("Nachname")).asString(),
+                 QStringLiteral("Becker"));
+        QCOMPARE(stored(office, 7, QStringLiteral("Nachname")).toString(),
+                 QStringLiteral("Becker"));
+        QCOMPARE(storedRights(office, 7), QStringLiteral("0000"));
+    }
+
+    void textsLongerThanTheColumnAreRefusedWhole_data() {
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<QString>("column");
+        QTest::newRow("Nachname") << "DBAdvEdit1"
+                                  << "Nachname";
+        QTest::newRow("Vorname") << "DBAdvEdit2"
+                                 << "Vorname";
+        QTest::newRow("Telefon") << "DBAdvEdit3"
+                                 << "Telefon";
+        QTest::newRow("EMail") << "DBAdvEdit4"
+                               << "EMail";
+        QTest::newRow("USERID") << "edt_UserID"
+                                << "USERID";
+        QTest::newRow("Anrede") << "cbbAnrede"
+                                << "Anrede";
+    }
+
+    void textsLongerThanTheColumnAreRefusedWhole() {
+        QFETCH(QString, control);
+        QFETCH(QString, column);
+        admintest::Office office;
+        TForm4 editor(office.context);
+        auto& employees = openEmployee(office, 8);
+        employees.append();
+        editor.prepare(EditorMode::NewEmployee);
+        editor.show();
+        QWidget* widget = editor.findChild<QWidget*>(control);
+        auto* edit = qobject_cast<QLineEdit*>(widget);
+        if (auto* combo = qobject_cast<QComboBox*>(widget))
+            edit = combo->lineEdit();
+        QVERIFY(edit);
+
+        // A paste that would not fit is not taken at all, rather than cut to fit.
+        edit->insert(QString(300, u'p'));
+        QCOMPARE(edit->text(), QString());
+        // Typing stops at the 255th character.
+        edit->insert(QString(250, u'a'));
+        QTest::keyClicks(edit, QStringLiteral("bcdefgh"));
+        const QString full = QString(250, u'a') + QStringLiteral("bcdef");
+        QCOMPARE(edit->text(), full);
+        QCOMPARE(employees.fieldByName(column).asString(), full);
+        editor.btn_1Click();
+        QVERIFY(TaskDialog::shownForTesting().isEmpty());
+        const int id = employees.fieldByName(QStringLiteral("ID")).asInteger();
+        QCOMPARE(stored(office, id, column).toString(), full);
+    }
+
+    void aFailedPostKeepsTheEditorOpen() {
+        admintest::Office office;
+        TForm4 editor(office.context);
+        auto& employees = openEmployee(office, 9);
+        employees.edit();
+        editor.prepare(EditorMode::Edit);
+        editor.show();
+        QTest::keyClicks(editor.DBAdvEdit3, QStringLiteral("-1"));
+        // Another workstation deletes the row meanwhile.
+        auto other =
+            office.dm().createEmployeeQuery(QStringLiteral("Select * From Mitarbeiter where ID=9"));
+        other->open();
+        other->deleteRecord();
+
+        editor.btn_1Click();
+        const auto shown = TaskDialog::lastShown();
+        QVERIFY(shown);
+        QCOMPARE(shown->kind, TaskDialog::Kind::ErrorReport);
+        QVERIFY(!shown->text.isEmpty());
+        QVERIFY(editor.isVisible());
+        QCOMPARE(employees.state(), DatasetState::Edit);
+        editor.btn_AbbruchClick();
+        QVERIFY(!editor.isVisible());
+    }
+};
+
+QTEST_MAIN(EmployeeEditorTest)
+#include "employee_editor_test.moc"

@@ -1,0 +1,458 @@
+// The status type list and editor on a demo office: the list and its swatches, deleting with the
+// two protected defaults, what the editor stores as colour text, the several-days box, and a
+// colour text that cannot be read.
+
+#include "admin/dataset_grid.h"
+#include "admin/status_type_editor.h"
+#include "admin/status_type_list.h"
+#include "db/database_error.h"
+#include "tests/admin/admin_test_support.h"
+#include "ui/color_picker.h"
+#include "ui/glow_button.h"
+#include "ui/styled_panel.h"
+
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QTimer>
+#include <QtTest>
+
+using tavorin::TForm8;
+using tavorin::TForm9;
+using tavorin::db::DatasetState;
+using ui::TaskDialog;
+
+namespace {
+
+struct Dialogs {
+    explicit Dialogs(admintest::Office& office) : editor(office.context), list(office.context) {
+        office.context.Form8 = &list;
+        office.context.Form9 = &editor;
+        office.dm().tbl_Stati->open();
+    }
+    TForm9 editor;
+    TForm8 list;
+};
+
+struct StoredType {
+    QString name, farbe, farbebis;
+    bool quickLaunch = false, mdays = false;
+};
+
+StoredType storedType(admintest::Office& office, int id) {
+    tavorin::db::TableDataset table(*office.dm().con1, QStringLiteral("probe"),
+                                    tavorin::db::statiFields(), QStringLiteral("Stati"));
+    table.open();
+    if (!admintest::moveToId(table, id))
+        return {};
+    const auto text = [&](const char* column) {
+        return table.fieldByName(QString::fromLatin1(column)).asString();
+    };
+    return {text("Bezeichnung"), text("Farbe"), text("Farbebis"),
+            table.fieldByName(QStringLiteral("QuickLaunch")).asBoolean(),
+            table.fieldByName(QStringLiteral("MDays")).asBoolean()};
+}
+
+int statusRows(admintest::Office& office) {
+    tavorin::db::TableDataset table(*office.dm().con1, QStringLiteral("probe"),
+                                    tavorin::db::statiFields(), QStringLiteral("Stati"));
+    table.open();
+    return table.recordCount();
+}
+
+void storeColours(admintest::Office& office, int id, const QString& farbe,
+                  const QString& farbebis) {
+    auto& stati = *office.dm().tbl_Stati;
+    QVERIFY(admintest::moveToId(stati, id));
+    stati.edit();
+    stati.fieldByName(QStringLiteral("Farbe")).setValue(farbe);
+    stati.fieldByName(QStringLiteral("Farbebis")).setValue(farbebis);
+    stati.post();
+}
+
+// Picks in the picker's pop-up as the user does: "Automatic", a palette swatch, or any colour
+// through "More Colors...".
+void pick(ui::ColorPicker* picker, const QColor& colour) {
+    picker->setMoreColoursChooser([colour](QWidget*, const QColor&) { return colour; });
+    picker->showPopup();
+    QWidget* popup = picker->popup();
+    QString button = QStringLiteral("moreColors");
+    if (!colour.isValid()) {
+        button = QStringLiteral("automatic");
+    } else {
+        const QList<QColor>& palette = ui::officePaletteColours();
+        for (int i = 0; i < palette.size(); ++i)
+            if (palette[i].rgb() == colour.rgb())
+                button = QStringLiteral("swatch%1").arg(i);
+    }
+    auto* target = popup->findChild<QAbstractButton*>(button);
+    QVERIFY2(target, qPrintable(button));
+    target->click();
+}
+
+} // namespace
+
+class StatusTypesTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init() { admintest::answerDialogsAutomatically(); }
+
+    void listColumns() {
+        admintest::Office office;
+        QVERIFY(office.created());
+        Dialogs dialogs(office);
+        TForm8& list = dialogs.list;
+        QCOMPARE(list.windowTitle(), QStringLiteral("An-/Abwesenheiten"));
+        QCOMPARE(list.size(), QSize(428, 265));
+        QCOMPARE(list.DBAdvGrid1->geometry(), QRect(4, 4, 309, 237));
+        const QAbstractItemModel* model = list.DBAdvGrid1->model();
+        QCOMPARE(model->headerData(0, Qt::Horizontal).toString(), QStringLiteral("Bezeichnung"));
+        QCOMPARE(model->headerData(1, Qt::Horizontal).toString(), QStringLiteral("Farbe"));
+        QCOMPARE(model->headerData(1, Qt::Horizontal, Qt::TextAlignmentRole).value<Qt::Alignment>(),
+                 Qt::Alignment(Qt::AlignCenter));
+        QCOMPARE(list.DBAdvGrid1->columnWidth(0), 200);
+        QCOMPARE(list.DBAdvGrid1->columnWidth(1), 64);
+        QVERIFY(list.DBAdvGrid1->isColumnHidden(2));
+        QVERIFY(list.DBAdvGrid1->isColumnHidden(3));
+        QCOMPARE(list.DBAdvGrid1->verticalHeader()->width(), 20);
+        QStringList names;
+        for (int row = 0; row < model->rowCount(); ++row)
+            names << model->index(row, 0).data().toString();
+        QCOMPARE(names,
+                 (QStringList{"Anwesend", "Abwesend", "Urlaub", "Homeoffice", "Besprechung"}));
+
+        // Showing puts the table on its first row.
+        office.dm().tbl_Stati->moveTo(3);
+        list.show();
+        QCOMPARE(office.dm().tbl_Stati->currentIndex(), 0);
+        QCOMPARE(list.DBAdvGrid1->selectionModel()->currentIndex().row(), 0);
+        list.hide();
+    }
+
+    void deleting_data() {
+        QTest::addColumn<int>("id");
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<bool>("deleted");
+        QTest::newRow("ID 1") << 1 << int(TaskDialog::Answer::Yes) << false;
+        QTest::newRow("ID 2") << 2 << int(TaskDialog::Answer::Yes) << false;
+        QTest::newRow("ID 3, No") << 3 << int(TaskDialog::Answer::No) << false;
+        QTest::newRow("ID 3, Yes") << 3 << int(TaskDialog::Answer::Yes) << true;
+        QTest::newRow("ID 5, Yes") << 5 << int(TaskDialog::Answer::Yes) << true;
+    }
+
+    void deleting() {
+        QFETCH(int, id);
+        QFETCH(int, answer);
+        QFETCH(bool, deleted);
+        admintest::Office office;
+        Dialogs dialogs(office);
+        QVERIFY(admintest::moveToId(*office.dm().tbl_Stati, id));
+        TaskDialog::queueAnswerForTesting(TaskDialog::Answer(answer));
+        dialogs.list.AdvGlowButton3Click();
+
+        const auto& shown = TaskDialog::shownForTesting();
+        QCOMPARE(shown.size(), 1);
+        if (id <= 2) {
+            // Refused before any question is asked.
+            QCOMPARE(shown[0].title, QStringLiteral("Fehler?"));
+            QCOMPARE(shown[0].text,
+                     QStringLiteral("Dies iste in Standardwert und kann nicht gelöscht werden."));
+            QCOMPARE(shown[0].icon, TaskDialog::Icon::Error);
+            QCOMPARE(shown[0].buttons, TaskDialog::Buttons::Ok);
+        } else {
+            QCOMPARE(shown[0].title, QStringLiteral("Löschen?"));
+            QCOMPARE(
+                shown[0].text,
+                QStringLiteral("Soll die ausgewählte An-/abwesenheit wirklich gelöscht werden?"));
+            QCOMPARE(shown[0].icon, TaskDialog::Icon::Question);
+            QCOMPARE(shown[0].buttons, TaskDialog::Buttons::YesNo);
+        }
+        QCOMPARE(statusRows(office), deleted ? 4 : 5);
+        QCOMPARE(storedType(office, id).name.isEmpty(), deleted);
+        QCOMPARE(office.dm().tbl_Stati->recordCount(), deleted ? 4 : 5);
+    }
+
+    void newTypeWithoutColours() {
+        admintest::Office office;
+        Dialogs dialogs(office);
+        TForm9& editor = dialogs.editor;
+        QString shownName = QStringLiteral("<not shown>");
+        QString hints;
+        Qt::CheckState mdays = Qt::PartiallyChecked;
+        editor.edt_Bezeichnung->setText(QStringLiteral("left over"));
+        QTimer::singleShot(0, &editor, [&] {
+            shownName = editor.edt_Bezeichnung->text();
+            hints = editor.AdvOfficeColorSelector1->toolTip() + u'|' +
+                    editor.AdvOfficeColorSelector2->toolTip();
+            mdays = editor.chkbx_1->checkState();
+            QTest::keyClicks(editor.edt_Bezeichnung, QStringLiteral("Dienstreise"));
+            editor.AdvGlowButton1Click();
+        });
+        dialogs.list.AdvGlowButton1Click();
+        QCOMPARE(shownName, QString());
+        QCOMPARE(hints, QStringLiteral("Automatic|Automatic"));
+        QCOMPARE(mdays, Qt::Unchecked);
+        const StoredType stored = storedType(office, 6);
+        QCOMPARE(stored.name, QStringLiteral("Dienstreise"));
+        QCOMPARE(stored.farbe, QStringLiteral("clNone"));
+        QCOMPARE(stored.farbebis, QStringLiteral("clNone"));
+        QVERIFY(stored.quickLaunch);
+        QVERIFY(!stored.mdays);
+        QCOMPARE(dialogs.list.DBAdvGrid1->model()->rowCount(), 6);
+    }
+
+    void colourTextOfThePickedColour_data() {
+        QTest::addColumn<QColor>("from");
+        QTest::addColumn<QColor>("to");
+        QTest::addColumn<QString>("farbe");
+        QTest::addColumn<QString>("farbebis");
+        QTest::newRow("pure red, blue") << QColor(255, 0, 0) << QColor(0, 0, 255) << "clRed"
+                                        << "clBlue";
+        QTest::newRow("palette orange, any colour")
+            << QColor(0xFF, 0x66, 0x00) << QColor(0, 128, 255) << "$000066FF"
+            << "$00FF8000";
+        QTest::newRow("automatic") << QColor() << QColor(0, 255, 0) << "clNone"
+                                   << "clLime";
+    }
+
+    void colourTextOfThePickedColour() {
+        QFETCH(QColor, from);
+        QFETCH(QColor, to);
+        QFETCH(QString, farbe);
+        QFETCH(QString, farbebis);
+        admintest::Office office;
+        Dialogs dialogs(office);
+        TForm9& editor = dialogs.editor;
+        QVERIFY(admintest::moveToId(*office.dm().tbl_Stati, 4));
+        QColor previewFrom, previewTo;
+        QString hint;
+        QTimer::singleShot(0, &editor, [&] {
+            pick(editor.AdvOfficeColorSelector1, from);
+            pick(editor.AdvOfficeColorSelector2, to);
+            previewFrom = editor.AdvPanel2->color();
+            previewTo = editor.AdvPanel2->colorTo();
+            hint = editor.AdvOfficeColorSelector2->toolTip();
+            editor.AdvGlowButton1Click();
+        });
+        dialogs.list.AdvGlowButton2Click();
+        QCOMPARE(previewFrom, from);
+        QCOMPARE(previewTo, to);
+        QCOMPARE(hint, ui::rgbHint(to));
+        const StoredType stored = storedType(office, 4);
+        QCOMPARE(stored.name, QStringLiteral("Homeoffice"));
+        QCOMPARE(stored.farbe, farbe);
+        QCOMPARE(stored.farbebis, farbebis);
+        QVERIFY(stored.quickLaunch);
+    }
+
+    void storedColoursShowAtOnceAndSurviveAnUnchangedSave_data() {
+        QTest::addColumn<QString>("farbe");
+        QTest::addColumn<QString>("farbebis");
+        QTest::addColumn<QColor>("shownFrom");
+        QTest::addColumn<QColor>("shownTo");
+        QTest::addColumn<QString>("savedFarbe");
+        QTest::addColumn<QString>("savedFarbebis");
+        QTest::newRow("hexadecimal")
+            << "$0000FFFF"
+            << "$000080FF" << QColor(255, 255, 0) << QColor(255, 128, 0) << "clYellow"
+            << "$000080FF";
+        QTest::newRow("system colour")
+            << "clBtnFace"
+            << "$00123456" << QColor(240, 240, 240) << QColor(0x56, 0x34, 0x12) << "clBtnFace"
+            << "$00123456";
+        QTest::newRow("decimal, default") << "255"
+                                          << "clDefault" << QColor(255, 0, 0) << QColor() << "clRed"
+                                          << "clDefault";
+        QTest::newRow("empty texts") << ""
+                                     << "" << QColor() << QColor() << "clNone"
+                                     << "clNone";
+    }
+
+    void storedColoursShowAtOnceAndSurviveAnUnchangedSave() {
+        QFETCH(QString, farbe);
+        QFETCH(QString, farbebis);
+        QFETCH(QColor, shownFrom);
+        QFETCH(QColor, shownTo);
+        QFETCH(QString, savedFarbe);
+        QFETCH(QString, savedFarbebis);
+        admintest::Office office;
+        Dialogs dialogs(office);
+        TForm9& editor = dialogs.editor;
+        storeColours(office, 3, farbe, farbebis);
+        QColor pickerFrom, pickerTo, previewFrom, previewTo;
+        Qt::CheckState mdays = Qt::PartiallyChecked;
+        QTimer::singleShot(0, &editor, [&] {
+            pickerFrom = editor.AdvOfficeColorSelector1->color();
+            pickerTo = editor.AdvOfficeColorSelector2->color();
+            previewFrom = editor.AdvPanel2->color();
+            previewTo = editor.AdvPanel2->colorTo();
+            mdays = editor.chkbx_1->checkState();
+            editor.AdvGlowButton1Click();
+        });
+        dialogs.list.AdvGlowButton2Click();
+        QCOMPARE(pickerFrom, shownFrom);
+        QCOMPARE(pickerTo, shownTo);
+        QCOMPARE(previewFrom, shownFrom);
+        QCOMPARE(previewTo, shownTo);
+        QCOMPARE(mdays, Qt::Checked); // Urlaub spans several days
+        const StoredType stored = storedType(office, 3);
+        QCOMPARE(stored.name, QStringLiteral("Urlaub"));
+        QCOMPARE(stored.farbe, savedFarbe);
+        QCOMPARE(stored.farbebis, savedFarbebis);
+        QVERIFY(stored.mdays);
+    }
+
+    void cancelKeepsTheStoredValues_data() {
+        QTest::addColumn<bool>("escape");
+        QTest::newRow("A&bbrechen") << false;
+        QTest::newRow("Escape") << true;
+    }
+
+    void cancelKeepsTheStoredValues() {
+        QFETCH(bool, escape);
+        admintest::Office office;
+        Dialogs dialogs(office);
+        TForm9& editor = dialogs.editor;
+        QVERIFY(!(editor.windowFlags() & Qt::WindowCloseButtonHint));
+        QVERIFY(admintest::moveToId(*office.dm().tbl_Stati, 3));
+        QTimer::singleShot(0, &editor, [&] {
+            editor.edt_Bezeichnung->setText(QStringLiteral("Ferien"));
+            pick(editor.AdvOfficeColorSelector1, QColor(255, 0, 0));
+            editor.chkbx_1->click();
+            if (escape)
+                QTest::keyClick(&editor, Qt::Key_Escape);
+            else
+                editor.btn_2Click();
+        });
+        dialogs.list.AdvGlowButton2Click();
+        QCOMPARE(office.dm().tbl_Stati->state(), DatasetState::Browse);
+        QCOMPARE(office.dm().tbl_Stati->fieldByName(QStringLiteral("MDays")).asBoolean(), true);
+        const StoredType stored = storedType(office, 3);
+        QCOMPARE(stored.name, QStringLiteral("Urlaub"));
+        QCOMPARE(stored.farbe, QStringLiteral("$0000FFFF"));
+        QVERIFY(stored.mdays);
+    }
+
+    void severalDaysBox() {
+        admintest::Office office;
+        Dialogs dialogs(office);
+        TForm9& editor = dialogs.editor;
+        auto& stati = *office.dm().tbl_Stati;
+        // A row whose MDays is empty, as only a pending row can be.
+        stati.append();
+        editor.prepare(QStringLiteral("Seminar"), std::nullopt, std::nullopt);
+        QCOMPARE(editor.chkbx_1->checkState(), Qt::PartiallyChecked);
+        QVERIFY(stati.fieldByName(QStringLiteral("MDays")).isNull());
+        // Clicks give Yes and No only, written into the pending row at once.
+        const Qt::CheckState expected[] = {Qt::Checked, Qt::Unchecked, Qt::Checked};
+        for (const Qt::CheckState state : expected) {
+            editor.chkbx_1->click();
+            QCOMPARE(editor.chkbx_1->checkState(), state);
+            QCOMPARE(stati.fieldByName(QStringLiteral("MDays")).asBoolean(), state == Qt::Checked);
+        }
+        editor.AdvGlowButton1Click();
+        QVERIFY(storedType(office, 6).mdays);
+    }
+
+    void swatchPainting_data() {
+        QTest::addColumn<QString>("farbe");
+        QTest::addColumn<QString>("farbebis");
+        QTest::addColumn<QColor>("top"); // invalid: the grid's own colour
+        QTest::addColumn<QColor>("bottom");
+        QTest::newRow("gradient") << "clRed"
+                                  << "clBlue" << QColor(255, 0, 0) << QColor(0, 0, 255);
+        QTest::newRow("only Farbe") << "clLime"
+                                    << "" << QColor(0, 255, 0) << QColor(0, 255, 0);
+        QTest::newRow("neither") << ""
+                                 << "" << QColor() << QColor();
+        QTest::newRow("no colour twice") << "clNone"
+                                         << "clNone" << QColor() << QColor();
+    }
+
+    void swatchPainting() {
+        QFETCH(QString, farbe);
+        QFETCH(QString, farbebis);
+        QFETCH(QColor, top);
+        QFETCH(QColor, bottom);
+        admintest::Office office;
+        Dialogs dialogs(office);
+        storeColours(office, 4, farbe, farbebis);
+        TForm8& list = dialogs.list;
+        list.show();
+        const QImage image = list.DBAdvGrid1->viewport()->grab().toImage();
+        const QRect cell = list.DBAdvGrid1->visualRect(list.DBAdvGrid1->model()->index(3, 1));
+        const QColor gridColour = list.DBAdvGrid1->palette().color(QPalette::Base);
+        const auto near = [](const QColor& a, const QColor& b) {
+            return std::abs(a.red() - b.red()) < 40 && std::abs(a.green() - b.green()) < 40 &&
+                   std::abs(a.blue() - b.blue()) < 40;
+        };
+        const QColor atTop = image.pixelColor(cell.center().x(), cell.top() + 1);
+        const QColor atBottom = image.pixelColor(cell.center().x(), cell.bottom() - 1);
+        QVERIFY2(near(atTop, top.isValid() ? top : gridColour), qPrintable(atTop.name()));
+        QVERIFY2(near(atBottom, bottom.isValid() ? bottom : gridColour),
+                 qPrintable(atBottom.name()));
+        QVERIFY(TaskDialog::shownForTesting().isEmpty());
+        list.hide();
+    }
+
+    void anUnreadableColourText() {
+        admintest::Office office;
+        Dialogs dialogs(office);
+        storeColours(office, 3, QStringLiteral("Rot"), QStringLiteral("clMaroon"));
+        TForm8& list = dialogs.list;
+        list.show();
+        QTRY_VERIFY(TaskDialog::lastShown().has_value());
+        const auto shown = TaskDialog::lastShown();
+        QCOMPARE(shown->kind, TaskDialog::Kind::ErrorReport);
+        QCOMPARE(shown->text, QStringLiteral("'Rot' ist kein gültiger Integerwert"));
+        QCOMPARE(TaskDialog::shownForTesting().size(), 1);
+        // The list still paints, the other rows with their colours.
+        const QImage image = list.DBAdvGrid1->viewport()->grab().toImage();
+        QVERIFY(!image.isNull());
+        QVERIFY(list.isVisible());
+
+        // Opening that row for editing ends with the same error and leaves no row pending.
+        auto& stati = *office.dm().tbl_Stati;
+        QVERIFY(admintest::moveToId(stati, 3));
+        QString error;
+        try {
+            list.AdvGlowButton2Click();
+        } catch (const tavorin::db::DatabaseError& e) {
+            error = e.text();
+        }
+        QCOMPARE(error, QStringLiteral("'Rot' ist kein gültiger Integerwert"));
+        QCOMPARE(stati.state(), DatasetState::Browse);
+        QVERIFY(!dialogs.editor.isVisible());
+        list.hide();
+    }
+
+    void aFailedPostKeepsTheEditorOpen() {
+        admintest::Office office;
+        Dialogs dialogs(office);
+        auto& stati = *office.dm().tbl_Stati;
+        QVERIFY(admintest::moveToId(stati, 5));
+        stati.edit();
+        TForm9& editor = dialogs.editor;
+        editor.prepare(QStringLiteral("Besprechung"), tavorin::clNone, tavorin::clNone);
+        editor.show();
+        editor.edt_Bezeichnung->setText(QStringLiteral("Termin"));
+        tavorin::db::TableDataset other(*office.dm().con1, QStringLiteral("probe"),
+                                        tavorin::db::statiFields(), QStringLiteral("Stati"));
+        other.open();
+        QVERIFY(admintest::moveToId(other, 5));
+        other.deleteRecord();
+        editor.AdvGlowButton1Click();
+        const auto shown = TaskDialog::lastShown();
+        QVERIFY(shown);
+        QCOMPARE(shown->kind, TaskDialog::Kind::ErrorReport);
+        QVERIFY(editor.isVisible());
+        QCOMPARE(stati.state(), DatasetState::Edit);
+        editor.btn_2Click();
+        QVERIFY(!editor.isVisible());
+    }
+};
+
+QTEST_MAIN(StatusTypesTest)
+#include "status_types_test.moc"

@@ -1,0 +1,359 @@
+// Rules of the application shell without a screen: header arithmetic and texts, rights, the
+// timer, the sign-in check and statement, the status catalogue, the database location.
+
+#include "app/database_location.h"
+#include "app/header_bar.h"
+#include "app/runtime_state.h"
+#include "app/status_catalogue.h"
+#include "auth/sign_in_dialog.h"
+#include "db/database_error.h"
+#include "platform/fake_settings.h"
+#include "tests/app/app_test_support.h"
+#include "ui/task_dialog.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+// gtest prints values it compares; QString lives in the global namespace.
+inline void PrintTo(const QString& text, std::ostream* out) {
+    *out << '"' << text.toStdString() << '"';
+}
+
+using namespace tavorin;
+
+namespace {
+
+#define REQUIRE_REFERENCE(office)                                                                  \
+    if (!(office).copyReference()) {                                                               \
+        if (apptest::fixturesRequired())                                                           \
+            FAIL() << "fixture missing: tavdata-reference/Tavdata.mdb";                            \
+        GTEST_SKIP() << "fixtures skipped: tavdata-reference/Tavdata.mdb not found";               \
+    }
+
+TEST(HeaderGeometry, DefaultsPlaceThePanelsAndTheBadge) {
+    const header::Geometry g = header::headerGeometry(150, 5, 5);
+    EXPECT_EQ(g.MyStatus, (header::Rect{35, 2, 5, 20})); // spans 35 to 40
+    EXPECT_EQ(g.MyNameButt, (header::Rect{43, 2, 105, 20}));
+    EXPECT_EQ(g.btn_dropdown, g.MyNameButt);
+    EXPECT_EQ(g.AdvSmoothStatusIndicator1, (header::Rect{152, 4, 16, 16}));
+}
+
+TEST(HeaderGeometry, FollowsTheWidthsAndNeverGoesNegative) {
+    const struct {
+        int button, status, separator;
+        header::Rect name;
+        int badgeLeft;
+    } cases[] = {
+        {120, 5, 5, {43, 2, 75, 20}, 122},
+        {100, 3, 3, {39, 2, 59, 20}, 98},
+        {45, 5, 5, {43, 2, 0, 20}, 47}, // exactly no room for the name
+        {30, 5, 5, {43, 2, 0, 20}, 32}, // less than none: clamped
+    };
+    for (const auto& c : cases) {
+        const header::Geometry g = header::headerGeometry(c.button, c.status, c.separator);
+        EXPECT_EQ(g.MyNameButt, c.name) << c.button;
+        EXPECT_EQ(g.AdvSmoothStatusIndicator1.left, c.badgeLeft) << c.button;
+        EXPECT_EQ(g.MyStatus.width, c.status);
+    }
+    EXPECT_EQ(header::headerGeometry(150, -4, 5).MyStatus.width, 0);
+}
+
+TEST(OwnNameCaption, ByMyNameDisplay) {
+    const QString n = QStringLiteral("O'Brien"), v = QStringLiteral("Seán"),
+                  s = QStringLiteral("Urlaub");
+    EXPECT_EQ(header::ownNameCaption(0, n, v, s), QStringLiteral("<b>O'Brien, Seán</b>"));
+    EXPECT_EQ(header::ownNameCaption(1, n, v, s), QStringLiteral("<b>SeánO'Brien</b>"));
+    EXPECT_EQ(header::ownNameCaption(2, n, v, s), QStringLiteral("<b>O'Brien</b>"));
+    EXPECT_EQ(header::ownNameCaption(3, n, v, s), QStringLiteral("<b>Urlaub</b>"));
+    // Mode 3 with the blank entry 0.
+    EXPECT_EQ(header::ownNameCaption(3, n, v, QString()), QStringLiteral("<b></b>"));
+    EXPECT_EQ(header::ownNameCaption(4, n, v, s), std::nullopt);
+    EXPECT_EQ(header::ownNameCaption(-1, n, v, s), std::nullopt);
+}
+
+TEST(MenuRights, ByTheFourColumns) {
+    const struct {
+        bool admin, maErf, createMessage;
+        header::MenuRights expected;
+    } cases[] = {
+        {false, false, false, {false, false, false, false, false}},
+        {false, false, true, {false, false, false, false, true}},
+        {false, true, false, {true, false, false, true, false}},
+        {true,
+         false,
+         false,
+         {true, true, true, true, true}}, // administrator writes messages anyway
+        {true, true, true, {true, true, true, true, true}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(header::menuRights(c.admin, c.maErf, c.createMessage), c.expected)
+            << c.admin << c.maErf << c.createMessage;
+}
+
+TEST(TimerInterval, MinutesToMilliseconds) {
+    EXPECT_EQ(header::timerIntervalMilliseconds(0), std::nullopt);
+    EXPECT_EQ(header::timerIntervalMilliseconds(5), 300000);
+    EXPECT_EQ(header::timerIntervalMilliseconds(1), 60000);
+    EXPECT_EQ(header::timerIntervalMilliseconds(-3), std::nullopt);
+    EXPECT_EQ(header::timerIntervalMilliseconds(100000), 0x7FFFFFFF);
+}
+
+TEST(SignInStatement, QuotesTheNameAsALiteral) {
+    EXPECT_EQ(signInStatement(QStringLiteral("admin")),
+              QStringLiteral("Select * From Mitarbeiter where userid='admin'"));
+    EXPECT_EQ(signInStatement(QStringLiteral("o'brien")),
+              QStringLiteral("Select * From Mitarbeiter where userid='o''brien'"));
+    EXPECT_EQ(signInStatement(QStringLiteral("x' or '1'='1")),
+              QStringLiteral("Select * From Mitarbeiter where userid='x'' or ''1''=''1'"));
+}
+
+TEST(SignInCheck, MessagesInTheirOrderAndTheRowLeftCurrent) {
+    apptest::OfficeFolder office;
+    REQUIRE_REFERENCE(office);
+    db::TDM dm(office.folder());
+    dm.openConnection();
+    const QString noName = QStringLiteral("Es wurde kein Benutzername eingegeben!");
+    const QString noPassword = QStringLiteral("Es wurde kein Passwort eingegeben!");
+    const QString wrong = QStringLiteral("Anmeldename oder Passwort ist falsch!");
+    const struct {
+        const char* user;
+        const char* password;
+        std::optional<QString> message;
+        int id; // the row left current after a successful check
+    } cases[] = {
+        {"", "", noName, 0},
+        {"", "abc", noName, 0},
+        {"admin", "", noPassword, 0},
+        {"nobody", "abc", wrong, 0},
+        {"admin", "xbc", wrong, 0},
+        {"admin", "ABC", wrong, 0}, // the password keeps its letter case
+        {"admin", "abc", std::nullopt, 1},
+        {"ADMIN", "abc", std::nullopt, 1}, // the name does not
+        {"jmueller", "abc", std::nullopt, 2},
+        {"o'brien", "abc", std::nullopt, 5},
+        {"o'brien' or ''='", "abc", wrong, 0},
+    };
+    for (const auto& c : cases) {
+        const std::optional<QString> message = checkSignIn(
+            *dm.qry_MAAbfrage, QString::fromUtf8(c.user), QString::fromUtf8(c.password));
+        EXPECT_EQ(message, c.message) << c.user << " / " << c.password;
+        if (!c.message) {
+            ASSERT_TRUE(dm.qry_MAAbfrage->active());
+            EXPECT_EQ(dm.qry_MAAbfrage->recNo(), 1);
+            EXPECT_EQ(dm.qry_MAAbfrage->fieldByName(QStringLiteral("ID")).asInteger(), c.id);
+        }
+    }
+}
+
+TEST(SignInCheck, AnEmptyStoredPasswordNeverSignsIn) {
+    apptest::OfficeFolder office;
+    REQUIRE_REFERENCE(office);
+    office.setColumns(QStringLiteral("Mitarbeiter"), 2, {{QStringLiteral("Passwort"), QString()}});
+    db::TDM dm(office.folder());
+    dm.openConnection();
+    EXPECT_EQ(checkSignIn(*dm.qry_MAAbfrage, QStringLiteral("jmueller"), QStringLiteral("x")),
+              QStringLiteral("Anmeldename oder Passwort ist falsch!"));
+}
+
+TEST(StatusCatalogue, LoadsTheRowsInIdOrderWithTheirColours) {
+    apptest::OfficeFolder office;
+    REQUIRE_REFERENCE(office);
+    db::TDM dm(office.folder());
+    dm.openConnection();
+    RuntimeState state;
+    std::vector<int> seen;
+    loadStatusCatalogue(*dm.tbl_Stati, state, [&](int k) { seen.push_back(k); });
+    ASSERT_EQ(state.StatusCount(), 4);
+    EXPECT_EQ(seen, (std::vector<int>{1, 2, 3, 4}));
+    EXPECT_EQ(state.entry(0).ID, 0);
+    EXPECT_TRUE(state.entry(0).Bezeichnung.isEmpty());
+    EXPECT_EQ(state.entry(1).Bezeichnung, QStringLiteral("Anwesend"));
+    EXPECT_EQ(state.entry(1).Farbe, 0x00FF00u);    // clLime
+    EXPECT_EQ(state.entry(1).Farbebis, 0x008000u); // clGreen
+    EXPECT_EQ(state.entry(3).Farbe, 0x0000FFFFu);
+    EXPECT_TRUE(state.entry(3).MDays);
+    // Homeoffice has no colours of its own; its empty colour texts are not read.
+    EXPECT_FALSE(state.entry(4).QuickLaunch);
+    EXPECT_EQ(state.entry(4).Farbe, 0u);
+    EXPECT_EQ(board::statusIndexOf(state.catalogue, 3, 0), 3);
+    EXPECT_EQ(board::statusIndexOf(state.catalogue, 0, 0), 0);
+    EXPECT_EQ(board::statusIndexOf(state.catalogue, 99, 0), 0);
+}
+
+TEST(StatusCatalogue, MoreThanFiftyRowsAllGetTheirEntry) {
+    apptest::OfficeFolder office;
+    REQUIRE_REFERENCE(office);
+    office.addStatusTypes(56);
+    db::TDM dm(office.folder());
+    dm.openConnection();
+    RuntimeState state;
+    loadStatusCatalogue(*dm.tbl_Stati, state, {});
+    ASSERT_EQ(state.StatusCount(), 60);
+    EXPECT_EQ(state.entry(60).Bezeichnung, QStringLiteral("Status 56"));
+}
+
+TEST(StatusCatalogue, AnEmptyTableGivesAnEmptyCatalogue) {
+    apptest::OfficeFolder office;
+    REQUIRE_REFERENCE(office);
+    office.removeAllStatusTypes();
+    db::TDM dm(office.folder());
+    dm.openConnection();
+    RuntimeState state;
+    int entries = 0;
+    loadStatusCatalogue(*dm.tbl_Stati, state, [&](int) { ++entries; });
+    EXPECT_EQ(state.StatusCount(), 0);
+    EXPECT_EQ(entries, 0);
+    EXPECT_TRUE(state.entry(1).Bezeichnung.isEmpty());
+}
+
+TEST(StatusCatalogue, ABadColourTextStopsTheLoadAtItsRow) {
+    apptest::OfficeFolder office;
+    REQUIRE_REFERENCE(office);
+    office.setColumns(QStringLiteral("Stati"), 3,
+                      {{QStringLiteral("Farbebis"), QStringLiteral("Orange")}});
+    db::TDM dm(office.folder());
+    dm.openConnection();
+    RuntimeState state;
+    int entries = 0;
+    try {
+        loadStatusCatalogue(*dm.tbl_Stati, state, [&](int) { ++entries; });
+        FAIL() << "no error";
+    } catch (const db::DatabaseError& error) {
+        EXPECT_EQ(error.text(), QStringLiteral("'Orange' ist kein gültiger Integerwert"));
+    }
+    EXPECT_EQ(state.StatusCount(), 2);
+    EXPECT_EQ(entries, 2);
+}
+
+class DatabaseLocation : public testing::Test {
+protected:
+    void SetUp() override {
+        ui::TaskDialog::setTestMode(true);
+        ui::TaskDialog::resetForTesting();
+        DatabaseFileDialog::setTestMode(true);
+        DatabaseFileDialog::resetForTesting();
+        state.ProgramFolder = QStringLiteral("/opt/tavorin/");
+        QFile file(dir.filePath(QStringLiteral("Tavdata.mdb")));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        chosenFile = file.fileName();
+        chosenFolder = QDir::toNativeSeparators(dir.path()) + QDir::separator();
+    }
+    void TearDown() override {
+        ui::TaskDialog::resetForTesting();
+        DatabaseFileDialog::resetForTesting();
+    }
+    QStringList titles() const {
+        QStringList result;
+        for (const auto& shown : ui::TaskDialog::shownForTesting())
+            result << shown.title;
+        return result;
+    }
+
+    QTemporaryDir dir;
+    QString chosenFile;
+    QString chosenFolder;
+    RuntimeState state;
+    platform::FakeSettingsStore settings;
+};
+
+TEST_F(DatabaseLocation, AnExistingFileAsksNothing) {
+    state.DBPath = chosenFolder;
+    checkDatabaseAtStartup(state, settings, nullptr);
+    EXPECT_TRUE(ui::TaskDialog::shownForTesting().isEmpty());
+    EXPECT_TRUE(DatabaseFileDialog::startFoldersForTesting().isEmpty());
+}
+
+TEST_F(DatabaseLocation, AMissingFileIsAskedForAndStored) {
+    for (const QString& dbPath :
+         {QString(), QStringLiteral("/no/such/folder/"), QDir::toNativeSeparators(dir.path())}) {
+        ui::TaskDialog::resetForTesting();
+        DatabaseFileDialog::resetForTesting();
+        state.DBPath = dbPath; // the last one lacks its separator
+        DatabaseFileDialog::queueAnswerForTesting(chosenFile);
+        checkDatabaseAtStartup(state, settings, nullptr);
+        ASSERT_EQ(ui::TaskDialog::shownForTesting().size(), 1) << dbPath.toStdString();
+        const auto shown = ui::TaskDialog::shownForTesting().first();
+        EXPECT_EQ(shown.title, QStringLiteral("Datenbankfehler:"));
+        EXPECT_EQ(shown.text, QStringLiteral("Datenbankpfad stimmt nicht!\r\nBitte Datenbank "
+                                             "auswählen.\r\n(Datenbankpfad ist nur als "
+                                             "Administrator änderbar!)"));
+        EXPECT_EQ(shown.icon, ui::TaskDialog::Icon::Error);
+        EXPECT_EQ(DatabaseFileDialog::startFoldersForTesting(),
+                  QList<QString>{QStringLiteral("/opt/tavorin/")});
+        EXPECT_EQ(state.DBPath, chosenFolder);
+        EXPECT_EQ(settings.databaseFolder, chosenFolder);
+    }
+}
+
+TEST_F(DatabaseLocation, ARefusedWriteIsToldAndTheFolderUsedAnyway) {
+    settings.databaseFolderRefusal = QStringLiteral("read-only");
+    DatabaseFileDialog::queueAnswerForTesting(chosenFile);
+    checkDatabaseAtStartup(state, settings, nullptr);
+    EXPECT_EQ(titles(), (QStringList{QStringLiteral("Datenbankfehler:"),
+                                     QStringLiteral("Berechtigungsfehler:")}));
+    EXPECT_EQ(ui::TaskDialog::lastShown()->text,
+              QStringLiteral("Sie haben leider keine Berechtigungen diese Änderung "
+                             "durchzuführen!\r\nBitte wenden Sie sich an Ihren "
+                             "Systemadministrator"));
+    EXPECT_EQ(state.DBPath, chosenFolder);
+    EXPECT_TRUE(settings.databaseFolder.isEmpty());
+}
+
+TEST_F(DatabaseLocation, ACancelledChoiceKeepsTheFolder) {
+    state.DBPath = QStringLiteral("/no/such/folder/");
+    checkDatabaseAtStartup(state, settings, nullptr);
+    EXPECT_EQ(state.DBPath, QStringLiteral("/no/such/folder/"));
+    EXPECT_EQ(settings.databaseFolderWrites, 0);
+}
+
+TEST_F(DatabaseLocation, TheMenuTellsBeforeAndAfterAChoice) {
+    state.DBPath = QStringLiteral("/srv/old/");
+    DatabaseFileDialog::queueAnswerForTesting(chosenFile);
+    chooseDatabaseFolder(state, settings, nullptr);
+    EXPECT_EQ(titles(), (QStringList{QStringLiteral("Datenbankfehler:"), QStringLiteral("Info:")}));
+    EXPECT_EQ(ui::TaskDialog::shownForTesting().first().text,
+              QStringLiteral("Änderungen werden nur unter Ausführung von "
+                             "Windows-Administrationsrechten durchgeführt!"));
+    EXPECT_EQ(ui::TaskDialog::shownForTesting().first().icon, ui::TaskDialog::Icon::Information);
+    EXPECT_EQ(ui::TaskDialog::lastShown()->text,
+              QStringLiteral("Das Programm muss neu gestartet werden, damit die Änderungen "
+                             "wirksam werden!"));
+    EXPECT_EQ(DatabaseFileDialog::startFoldersForTesting(),
+              QList<QString>{QStringLiteral("/srv/old/")});
+    EXPECT_EQ(settings.databaseFolder, chosenFolder);
+}
+
+TEST_F(DatabaseLocation, TheMenuAfterARefusedWriteStillAsksForTheRestart) {
+    settings.databaseFolderRefusal = QStringLiteral("read-only");
+    DatabaseFileDialog::queueAnswerForTesting(chosenFile);
+    chooseDatabaseFolder(state, settings, nullptr);
+    EXPECT_EQ(titles(),
+              (QStringList{QStringLiteral("Datenbankfehler:"),
+                           QStringLiteral("Berechtigungsfehler:"), QStringLiteral("Info:")}));
+}
+
+TEST_F(DatabaseLocation, TheMenuCancelledShowsNoRestartNotice) {
+    state.DBPath = QStringLiteral("/srv/old/");
+    chooseDatabaseFolder(state, settings, nullptr);
+    EXPECT_EQ(titles(), QStringList{QStringLiteral("Datenbankfehler:")});
+    EXPECT_EQ(state.DBPath, QStringLiteral("/srv/old/"));
+    EXPECT_EQ(settings.databaseFolderWrites, 0);
+}
+
+TEST(DatabaseFile, ALinkCountsWhenItsTargetExists) {
+    QTemporaryDir dir;
+    const QString folder = dir.path() + u'/';
+    EXPECT_FALSE(databaseFileExists(folder));
+    QFile target(dir.filePath(QStringLiteral("real.mdb")));
+    ASSERT_TRUE(target.open(QIODevice::WriteOnly));
+    target.close();
+    ASSERT_TRUE(QFile::link(target.fileName(), dir.filePath(QStringLiteral("Tavdata.mdb"))));
+    EXPECT_TRUE(databaseFileExists(folder));
+    ASSERT_TRUE(QFile::remove(target.fileName()));
+    EXPECT_FALSE(databaseFileExists(folder));
+}
+
+} // namespace

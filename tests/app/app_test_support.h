@@ -1,0 +1,107 @@
+#pragma once
+
+// Office files for the program's tests: a temporary copy of the reference database (every
+// password "abc") or a fresh demo office (every password "demo"), and small edits of their rows.
+
+#include "db/data_module.h"
+
+#include <QDir>
+#include <QFile>
+#include <QString>
+#include <QTemporaryDir>
+#include <QVariant>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <vector>
+
+namespace apptest {
+
+// The reference database; empty when the shared fixtures are missing.
+inline QString referenceDatabase() {
+    const QString path =
+        QStringLiteral(TAVORIN_SHARED_DIR "/fixtures/tavdata-reference/Tavdata.mdb");
+    return QFile::exists(path) ? path : QString();
+}
+
+inline bool fixturesRequired() {
+    const char* ci = std::getenv("CI");
+    return ci && QByteArray(ci) == "true";
+}
+
+// A folder of its own for Tavdata.mdb, removed with the object.
+class OfficeFolder {
+public:
+    // The folder as DBPath holds it: with a trailing separator.
+    QString folder() const { return QDir(dir_.path()).absolutePath() + u'/'; }
+    QString file() const { return folder() + QStringLiteral("Tavdata.mdb"); }
+
+    bool copyReference() {
+        const QString source = referenceDatabase();
+        if (source.isEmpty())
+            return false;
+        std::filesystem::copy_file(source.toStdString(), file().toStdString());
+        std::filesystem::permissions(file().toStdString(),
+                                     std::filesystem::perms::owner_read |
+                                         std::filesystem::perms::owner_write,
+                                     std::filesystem::perm_options::add);
+        return true;
+    }
+
+    // Sets columns of one row of a table through a data module of its own.
+    void setColumns(const QString& table, int id,
+                    const std::vector<std::pair<QString, QVariant>>& values) const {
+        tavorin::db::TDM dm(folder());
+        dm.openConnection();
+        tavorin::db::QueryDataset& query = table == u"Stati" ? *statiQuery(dm) : *dm.qry_MAAbfrage;
+        query.setSql(QStringLiteral("Select * From %1 where ID=%2").arg(table).arg(id));
+        query.open();
+        query.first();
+        query.edit();
+        for (const auto& [column, value] : values)
+            query.fieldByName(column).setValue(value);
+        query.post();
+        query.close();
+    }
+
+    // Appends status types named "Status 1", "Status 2", ... with their own colours.
+    void addStatusTypes(int count) const {
+        tavorin::db::TDM dm(folder());
+        dm.openConnection();
+        tavorin::db::TableDataset& stati = *dm.tbl_Stati;
+        stati.open();
+        for (int i = 1; i <= count; ++i) {
+            stati.append();
+            stati.fieldByName(QStringLiteral("Bezeichnung"))
+                .setValue(QStringLiteral("Status %1").arg(i));
+            stati.fieldByName(QStringLiteral("Farbe")).setValue(QStringLiteral("clYellow"));
+            stati.fieldByName(QStringLiteral("Farbebis")).setValue(QStringLiteral("clOlive"));
+            stati.fieldByName(QStringLiteral("QuickLaunch")).setValue(true);
+            stati.post();
+        }
+    }
+
+    void removeAllStatusTypes() const {
+        tavorin::db::TDM dm(folder());
+        dm.openConnection();
+        tavorin::db::TableDataset& stati = *dm.tbl_Stati;
+        stati.open();
+        stati.first();
+        while (stati.recordCount() > 0)
+            stati.deleteRecord();
+    }
+
+private:
+    // The data module has no query on Stati; a test makes its own.
+    static tavorin::db::QueryDataset* statiQuery(tavorin::db::TDM& dm) {
+        auto* query = new tavorin::db::QueryDataset(*dm.con1, QStringLiteral("qry_Stati"),
+                                                    tavorin::db::statiFields(),
+                                                    QStringLiteral("Select * From Stati"), &dm);
+        return query;
+    }
+
+    QTemporaryDir dir_;
+};
+
+} // namespace apptest

@@ -1,0 +1,674 @@
+// The program's start-up, sign-in, header bar and shutdown, headless, on copies of the
+// reference database (every password "abc") with fakes behind the platform seams.
+
+#include "app/app_context.h"
+#include "app/database_location.h"
+#include "app/error_report.h"
+#include "app/main_window.h"
+#include "app/owned_components.h"
+#include "app/program.h"
+#include "auth/sign_in_dialog.h"
+#include "db/database_error.h"
+#include "platform/fake_autostart.h"
+#include "platform/fake_clock.h"
+#include "platform/fake_settings.h"
+#include "platform/fake_shell.h"
+#include "tests/app/app_test_support.h"
+#include "tools/tavorin-db/office_file.h"
+#include "ui/app_styler.h"
+#include "ui/glow_button.h"
+#include "ui/status_badge.h"
+#include "ui/styled_panel.h"
+#include "ui/task_dialog.h"
+
+#include <QAction>
+#include <QLineEdit>
+#include <QMenu>
+#include <QSignalSpy>
+#include <QSystemTrayIcon>
+#include <QTest>
+#include <QTimer>
+
+#include <memory>
+#include <vector>
+
+using namespace tavorin;
+using ui::TaskDialog;
+
+namespace {
+
+class FakeBoard final : public BoardOperations {
+public:
+    QStringList calls;
+    void showmaliste() override { calls << QStringLiteral("showmaliste"); }
+    void RefreshTeam() override { calls << QStringLiteral("RefreshTeam"); }
+    void Abwesenheit1Click(int tag) override {
+        calls << QStringLiteral("Abwesenheit1Click %1").arg(tag);
+    }
+    void Abwesenheit2Click(int tag) override {
+        calls << QStringLiteral("Abwesenheit2Click %1").arg(tag);
+    }
+    void teamSelection() override { calls << QStringLiteral("teamSelection"); }
+    bool boardBuilt() const override { return false; }
+    int lastEntryIndex() const override { return -1; }
+    int columnCount() const override { return 0; }
+    int lastRowIndex() const override { return 0; }
+};
+
+class FakeMessages final : public MessageOperations {
+public:
+    QStringList* calls = nullptr;
+    void RefreshMessageCount() override { *calls << QStringLiteral("RefreshMessageCount"); }
+    void Nachrichten1Click() override { *calls << QStringLiteral("Nachrichten1Click"); }
+    void NachrichtSchreibenClick() override { *calls << QStringLiteral("NachrichtSchreibenClick"); }
+};
+
+// One program on one office file, started as the executable starts it.
+struct Started {
+    platform::FakeSettingsStore settings;
+    platform::FakeClock clock{QDateTime(QDate(2026, 12, 30), QTime(9, 0))};
+    platform::FakeShell shell;
+    platform::FakeAutostart autostart;
+    FakeBoard board;
+    FakeMessages messages;
+    std::unique_ptr<Program> program;
+
+    explicit Started(const QString& dbPath, QStringList arguments = {QStringLiteral("tavorin")}) {
+        settings.databaseFolder = dbPath;
+        program = std::make_unique<Program>(
+            PlatformServices{&settings, &clock, &shell, &autostart, std::move(arguments)});
+        program->createWindows();
+        messages.calls = &board.calls;
+        program->context().board = &board;
+        program->context().messages = &messages;
+    }
+
+    TForm1& window() { return program->mainWindow(); }
+    TForm3& signIn() { return *program->context().Form3; }
+    RuntimeState& state() { return program->state(); }
+
+    // Shows the main window; the sign-in dialog, once it runs, gets these entries.
+    void showAndSignIn(const QString& user, const QString& password) {
+        QTimer::singleShot(0, &window(), [this, user, password] {
+            signIn().edt_user->setText(user);
+            signIn().edt_password->setText(password);
+            QTest::mouseClick(signIn().btn_ok, Qt::LeftButton);
+        });
+        window().show();
+    }
+};
+
+QList<QAction*> statusEntries(QMenu* menu) {
+    QList<QAction*> entries;
+    for (QAction* action : menu->actions()) {
+        if (action->data().isValid())
+            entries << action;
+    }
+    return entries;
+}
+
+QList<TaskDialog::Shown> errorReports() {
+    QList<TaskDialog::Shown> reports;
+    for (const auto& shown : TaskDialog::shownForTesting()) {
+        if (shown.kind == TaskDialog::Kind::ErrorReport)
+            reports << shown;
+    }
+    return reports;
+}
+
+class ThrowingObject : public QObject {
+public:
+    bool event(QEvent* event) override {
+        if (event->type() == QEvent::User)
+            throw db::DatabaseError(QStringLiteral("Datei gesperrt"));
+        return QObject::event(event);
+    }
+};
+
+} // namespace
+
+#define REQUIRE_OFFICE(office)                                                                     \
+    apptest::OfficeFolder office;                                                                  \
+    if (!office.copyReference()) {                                                                 \
+        if (apptest::fixturesRequired())                                                           \
+            QFAIL("fixture missing: tavdata-reference/Tavdata.mdb");                               \
+        QSKIP("fixtures skipped: tavdata-reference/Tavdata.mdb not found");                        \
+    }
+
+class WindowTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init() {
+        TaskDialog::setTestMode(true);
+        TaskDialog::resetForTesting();
+        DatabaseFileDialog::setTestMode(true);
+        DatabaseFileDialog::resetForTesting();
+    }
+
+    void signInMessagesInTheirOrder_data() {
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("both empty") << ""
+                                    << ""
+                                    << "Es wurde kein Benutzername eingegeben!";
+        QTest::newRow("no password") << "admin"
+                                     << ""
+                                     << "Es wurde kein Passwort eingegeben!";
+        QTest::newRow("unknown name") << "nobody"
+                                      << "abc"
+                                      << "Anmeldename oder Passwort ist falsch!";
+        QTest::newRow("wrong password") << "admin"
+                                        << "xbc"
+                                        << "Anmeldename oder Passwort ist falsch!";
+        QTest::newRow("password case") << "admin"
+                                       << "ABC"
+                                       << "Anmeldename oder Passwort ist falsch!";
+    }
+
+    void signInMessagesInTheirOrder() {
+        QFETCH(QString, user);
+        QFETCH(QString, password);
+        QFETCH(QString, message);
+        REQUIRE_OFFICE(office);
+        db::TDM dm(office.folder());
+        dm.openConnection();
+        TForm3 dialog(dm);
+        dialog.show();
+        QTest::keyClicks(dialog.edt_user, user);
+        QTest::keyClick(dialog.edt_user, Qt::Key_Return); // moves on, signs nobody in
+        QCOMPARE(TaskDialog::shownForTesting().size(), 0);
+        QCOMPARE(dialog.focusWidget(), dialog.edt_password);
+        QTest::keyClicks(dialog.edt_password, password);
+        QTest::keyClick(dialog.edt_password, Qt::Key_Return);
+        QCOMPARE(TaskDialog::shownForTesting().size(), 1);
+        const TaskDialog::Shown shown = TaskDialog::shownForTesting().first();
+        QCOMPARE(shown.title, QStringLiteral("Fehler!"));
+        QCOMPARE(shown.text, message);
+        QCOMPARE(shown.icon, TaskDialog::Icon::Error);
+        // The dialog stays open with what was typed.
+        QVERIFY(dialog.isVisible());
+        QCOMPARE(dialog.edt_user->text(), user);
+        QCOMPARE(dialog.edt_password->text(), password);
+        QCOMPARE(dialog.edt_password->echoMode(), QLineEdit::Password);
+    }
+
+    void signInLeavesTheQueryOnTheUsersRow_data() {
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<int>("id");
+        QTest::newRow("as stored") << "JMueller" << 2;
+        QTest::newRow("other case") << "jmueller" << 2;
+        QTest::newRow("quote in name") << "o'brien" << 5;
+    }
+
+    void signInLeavesTheQueryOnTheUsersRow() {
+        QFETCH(QString, user);
+        QFETCH(int, id);
+        REQUIRE_OFFICE(office);
+        db::TDM dm(office.folder());
+        dm.openConnection();
+        TForm3 dialog(dm);
+        QTimer::singleShot(0, &dialog, [&] {
+            dialog.edt_user->setText(user);
+            dialog.edt_password->setText(QStringLiteral("abc"));
+            QTest::mouseClick(dialog.btn_ok, Qt::LeftButton);
+        });
+        QCOMPARE(dialog.exec(), int(QDialog::Accepted));
+        QVERIFY(TaskDialog::shownForTesting().isEmpty());
+        QCOMPARE(dm.qry_MAAbfrage->recNo(), 1);
+        QCOMPARE(dm.qry_MAAbfrage->fieldByName(QStringLiteral("ID")).asInteger(), id);
+    }
+
+    void signInCancelledByButtonOrCloseBox_data() {
+        QTest::addColumn<bool>("closeBox");
+        QTest::newRow("A&bbrechen") << false;
+        QTest::newRow("close box") << true;
+    }
+
+    void signInCancelledByButtonOrCloseBox() {
+        QFETCH(bool, closeBox);
+        REQUIRE_OFFICE(office);
+        db::TDM dm(office.folder());
+        TForm3 dialog(dm);
+        QCOMPARE(dialog.windowTitle(), QStringLiteral("Anmeldung:"));
+        QCOMPARE(dialog.size(), QSize(275, 100));
+        QTimer::singleShot(0, &dialog, [&] {
+            QTest::keyClick(&dialog, Qt::Key_Escape); // cancels nothing
+            if (closeBox)
+                dialog.close();
+            else
+                QTest::mouseClick(dialog.btn_cancel, Qt::LeftButton);
+        });
+        QCOMPARE(dialog.exec(), int(QDialog::Rejected));
+    }
+
+    void aDatabaseErrorInTheSignInGoesToTheErrorReport() {
+        REQUIRE_OFFICE(office);
+        db::TDM dm(office.folder()); // never connected
+        TForm3 dialog(dm);
+        dialog.show();
+        dialog.edt_user->setText(QStringLiteral("admin"));
+        dialog.edt_password->setText(QStringLiteral("abc"));
+        QTest::mouseClick(dialog.btn_ok, Qt::LeftButton);
+        QCOMPARE(errorReports().size(), 1);
+        QVERIFY(dialog.isVisible());
+        QCOMPARE(dialog.result(), 0);
+    }
+
+    void theDefaultErrorReportShowsTheTextAndGoesOn() {
+        ThrowingObject object;
+        QEvent event(QEvent::User);
+        QCoreApplication::sendEvent(&object, &event);
+        QCOMPARE(errorReports().size(), 1);
+        QCOMPARE(errorReports().first().text, QStringLiteral("Datei gesperrt"));
+        QCOMPARE(errorReports().first().icon, TaskDialog::Icon::Error);
+        std::runtime_error conversion("'x' ist kein gültiger Integerwert");
+        QCOMPARE(errorReportText(conversion), QStringLiteral("'x' ist kein gültiger Integerwert"));
+    }
+
+    void aSignedInAdministratorGetsTheWholeStartUp() {
+        REQUIRE_OFFICE(office);
+        Started started(office.folder());
+        TForm1& window = started.window();
+        QCOMPARE(window.windowTitle(), QStringLiteral("Tavorin"));
+        started.showAndSignIn(QStringLiteral("admin"), QStringLiteral("abc"));
+        QVERIFY(window.isVisible());
+        QVERIFY(TaskDialog::shownForTesting().isEmpty());
+
+        RuntimeState& state = started.state();
+        QCOMPARE(state.CurrentEmployeeId, 1);
+        QCOMPARE(state.CurrentStatusIndex, 1);
+        QCOMPARE(state.StatusCount(), 4);
+        QVERIFY(!state.FirstShowPending);
+        QVERIFY(!started.program->context().DM->qry_MAAbfrage->active());
+        QVERIFY(started.program->context().DM->con1->connected());
+        QCOMPARE(started.board.calls, (QStringList{QStringLiteral("RefreshMessageCount"),
+                                                   QStringLiteral("showmaliste")}));
+
+        // The status menu: the fixed entries, then one per status type with tag 1000 + k.
+        const QList<QAction*> own = statusEntries(window.AdvPopupMenu1);
+        QCOMPARE(own.size(), 4);
+        QCOMPARE(own.first()->text(), QStringLiteral("Anwesend"));
+        QCOMPARE(own.last()->text(), QStringLiteral("Homeoffice"));
+        QCOMPARE(own.last()->data().toInt(), 1004);
+        QCOMPARE(window.AdvPopupMenu1->actions().at(4), window.Fensterffnen1);
+        QVERIFY(!window.Fensterffnen1->isVisible());
+        QVERIFY(!window.N6->isVisible());
+        own.at(1)->trigger();
+        QCOMPARE(started.board.calls.last(), QStringLiteral("Abwesenheit1Click 1002"));
+        const QList<QAction*> colleague = statusEntries(window.AdvPopupMenu2);
+        QCOMPARE(colleague.size(), 4);
+        QCOMPARE(colleague.at(2)->data().toInt(), 5003);
+        colleague.at(2)->trigger();
+        QCOMPARE(started.board.calls.last(), QStringLiteral("Abwesenheit2Click 5003"));
+
+        // The header bar with the default widths.
+        auto* myStatus =
+            findComponent<ui::StyledPanel>(window.pnl_back, QStringLiteral("MyStatus"));
+        auto* myName =
+            findComponent<ui::StyledPanel>(window.pnl_back, QStringLiteral("MyNameButt"));
+        QVERIFY(myStatus && myName);
+        QCOMPARE(myStatus->parentWidget(), window.pnl1);
+        QCOMPARE(myStatus->geometry(), QRect(35, 2, 5, 20));
+        QCOMPARE(myStatus->tag(), 10000);
+        QCOMPARE(myStatus->color(), QColor(0x00, 0xFF, 0x00)); // Anwesend: clLime to clGreen
+        QCOMPARE(myStatus->colorTo(), QColor(0x00, 0x80, 0x00));
+        QCOMPARE(myName->geometry(), QRect(43, 2, 105, 20));
+        QCOMPARE(myName->tag(), 10001);
+        QCOMPARE(myName->caption(), QStringLiteral("<b>Admin, </b>"));
+        QCOMPARE(myName->cursor().shape(), Qt::PointingHandCursor);
+        QCOMPARE(window.btn_dropdown->geometry(), QRect(43, 2, 105, 20));
+        QCOMPARE(window.btn_dropdown->text(), QStringLiteral("Abwesend"));
+        QCOMPARE(window.AdvSmoothStatusIndicator1->geometry(), QRect(152, 4, 16, 16));
+        QVERIFY(window.AdvSmoothStatusIndicator1->isHidden());
+        QCOMPARE(window.btn_1->geometry(), QRect(5, 2, 22, 20));
+        QCOMPARE(window.pnl1->height(), 25);
+        QCOMPARE(window.height(), 25); // the header bar alone until the board is built
+
+        // Timer, tray and the forwarding of the header bar.
+        QVERIFY(window.Timer1->isActive());
+        QCOMPARE(window.Timer1->interval(), 60000);
+        QVERIFY(window.TrayIcon1->isVisible());
+        started.board.calls.clear();
+        QTest::mouseClick(window.btn_1, Qt::LeftButton);
+        QTest::keyClick(&window, Qt::Key_F5);
+        window.Timer1->start(1);
+        QTRY_VERIFY(started.board.calls.size() >= 5);
+        window.Timer1->stop();
+        started.board.calls = started.board.calls.mid(0, 5);
+        QCOMPARE(started.board.calls,
+                 (QStringList{QStringLiteral("RefreshMessageCount"), QStringLiteral("RefreshTeam"),
+                              QStringLiteral("RefreshMessageCount"), QStringLiteral("RefreshTeam"),
+                              QStringLiteral("RefreshTeam")}));
+        QTest::keyClick(&window, Qt::Key_F1);
+        QCOMPARE(started.shell.openedFiles,
+                 QStringList{platform::helpFilePath(state.ProgramFolder)});
+    }
+
+    void rightsToMenus_data() {
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<bool>("directory");
+        QTest::addColumn<bool>("statusTypes");
+        QTest::addColumn<bool>("databasePath");
+        QTest::addColumn<int>("colleagueEntries");
+        QTest::addColumn<bool>("canWriteMessages");
+        // admin: ADMIN without CreateMessage; JMueller: MAErf only; o'brien: AUebersicht only.
+        QTest::newRow("administrator") << "admin" << true << true << true << 4 << true;
+        QTest::newRow("MAErf only") << "jmueller" << true << false << false << 4 << false;
+        QTest::newRow("plain user") << "o'brien" << false << false << false << 0 << false;
+        QTest::newRow("messages only") << "kweiss" << false << false << false << 0 << true;
+    }
+
+    void rightsToMenus() {
+        QFETCH(QString, user);
+        QFETCH(bool, directory);
+        QFETCH(bool, statusTypes);
+        QFETCH(bool, databasePath);
+        QFETCH(int, colleagueEntries);
+        QFETCH(bool, canWriteMessages);
+        REQUIRE_OFFICE(office);
+        Started started(office.folder());
+        TForm1& window = started.window();
+        QVERIFY(!window.Mitarbeiterverwaltung1->isEnabled());
+        QVERIFY(!window.Datenbankpfad1->isEnabled());
+        started.showAndSignIn(user, QStringLiteral("abc"));
+        QCOMPARE(window.Einstellungen1->isEnabled(), true);
+        QCOMPARE(window.persnlicheEinstellungen1->isEnabled(), true);
+        QCOMPARE(window.Mitarbeiterdefinieren1->isEnabled(), true);
+        QCOMPARE(window.Mitarbeiterverwaltung1->isEnabled(), directory);
+        QCOMPARE(window.Abwesenheiten1->isEnabled(), statusTypes);
+        QCOMPARE(window.Datenbankpfad1->isEnabled(), databasePath);
+        QCOMPARE(statusEntries(window.AdvPopupMenu2).size(), colleagueEntries);
+        QCOMPARE(window.N7->isVisible(), colleagueEntries > 0);
+        QCOMPARE(statusEntries(window.AdvPopupMenu1).size(), 4);
+        QCOMPARE(started.state().CanWriteMessages, canWriteMessages);
+    }
+
+    void timerInterval_data() {
+        QTest::addColumn<int>("minutes");
+        QTest::addColumn<bool>("active");
+        QTest::addColumn<int>("interval");
+        QTest::newRow("0") << 0 << false << 0;
+        QTest::newRow("5") << 5 << true << 300000;
+    }
+
+    void timerInterval() {
+        QFETCH(int, minutes);
+        QFETCH(bool, active);
+        QFETCH(int, interval);
+        REQUIRE_OFFICE(office);
+        office.setColumns(QStringLiteral("Mitarbeiter"), 1,
+                          {{QStringLiteral("TimerInterval"), minutes}});
+        Started started(office.folder());
+        started.showAndSignIn(QStringLiteral("admin"), QStringLiteral("abc"));
+        QCOMPARE(started.state().TimerInterval, minutes);
+        QCOMPARE(started.window().Timer1->isActive(), active);
+        if (active)
+            QCOMPARE(started.window().Timer1->interval(), interval);
+    }
+
+    void theUsersSettingsShapeTheHeaderBar() {
+        REQUIRE_OFFICE(office);
+        // Weiß: ButtonWidth 120, MyNameDisplay 3, status Urlaub (3).
+        office.setColumns(QStringLiteral("Mitarbeiter"), 3,
+                          {{QStringLiteral("MyNameDisplay"), 3}, {QStringLiteral("Style"), 4}});
+        Started started(office.folder());
+        started.showAndSignIn(QStringLiteral("kweiss"), QStringLiteral("abc"));
+        TForm1& window = started.window();
+        auto* myName =
+            findComponent<ui::StyledPanel>(window.pnl_back, QStringLiteral("MyNameButt"));
+        QVERIFY(myName);
+        QCOMPARE(myName->geometry(), QRect(43, 2, 75, 20));
+        QCOMPARE(myName->caption(), QStringLiteral("<b>Urlaub</b>"));
+        QCOMPARE(window.AdvSmoothStatusIndicator1->x(), 122);
+        QCOMPARE(started.program->context().styler->styleNumber(), 4);
+        QCOMPARE(started.state().NameDisplay, 1);
+        QCOMPARE(started.state().WinPosition, 3);
+    }
+
+    void aStatusWithoutOwnColoursShowsTheHeaderColours() {
+        REQUIRE_OFFICE(office);
+        Started started(office.folder());
+        started.showAndSignIn(QStringLiteral("o'brien"), QStringLiteral("abc")); // Homeoffice
+        auto* myStatus =
+            findComponent<ui::StyledPanel>(started.window().pnl_back, QStringLiteral("MyStatus"));
+        QVERIFY(myStatus);
+        QCOMPARE(started.state().CurrentStatusIndex, 4);
+        QCOMPARE(myStatus->color(), started.window().pnl1->color());
+        QCOMPARE(myStatus->colorTo(), started.window().pnl1->colorTo());
+    }
+
+    void anUnknownStatusIsTheBlankEntry() {
+        REQUIRE_OFFICE(office);
+        office.setColumns(QStringLiteral("Mitarbeiter"), 1,
+                          {{QStringLiteral("Status"), 77}, {QStringLiteral("MyNameDisplay"), 3}});
+        Started started(office.folder());
+        started.showAndSignIn(QStringLiteral("admin"), QStringLiteral("abc"));
+        QCOMPARE(started.state().CurrentStatusIndex, 0);
+        QCOMPARE(
+            findComponent<ui::StyledPanel>(started.window().pnl_back, QStringLiteral("MyNameButt"))
+                ->caption(),
+            QStringLiteral("<b></b>"));
+    }
+
+    void aNewWorkstationGetsTheDefaultsAndKeepsTheGeometry() {
+        REQUIRE_OFFICE(office);
+        Started started(office.folder());
+        QCOMPARE(started.program->context().styler->styleNumber(), 15);
+        started.showAndSignIn(QStringLiteral("admin"), QStringLiteral("abc"));
+        TForm1& window = started.window();
+        QCOMPARE(window.pos(), QPoint(10, 10));
+        QCOMPARE(window.width(), 204);
+        QVERIFY(started.settings.userIntegers.empty());
+        window.move(40, 60);
+        window.resize(300, 130);
+        QSignalSpy closed(&window, &TForm1::closed);
+        window.Programmbeenden1->trigger();
+        QCOMPARE(closed.size(), 1);
+        QVERIFY(!window.isVisible());
+        using platform::UserValue;
+        QCOMPARE(started.settings.userIntegers[UserValue::Left], 40);
+        QCOMPARE(started.settings.userIntegers[UserValue::Top], 60);
+        QCOMPARE(started.settings.userIntegers[UserValue::Width], 300);
+        QCOMPARE(started.settings.userIntegers[UserValue::Height], 130);
+    }
+
+    void aStoredGeometryComesBack() {
+        REQUIRE_OFFICE(office);
+        Started started(office.folder());
+        using platform::UserValue;
+        started.settings.userIntegers = {{UserValue::Left, 200},
+                                         {UserValue::Top, 120},
+                                         {UserValue::Width, 320},
+                                         {UserValue::Height, 90}};
+        started.showAndSignIn(QStringLiteral("admin"), QStringLiteral("abc"));
+        QCOMPARE(started.window().pos(), QPoint(200, 120));
+        QCOMPARE(started.window().size(), QSize(320, 90));
+    }
+
+    void startArgument_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<bool>("minimized");
+        QTest::newRow("none") << QStringList{"tavorin"} << false;
+        QTest::newRow("/min") << QStringList{"tavorin", "/min"} << true;
+        QTest::newRow("/MIN") << QStringList{"tavorin", "/MIN"} << false;
+        QTest::newRow("second") << QStringList{"tavorin", "-x", "/min"} << false;
+    }
+
+    void startArgument() {
+        QFETCH(QStringList, arguments);
+        QFETCH(bool, minimized);
+        REQUIRE_OFFICE(office);
+        Started started(office.folder(), arguments);
+        started.showAndSignIn(QStringLiteral("admin"), QStringLiteral("abc"));
+        QCOMPARE(bool(started.window().windowState() & Qt::WindowMinimized), minimized);
+    }
+
+    void aCancelledSignInEndsTheProgram() {
+        REQUIRE_OFFICE(office);
+        Started started(office.folder());
+        QSignalSpy closed(&started.window(), &TForm1::closed);
+        QTimer::singleShot(0, &started.window(), [&] { started.signIn().btn_cancelClick(); });
+        started.window().show();
+        QVERIFY(started.window().closedDuringStartup());
+        QVERIFY(!started.window().isVisible());
+        QCOMPARE(closed.size(), 1);
+        QVERIFY(started.board.calls.isEmpty());
+        QVERIFY(statusEntries(started.window().AdvPopupMenu1).isEmpty());
+        QCOMPARE(started.settings.userIntegers.size(), std::size_t{4}); // the close stored them
+    }
+
+    void aMissingDatabaseFileIsAskedFor() {
+        REQUIRE_OFFICE(office);
+        DatabaseFileDialog::queueAnswerForTesting(office.file());
+        Started started(QStringLiteral("/no/such/folder/"));
+        QCOMPARE(TaskDialog::shownForTesting().size(), 1);
+        QCOMPARE(TaskDialog::lastShown()->title, QStringLiteral("Datenbankfehler:"));
+        QCOMPARE(DatabaseFileDialog::startFoldersForTesting(),
+                 QList<QString>{started.state().ProgramFolder});
+        QCOMPARE(started.state().DBPath, office.folder());
+        QCOMPARE(started.settings.databaseFolder, office.folder());
+        // The chosen file is used at once.
+        started.showAndSignIn(QStringLiteral("admin"), QStringLiteral("abc"));
+        QCOMPARE(started.state().CurrentEmployeeId, 1);
+    }
+
+    void aFailedConnectionShowsTheErrorOnceAndNoBoard() {
+        apptest::OfficeFolder office;
+        {
+            QFile broken(office.file());
+            QVERIFY(broken.open(QIODevice::WriteOnly));
+            broken.write(QByteArray(4096, 'x'));
+        }
+        Started started(office.folder());
+        QVERIFY(TaskDialog::shownForTesting().isEmpty()); // the file exists
+        QTimer::singleShot(0, &started.window(), [&] { started.signIn().btn_cancelClick(); });
+        started.window().show();
+        QVERIFY(started.window().isVisible());
+        QVERIFY(!started.signIn().isVisible());
+        QCOMPARE(errorReports().size(), 1);
+        QVERIFY(started.board.calls.isEmpty());
+        QVERIFY(!findComponent<QWidget>(started.window().pnl_back, QStringLiteral("MyStatus")));
+        QVERIFY(statusEntries(started.window().AdvPopupMenu1).isEmpty());
+        QVERIFY(!started.window().Timer1->isActive());
+        QCOMPARE(started.window().height(), 228);
+        // Shown again later: no second attempt.
+        started.window().hide();
+        started.window().show();
+        QCOMPARE(errorReports().size(), 1);
+    }
+
+    void aBadColourTextEndsTheStartUpAtTheCatalogue() {
+        REQUIRE_OFFICE(office);
+        office.setColumns(QStringLiteral("Stati"), 2,
+                          {{QStringLiteral("Farbe"), QStringLiteral("rot")}});
+        Started started(office.folder());
+        started.showAndSignIn(QStringLiteral("admin"), QStringLiteral("abc"));
+        QCOMPARE(errorReports().size(), 1);
+        QCOMPARE(errorReports().first().text,
+                 QStringLiteral("'rot' ist kein gültiger Integerwert"));
+        QCOMPARE(statusEntries(started.window().AdvPopupMenu1).size(), 1);
+        QCOMPARE(started.state().CurrentEmployeeId, 0);
+        QVERIFY(started.window().isVisible());
+        QVERIFY(started.board.calls.isEmpty());
+    }
+
+    void theMenuEntriesReachTheirOpeners() {
+        REQUIRE_OFFICE(office);
+        Started started(office.folder());
+        QStringList opened;
+        DialogOpeners& dialogs = started.program->context().dialogs;
+        dialogs.passwordChange = [&] { opened << QStringLiteral("passwordChange"); };
+        dialogs.personalSettings = [&] { opened << QStringLiteral("personalSettings"); };
+        dialogs.employeeDirectory = [&] { opened << QStringLiteral("employeeDirectory"); };
+        dialogs.statusTypes = [&] { opened << QStringLiteral("statusTypes"); };
+        dialogs.about = [&] { opened << QStringLiteral("about"); };
+        started.showAndSignIn(QStringLiteral("admin"), QStringLiteral("abc"));
+        TForm1& window = started.window();
+        for (QAction* action :
+             {window.Passwortndern1, window.persnlicheEinstellungen1, window.Mitarbeiterverwaltung1,
+              window.Abwesenheiten1, window.Info1, window.Hilfe1})
+            action->trigger();
+        QCOMPARE(opened, (QStringList{"passwordChange", "personalSettings", "employeeDirectory",
+                                      "statusTypes", "about"}));
+        started.board.calls.clear();
+        window.AktualisierenF51->trigger();
+        window.Mitarbeiterdefinieren1->trigger();
+        window.Nachrichten1->trigger();
+        window.Nachrichtschreiben1->trigger();
+        QCOMPARE(started.board.calls,
+                 (QStringList{"RefreshTeam", "teamSelection", "Nachrichten1Click",
+                              "NachrichtSchreibenClick"}));
+    }
+
+    void theDatabasePathEntryAsksAndTellsToRestart() {
+        REQUIRE_OFFICE(office);
+        Started started(office.folder());
+        started.showAndSignIn(QStringLiteral("admin"), QStringLiteral("abc"));
+        apptest::OfficeFolder other;
+        QVERIFY(other.copyReference());
+        DatabaseFileDialog::queueAnswerForTesting(other.file());
+        started.window().Datenbankpfad1->trigger();
+        QCOMPARE(TaskDialog::shownForTesting().size(), 2);
+        QCOMPARE(TaskDialog::lastShown()->title, QStringLiteral("Info:"));
+        QCOMPARE(DatabaseFileDialog::startFoldersForTesting(), QList<QString>{office.folder()});
+        QCOMPARE(started.settings.databaseFolder, other.folder());
+        // The open connection stays on the first file.
+        QCOMPARE(started.program->context().DM->databaseFolder(), office.folder());
+    }
+};
+
+// Pictures for the README: TAVORIN_APP_SCREENSHOTS=/some/folder ./app_window_tests
+// ScreenshotTest, best under xvfb-run with QT_QPA_PLATFORM=xcb.
+class ScreenshotTest : public QObject {
+    Q_OBJECT
+private slots:
+    void signInAndMainWindow() {
+        const QString folder = qEnvironmentVariable("TAVORIN_APP_SCREENSHOTS");
+        if (folder.isEmpty())
+            QSKIP("set TAVORIN_APP_SCREENSHOTS to a folder to take the pictures");
+        TaskDialog::setTestMode(true);
+        apptest::OfficeFolder office;
+        const auto accounts = tool::createDemoOffice(office.file().toStdString(), tool::localNow());
+        QVERIFY(accounts.isOk());
+        Started started(office.folder());
+        QTimer::singleShot(0, &started.window(), [&] {
+            TForm3& dialog = started.signIn();
+            QTest::keyClicks(dialog.edt_user, QStringLiteral("admin"));
+            QTest::keyClicks(dialog.edt_password, QStringLiteral("demo"));
+            QTest::qWait(50);
+            QVERIFY(dialog.grab().save(folder + QStringLiteral("/sign-in.png")));
+            QTest::mouseClick(dialog.btn_ok, Qt::LeftButton);
+        });
+        started.window().show();
+        QVERIFY(QTest::qWaitForWindowExposed(&started.window()));
+        started.window().resize(204, 228);
+        QTest::qWait(50);
+        QVERIFY(started.window().grab().save(folder + QStringLiteral("/main-window.png")));
+    }
+};
+
+// A first argument naming a test class runs only that class.
+int main(int argc, char** argv) {
+    TavorinApplication application(argc, argv);
+    QString only;
+    std::vector<char*> arguments(argv, argv + argc);
+    if (argc > 1 && argv[1][0] != '-') {
+        only = QString::fromLocal8Bit(argv[1]);
+        arguments.erase(arguments.begin() + 1);
+    }
+    const int count = static_cast<int>(arguments.size());
+    int failed = 0;
+    if (only.isEmpty() || only == u"WindowTest") {
+        WindowTest test;
+        failed += QTest::qExec(&test, count, arguments.data());
+    }
+    if (only.isEmpty() || only == u"ScreenshotTest") {
+        ScreenshotTest test;
+        failed += QTest::qExec(&test, count, arguments.data());
+    }
+    return failed == 0 ? 0 : 1;
+}
+
+#include "window_test.moc"

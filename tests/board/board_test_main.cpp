@@ -1,0 +1,31 @@
+#include "board_test_registry.h"
+
+#include <QApplication>
+#include <QTest>
+
+#include <cstring>
+
+std::vector<std::pair<const char*, BoardTestFactory>>& boardTestClasses() {
+    static std::vector<std::pair<const char*, BoardTestFactory>> classes;
+    return classes;
+}
+
+int main(int argc, char** argv) {
+    QApplication application(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Tavorin"));
+
+    const char* only = nullptr;
+    std::vector<char*> arguments(argv, argv + argc);
+    if (argc > 1 && argv[1][0] != '-') {
+        only = argv[1];
+        arguments.erase(arguments.begin() + 1);
+    }
+    int failed = 0;
+    for (const auto& [name, factory] : boardTestClasses()) {
+        if (only && std::strcmp(only, name) != 0)
+            continue;
+        const std::unique_ptr<QObject> test = factory();
+        failed += QTest::qExec(test.get(), static_cast<int>(arguments.size()), arguments.data());
+    }
+    return failed == 0 ? 0 : 1;
+}

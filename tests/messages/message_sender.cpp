@@ -1,0 +1,58 @@
+// The other workstation in the tests of two programs on one file: signs in as FROM, writes TEXT
+// to TO through the new message dialog and presses "&Senden", as a user of that program would.
+//   message_sender FOLDER FROM TO TEXT
+#include "app/app_context.h"
+#include "app/runtime_state.h"
+#include "db/data_module.h"
+#include "db/database_error.h"
+#include "messages/message_center.h"
+#include "messages/new_message_dialog.h"
+#include "platform/clock.h"
+#include "ui/glow_button.h"
+#include "ui/task_dialog.h"
+
+#include <QApplication>
+#include <QPlainTextEdit>
+#include <QTimer>
+
+#include <cstdio>
+
+int main(int argc, char** argv) {
+    QApplication application(argc, argv);
+    const QStringList args = QApplication::arguments();
+    if (args.size() != 5) {
+        std::fprintf(stderr, "usage: message_sender FOLDER FROM TO TEXT\n");
+        return 2;
+    }
+    ui::TaskDialog::setTestMode(true);
+    try {
+        tavorin::db::TDM dm(args[1]);
+        dm.openConnection();
+        platform::SystemClock clock;
+        tavorin::RuntimeState state;
+        state.CurrentEmployeeId = args[2].toInt();
+        state.SelectedEmployeeId = args[3].toInt();
+        tavorin::TForm10 form(dm, clock);
+        tavorin::AppContext context;
+        context.DM = &dm;
+        context.state = &state;
+        context.clock = &clock;
+        context.Form10 = &form;
+        tavorin::MessageCenter center(context, tavorin::MainWindowWidgets{});
+        QTimer::singleShot(0, &form, [&] {
+            form.findChild<QPlainTextEdit*>(QStringLiteral("DBMemo1"))->setPlainText(args[4]);
+            form.findChild<ui::GlowButton*>(QStringLiteral("AdvGlowButton1"))->click();
+        });
+        center.NachrichtSchreibenClick();
+        if (form.result() != QDialog::Accepted) {
+            const auto report = ui::TaskDialog::lastShown();
+            std::fprintf(stderr, "not sent: %s\n",
+                         report ? report->text.toStdString().c_str() : "no report");
+            return 1;
+        }
+    } catch (const tavorin::db::DatabaseError& error) {
+        std::fprintf(stderr, "%s\n", error.text().toStdString().c_str());
+        return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,55 @@
+#include "message_test_support.h"
+#include "messages_test_registry.h"
+
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTableView>
+#include <QTest>
+
+using msgtest::Office;
+using msgtest::whileModal;
+
+class TwoProgramsTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void aMessageSentInOneProgramIsCountedInTheOtherAfterTheRecount() {
+        Office office;
+        REQUIRE_OFFICE(office);
+        office.center->RefreshMessageCount();
+        QCOMPARE(office.badge->text(), QStringLiteral("2"));
+
+        QProcess sender;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        sender.setProcessEnvironment(environment);
+        sender.start(QStringLiteral(TAVORIN_MESSAGE_SENDER),
+                     {office.folder, QStringLiteral("4"), QStringLiteral("1"),
+                      QStringLiteral("Grüße von der anderen Seite")});
+        QVERIFY(sender.waitForFinished(60000));
+        QCOMPARE(sender.exitStatus(), QProcess::NormalExit);
+        QVERIFY2(sender.exitCode() == 0, sender.readAllStandardError().constData());
+
+        // Nothing here reads the file by itself.
+        QCOMPARE(office.badge->text(), QStringLiteral("2"));
+        QCOMPARE(office.dm->qry_Nachrichten->recordCount(), 2);
+        // F5.
+        office.center->RefreshMessageCount();
+        QCOMPARE(office.badge->text(), QStringLiteral("3"));
+
+        auto* grid = office.Form11->findChild<QTableView*>(QStringLiteral("dbgrid1"));
+        QVERIFY(whileModal(
+            *office.Form11, [&] { office.center->Nachrichten1Click(); },
+            [&] {
+                QStringList senders;
+                for (int row = 0; row < grid->model()->rowCount(); ++row)
+                    senders << grid->model()->index(row, 2).data().toString();
+                // Where it sorts depends on the other workstation's clock.
+                QCOMPARE(senders.size(), 3);
+                QVERIFY(senders.contains(QStringLiteral("Öztürk, Ayşe")));
+            }));
+    }
+};
+
+TAVORIN_MESSAGES_TEST(TwoProgramsTest);
+#include "two_programs_test.moc"

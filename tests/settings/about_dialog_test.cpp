@@ -1,0 +1,106 @@
+// The About dialog: its texts, its own look, the links opened exactly as shown, and the focus
+// on "S&chließen" at every showing.
+
+#include "app/about_dialog.h"
+#include "platform/fake_shell.h"
+#include "settings_test_support.h"
+#include "ui/app_styler.h"
+#include "ui/glow_button.h"
+#include "ui_test_registry.h"
+
+#include <QLineEdit>
+#include <QTest>
+
+using tavorin::TForm13;
+
+class AboutDialogTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void showsNameVersionAndTheMakersDetails() {
+        platform::FakeShell shell;
+        const tavorin::MakerDetails maker{QStringLiteral("www.example.org"),
+                                          QStringLiteral("post@example.org"),
+                                          QStringLiteral("© Beispiel GmbH")};
+        TForm13 dialog(shell, maker);
+        QCOMPARE(dialog.windowTitle(), QStringLiteral("Info"));
+        QCOMPARE(dialog.width(), 410);
+        const std::pair<const char*, QString> texts[] = {{"Label6", QStringLiteral("Tavorin")},
+                                                         {"Label1", QStringLiteral("Version 1.00")},
+                                                         {"lblNotice", maker.notice},
+                                                         {"Label2", maker.webAddress},
+                                                         {"Label3", maker.mailAddress}};
+        for (const auto& [name, text] : texts)
+            QCOMPARE(dialog.findChild<QLabel*>(QString::fromLatin1(name))->text(), text);
+        QCOMPARE(dialog.findChild<ui::GlowButton*>(QStringLiteral("AdvGlowButton2"))->text(),
+                 QStringLiteral("S&chließen"));
+        QCOMPARE(dialog.Label6->font().pointSize(), 16);
+        QVERIFY(dialog.Label6->font().bold());
+        QCOMPARE(dialog.Label2->cursor().shape(), Qt::PointingHandCursor);
+        QVERIFY(dialog.Label3->font().underline());
+        QCOMPARE(dialog.Image1->pixmap().size(), QSize(105, 89));
+        QVERIFY(ui::AppStyler::keepsOwnLook(&dialog));
+    }
+
+    void theBuildSetsTheMakersDetails() {
+        const tavorin::MakerDetails maker = tavorin::buildMakerDetails();
+        QVERIFY(!maker.webAddress.isEmpty());
+        QVERIFY(maker.mailAddress.contains(u'@'));
+        QVERIFY(!maker.notice.isEmpty());
+    }
+
+    void theLinksOpenExactlyTheirText() {
+        platform::FakeShell shell;
+        TForm13 dialog(shell, {QStringLiteral("www.example.org"),
+                               QStringLiteral("Post.Stelle@example.org"), QString()});
+        dialog.show();
+        QTest::mouseClick(dialog.Label2, Qt::LeftButton);
+        QTest::mouseClick(dialog.Label3, Qt::LeftButton);
+        QTest::mouseClick(dialog.Label3, Qt::RightButton);
+        QCOMPARE(shell.openedUrls, (QStringList{QStringLiteral("www.example.org"),
+                                                QStringLiteral("Mailto:Post.Stelle@example.org")}));
+        QVERIFY(dialog.isVisible());
+    }
+
+    void schliessenGetsTheFocusAtEveryShowingAndEndsWithOk() {
+        platform::FakeShell shell;
+        TForm13 dialog(shell);
+        for (int showing = 0; showing < 2; ++showing) {
+            dialog.show();
+            QCOMPARE(dialog.focusWidget(), dialog.AdvGlowButton2);
+            // Something else takes the focus before the dialog is closed.
+            auto* other = new QLineEdit(&dialog);
+            other->setFocus();
+            dialog.AdvGlowButton2->click();
+            QVERIFY(!dialog.isVisible());
+            QCOMPARE(dialog.result(), int(QDialog::Accepted));
+            delete other;
+        }
+    }
+
+    void keepsItsLookWhateverStyleIsApplied() {
+        platform::FakeShell shell;
+        ui::AppStyler styler;
+        TForm13 dialog(shell);
+        const QColor before = dialog.palette().color(QPalette::Window);
+        styler.apply(15);
+        QCOMPARE(dialog.palette().color(QPalette::Window), before);
+        styler.apply(0);
+        QCOMPARE(dialog.palette().color(QPalette::Window), before);
+    }
+
+    void pictures() {
+        platform::FakeShell shell;
+        ui::AppStyler styler;
+        for (int style : {15, 4}) {
+            styler.apply(style);
+            TForm13 dialog(shell);
+            dialog.show();
+            settingstest::savePicture(dialog, QStringLiteral("about-style%1").arg(style));
+        }
+    }
+};
+
+TAVORIN_UI_TEST(AboutDialogTest);
+
+#include "about_dialog_test.moc"
