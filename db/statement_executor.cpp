@@ -91,11 +91,7 @@ jet::Result<std::vector<SelectedRow>> selectRows(jet::PageSource& pages, const j
             return jet::Status::notFound(table.displayName() + ": no column " +
                                          jet::toUtf8(probe->column));
         // Storage order, as a scan would give: a probe narrows what is read, nothing else.
-        std::set<jet::format::RowPointer> places;
-        for (std::int64_t key : probe->keys) {
-            JET_ASSIGN(auto found, jet::findRowsByInteger(pages, table, *column, key));
-            places.insert(found.begin(), found.end());
-        }
+        JET_ASSIGN(auto places, jet::findRowsByIntegers(pages, table, *column, probe->keys));
         for (const auto& place : places) {
             JET_ASSIGN(auto values, readRowValues(pages, table, place));
             candidates.push_back({place, std::move(values)});

@@ -2,6 +2,8 @@
 
 #include "db/jet/index_key.h"
 #include "db/jet/index_reader.h"
+
+#include <set>
 #include "db/jet/transaction.h"
 
 namespace jet {
@@ -174,18 +176,28 @@ Status Database::read(const std::function<Status()>& body, std::chrono::millisec
 
 Result<std::vector<RowPointer>> findRowsByInteger(PageSource& pages, const TableDef& def,
                                                   const Column& column, std::int64_t key) {
+    return findRowsByIntegers(pages, def, column, {key});
+}
+
+Result<std::vector<RowPointer>> findRowsByIntegers(PageSource& pages, const TableDef& def,
+                                                   const Column& column,
+                                                   const std::vector<std::int64_t>& keys) {
+    std::set<RowPointer> found;
     for (const auto& index : def.realIndexes) {
         if (index.columns.size() != 1 || index.columns[0].columnNumber != column.number)
             continue;
-        Bytes encoded;
-        Status encodable =
-            appendKeySegment(encoded, column.type, Value{key}, index.columns[0].ascending);
-        if (!encodable)
-            return std::vector<RowPointer>{}; // no stored value can equal it
         IndexReader reader(pages, def, index);
-        return reader.find(encoded);
+        for (std::int64_t key : keys) {
+            Bytes encoded;
+            // A key the column cannot hold matches no stored value.
+            if (!appendKeySegment(encoded, column.type, Value{key}, index.columns[0].ascending))
+                continue;
+            JET_ASSIGN(auto rows, reader.find(encoded));
+            found.insert(rows.begin(), rows.end());
+        }
+        return std::vector<RowPointer>(found.begin(), found.end());
     }
-    std::vector<RowPointer> rows;
+    std::set<std::int64_t> wanted(keys.begin(), keys.end());
     TableReader reader(pages, def);
     JET_TRY(reader.start());
     while (true) {
@@ -193,10 +205,10 @@ Result<std::vector<RowPointer>> findRowsByInteger(PageSource& pages, const Table
         if (!more)
             break;
         JET_ASSIGN(Value v, reader.value(column));
-        if (const auto* n = std::get_if<std::int64_t>(&v); n && *n == key)
-            rows.push_back(reader.rowId());
+        if (const auto* n = std::get_if<std::int64_t>(&v); n && wanted.count(*n))
+            found.insert(reader.rowId());
     }
-    return rows;
+    return std::vector<RowPointer>(found.begin(), found.end());
 }
 
 } // namespace jet

@@ -48,6 +48,11 @@ private:
 // column it is, else by reading the whole table.
 Result<std::vector<format::RowPointer>> findRowsByInteger(PageSource& pages, const TableDef& def,
                                                           const Column& column, std::int64_t key);
+// The same for several keys at once (an "in" list): one index walk shares the pages it decodes,
+// one scan serves every key; rows come in storage order, each once.
+Result<std::vector<format::RowPointer>> findRowsByIntegers(PageSource& pages, const TableDef& def,
+                                                           const Column& column,
+                                                           const std::vector<std::int64_t>& keys);
 
 // An open Jet 4 database file.
 class Database {

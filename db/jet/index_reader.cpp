@@ -59,9 +59,17 @@ Result<IndexPage> decodeIndexPage(const PageData& page, std::uint32_t pageNumber
     return out;
 }
 
-Result<IndexPage> IndexReader::load(std::uint32_t number) {
+Result<const IndexPage*> IndexReader::load(std::uint32_t number, bool keep) {
+    auto it = decoded_.find(number);
+    if (it != decoded_.end())
+        return &it->second;
     JET_ASSIGN(PageRef page, pager_.page(number));
-    return decodeIndexPage(*page, number, def_, pager_.fileName());
+    JET_ASSIGN(IndexPage decoded, decodeIndexPage(*page, number, def_, pager_.fileName()));
+    if (!keep) {
+        scratch_ = std::move(decoded);
+        return &scratch_;
+    }
+    return &decoded_.emplace(number, std::move(decoded)).first->second;
 }
 
 namespace {
@@ -86,7 +94,8 @@ constexpr int kMaxDepth = 32;
 Result<std::uint32_t> IndexReader::firstLeaf(const Bytes* key) {
     std::uint32_t current = index_.rootPage;
     for (int depth = 0; depth < kMaxDepth; ++depth) {
-        JET_ASSIGN(IndexPage page, load(current));
+        JET_ASSIGN(const IndexPage* loaded, load(current));
+        const IndexPage& page = *loaded;
         if (page.type == kPageIndexLeaf)
             return current;
         std::uint32_t child = 0;
@@ -116,7 +125,8 @@ Status IndexReader::scan(const std::function<bool(const IndexEntry&)>& visit) {
         if (!seen.insert(leaf).second)
             return Status::corrupt(pager_.fileName() + ": leaf pages of an index of " +
                                    def_.displayName() + " loop at " + pageText(leaf));
-        JET_ASSIGN(IndexPage page, load(leaf));
+        JET_ASSIGN(const IndexPage* loaded, load(leaf, false));
+        const IndexPage& page = *loaded;
         if (page.type != kPageIndexLeaf)
             return Status::corrupt(pager_.fileName() + ": " + pageText(leaf) +
                                    " is linked as an index leaf but is not one");
@@ -136,14 +146,14 @@ Result<std::vector<RowPointer>> IndexReader::find(const Bytes& key) {
         if (!seen.insert(leaf).second)
             return Status::corrupt(pager_.fileName() + ": leaf pages of an index of " +
                                    def_.displayName() + " loop at " + pageText(leaf));
-        JET_ASSIGN(IndexPage page, load(leaf));
-        for (const auto& e : page.entries) {
+        JET_ASSIGN(const IndexPage* loaded, load(leaf));
+        for (const auto& e : loaded->entries) {
             if (e.key == key)
                 rows.push_back(e.row);
             else if (compareEntry(e, key, RowPointer{0xFFFFFF, 0xFF}) > 0)
                 return rows;
         }
-        leaf = page.next;
+        leaf = loaded->next;
     }
     return rows;
 }

@@ -4,6 +4,7 @@
 #include "db/jet/table_def.h"
 
 #include <functional>
+#include <map>
 #include <vector>
 
 namespace jet {
@@ -26,7 +27,9 @@ struct IndexPage {
 Result<IndexPage> decodeIndexPage(const PageData& page, std::uint32_t pageNumber,
                                   const TableDef& def, const std::string& fileName);
 
-// Reads one real index of a table: in key order, or only the entries of one key.
+// Reads one real index of a table: in key order, or only the entries of one key. Decoded pages
+// are kept for the reader's life, so that many lookups through one reader (an "in" list) decode
+// the upper levels once; a reader must not outlive the read it serves.
 class IndexReader {
 public:
     IndexReader(PageSource& pager, const TableDef& def, const RealIndex& index)
@@ -39,12 +42,16 @@ public:
     Result<std::vector<format::RowPointer>> find(const Bytes& key);
 
 private:
-    Result<IndexPage> load(std::uint32_t page);
+    // `keep`: remember the decoded page (lookups); a scan's leaves are decoded into scratch space
+    // so that a scan's memory does not grow with the index.
+    Result<const IndexPage*> load(std::uint32_t page, bool keep = true);
     Result<std::uint32_t> firstLeaf(const Bytes* key);
 
     PageSource& pager_;
     const TableDef& def_;
     const RealIndex& index_;
+    std::map<std::uint32_t, IndexPage> decoded_;
+    IndexPage scratch_;
 };
 
 } // namespace jet
