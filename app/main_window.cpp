@@ -21,6 +21,7 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QCursor>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QPainter>
@@ -28,8 +29,21 @@
 #include <QSystemTrayIcon>
 #include <QTimer>
 
+#ifdef Q_OS_WIN
+#include <qt_windows.h>
+#endif
+
 namespace tavorin {
 namespace {
+
+// Board rows are 35 pixels apart; below the last row stays room for the header bar and a margin.
+constexpr int kBoardRowPitch = 35;
+constexpr int kBoardHeightBeyondLastRow = 60;
+
+#ifndef Q_OS_WIN
+// Long enough to outlast the gaps between the events of a drag, short enough to feel immediate.
+constexpr int kMoveOrResizeSettleMilliseconds = 300;
+#endif
 
 // The program's mark: a green presence disc on the header bar's dark face, for the window and the
 // tray.
@@ -97,7 +111,9 @@ TForm1::TForm1(AppContext& context, QWidget* parent)
       Timer1(new QTimer(this)), TrayIcon1(new QSystemTrayIcon(this)),
       AdvPopupMenu1(new QMenu(this)), AdvPopupMenu2(new QMenu(this)),
       AdvPopupMenu3(new QMenu(this)),
-      Einstellungen1Menu(new QMenu(QStringLiteral("Einstellungen"), this)), context_(context) {
+      Einstellungen1Menu(new QMenu(QStringLiteral("Einstellungen"), this)), context_(context),
+      systemTrayAvailable_(&QSystemTrayIcon::isSystemTrayAvailable),
+      moveOrResizeSettled_(new QTimer(this)) {
     setObjectName(QStringLiteral("Form1"));
     setWindowFlag(Qt::Window, true);
     setWindowTitle(QStringLiteral("Tavorin"));
@@ -142,6 +158,12 @@ TForm1::TForm1(AppContext& context, QWidget* parent)
 
     Timer1->setObjectName(QStringLiteral("Timer1"));
     connect(Timer1, &QTimer::timeout, this, &TForm1::Timer1Timer);
+
+    moveOrResizeSettled_->setSingleShot(true);
+#ifndef Q_OS_WIN
+    moveOrResizeSettled_->setInterval(kMoveOrResizeSettleMilliseconds);
+#endif
+    connect(moveOrResizeSettled_, &QTimer::timeout, this, &TForm1::WMExitSizeMove);
 
     createMenus();
     TrayIcon1->setObjectName(QStringLiteral("TrayIcon1"));
@@ -442,7 +464,89 @@ void TForm1::resizeEvent(QResizeEvent* event) {
     pnl_back->setGeometry(0, header::kHeaderHeight, width(),
                           std::max(0, height() - header::kHeaderHeight));
     QWidget::resizeEvent(event);
+    moveOrResizeGoesOn();
 }
+
+void TForm1::moveEvent(QMoveEvent* event) {
+    QWidget::moveEvent(event);
+    moveOrResizeGoesOn();
+}
+
+void TForm1::moveOrResizeGoesOn() {
+#ifndef Q_OS_WIN
+    // Windows tells the end itself (WM_EXITSIZEMOVE); elsewhere each event puts the end off.
+    moveOrResizeSettled_->start();
+#endif
+}
+
+void TForm1::WMExitSizeMove() {
+    BoardOperations* board = context_.board;
+    const int buttonWidth = context_.state->ButtonWidth;
+    // A width of 0 or less gives no column count to compare; the board keeps its layout.
+    if (!board || buttonWidth <= 0)
+        return;
+    const int columns = width() / buttonWidth;
+    if (columns == board->columnCount())
+        return;
+    if (!board->boardBuilt() || board->lastEntryIndex() < 0)
+        return;
+    runReportingErrors([this, board] {
+        board->showmaliste();
+        const int needed = board->lastRowIndex() * kBoardRowPitch + kBoardHeightBeyondLastRow;
+        if (height() < needed)
+            resize(width(), needed);
+    });
+}
+
+void TForm1::setSystemTrayAvailability(std::function<bool()> available) {
+    systemTrayAvailable_ = std::move(available);
+}
+
+bool TForm1::hidesIntoTray() const {
+    // Hidden without a tray icon to come back by, the window would be lost until the program is
+    // ended; then the minimize stays the desktop's own.
+    return TrayIcon1->isVisible() && systemTrayAvailable_ && systemTrayAvailable_();
+}
+
+void TForm1::hideIntoTray() {
+    // Out of the minimized state first: on X11 leaving it maps the window, which must come before
+    // the hide, not after it.
+    if (isMinimized())
+        setWindowState(windowState() & ~Qt::WindowMinimized);
+    hide();
+    Fensterffnen1->setVisible(true);
+    N6->setVisible(true);
+}
+
+void TForm1::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() != QEvent::WindowStateChange || !isMinimized())
+        return;
+    // The start argument "/min" minimizes as the desktop does. A late notice of a minimize that
+    // reaches the window after it was hidden is left alone: leaving the minimized state maps a
+    // hidden window again on X11; "Fenster öffnen" leaves it before showing.
+    if (inStartup_ || !isVisible() || !hidesIntoTray())
+        return;
+    hideIntoTray();
+}
+
+#ifdef Q_OS_WIN
+bool TForm1::nativeEvent(const QByteArray& eventType, void* message, qintptr* result) {
+    if (eventType == "windows_generic_MSG") {
+        const MSG* msg = static_cast<const MSG*>(message);
+        // The command's lowest four bits are used by the system; they are not part of it.
+        if (msg->message == WM_SYSCOMMAND && (msg->wParam & 0xFFF0) == WPARAM{SC_MINIMIZE} &&
+            hidesIntoTray()) {
+            hideIntoTray();
+            *result = 0;
+            return true;
+        }
+        if (msg->message == WM_EXITSIZEMOVE)
+            WMExitSizeMove();
+    }
+    return QWidget::nativeEvent(eventType, message, result);
+}
+#endif
 
 void TForm1::keyPressEvent(QKeyEvent* event) {
     switch (event->key()) {
@@ -540,11 +644,21 @@ void TForm1::Abwesenheit2Click() {
 }
 
 void TForm1::TrayIcon1Click() {
-    // Opening the status menu from the tray comes with the window's tray behaviour.
+    AdvPopupMenu1->popup(QCursor::pos());
 }
 
 void TForm1::Fensterffnen1Click() {
-    // Showing the window again from the tray comes with the window's tray behaviour.
+    // A minimize that reached the window while it was hidden must not bring it back minimized.
+    setWindowState(windowState() & ~Qt::WindowMinimized);
+    show();
+    raise();
+    activateWindow();
+    if (context_.messages)
+        context_.messages->RefreshMessageCount();
+    if (context_.board)
+        context_.board->RefreshTeam();
+    Fensterffnen1->setVisible(false);
+    N6->setVisible(false);
 }
 
 } // namespace tavorin

@@ -4,6 +4,8 @@
 
 #include <QWidget>
 
+#include <functional>
+
 class QAction;
 class QMenu;
 class QSystemTrayIcon;
@@ -74,6 +76,10 @@ public:
     // Showing runs FormShow first, every time; only the first showing does the start-up.
     void setVisible(bool visible) override;
 
+    // Whether the desktop has a notification area to hide the window into; by default the one
+    // Qt finds. Tests stand in for the desktop here.
+    void setSystemTrayAvailability(std::function<bool()> available);
+
 signals:
     // The main window was closed: the program ends.
     void closed();
@@ -99,14 +105,24 @@ public slots:
     void Programmbeenden1Click();
     void Abwesenheit1Click();
     void Abwesenheit2Click();
-    // Window behaviour of the tray and the status menu; filled in with that behaviour.
+    // The tray: a left click opens the status menu where the mouse is; the right click opens the
+    // main context menu by itself.
     void TrayIcon1Click();
+    // "Fenster öffnen": back from the tray.
     void Fensterffnen1Click();
+    // The end of a move or resize by the user: rebuilds the board when the column count changed.
+    void WMExitSizeMove();
 
 protected:
     void closeEvent(QCloseEvent* event) override; // FormClose
     void resizeEvent(QResizeEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+    void changeEvent(QEvent* event) override;      // the minimize, wherever it came from
     void keyPressEvent(QKeyEvent* event) override; // FormKeyDown
+#ifdef Q_OS_WIN
+    // WM_SYSCOMMAND (the minimize command) and WM_EXITSIZEMOVE.
+    bool nativeEvent(const QByteArray& eventType, void* message, qintptr* result) override;
+#endif
 
 private:
     void createMenus();
@@ -116,10 +132,17 @@ private:
     void restoreGeometry();
     void saveGeometry();
     void showContextMenu(QWidget* source, const QPoint& position);
+    bool hidesIntoTray() const;
+    void hideIntoTray();
+    void moveOrResizeGoesOn();
 
     AppContext& context_;
     bool closedDuringStartup_ = false;
     bool inStartup_ = false;
+    std::function<bool()> systemTrayAvailable_;
+    // Without a message for the end of a move or resize, the end is a pause in the move and
+    // resize events.
+    QTimer* const moveOrResizeSettled_;
 };
 
 } // namespace tavorin

@@ -1,5 +1,7 @@
 #include "board/board_rules.h"
 
+#include "db/regional_formats.h"
+
 #include <QStringList>
 
 #include <algorithm>
@@ -147,21 +149,9 @@ QString teamListItemText(const QString& nachname, const QString& vorname) {
     return nachname + QStringLiteral(", ") + vorname;
 }
 
-QString shortDateFormat(const QLocale& locale) {
-    // Qt's short formats often have a two-digit year where the Windows regional settings have
-    // four ("dd.MM.yy" for German).
-    return rewriteFormat(locale.dateFormat(QLocale::ShortFormat), [](const QString& run) {
-        return run == QLatin1String("yy") ? QStringLiteral("yyyy") : run;
-    });
-}
+QString shortDateFormat(const QLocale& locale) { return db::shortDateFormat(locale); }
 
-QString longTimeFormat(const QLocale& locale) {
-    // Qt's long time format ends with the time zone ("HH:mm:ss t"), which the regional settings'
-    // long time has not.
-    return rewriteFormat(locale.timeFormat(QLocale::LongFormat),
-                         [](const QString& run) { return run.startsWith(u't') ? QString() : run; })
-        .trimmed();
-}
+QString longTimeFormat(const QLocale& locale) { return db::longTimeFormat(locale); }
 
 QString hintText(const QString& bezeichnung, int displayIndex, const QDateTime& statusDateTime,
                  const QDateTime& now, const QLocale& locale) {

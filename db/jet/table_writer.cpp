@@ -274,6 +274,54 @@ Result<std::vector<IndexChange>> planIndexChanges(Transaction& txn, const TableD
     return changes;
 }
 
+// Checks and encodes one value for its column: Yes/No values become the null-mask bit, memo and
+// OLE values are kept apart until their pages are taken. `stored` is what the row then holds.
+Status encodeGiven(const Column& c, const Value& v, FieldBytes& field, Bytes& longValue,
+                   bool& isLong, Value& stored, const std::string& context) {
+    stored = v;
+    field = {};
+    isLong = false;
+    if (c.type == ColumnType::Boolean) {
+        if (const auto* b = std::get_if<bool>(&v))
+            field.present = *b;
+        else if (!isNull(v))
+            return Status::badValue(context + ": column " + toUtf8(c.name) +
+                                    " (Yes/No) takes true or false");
+        stored = Value{field.present};
+        return Status::ok();
+    }
+    if (isNull(v))
+        return Status::ok();
+    JET_ASSIGN(Bytes encoded, encodeFieldValue(c, v));
+    field.present = true;
+    if (c.isLongValue()) {
+        isLong = true;
+        longValue = std::move(encoded);
+    } else {
+        field.data = std::move(encoded);
+    }
+    return Status::ok();
+}
+
+// The row must fit before any page is taken; long values count with their header, and the
+// inline ones with their bytes.
+Status checkRowLength(const TableDef& def, std::vector<FieldBytes> fields,
+                      const std::vector<bool>& isLong, const std::vector<Bytes>& longValues,
+                      const std::string& context) {
+    for (std::size_t i = 0; i < fields.size(); ++i)
+        if (isLong[i])
+            fields[i].data.assign(
+                kLongValueHeader +
+                    (longValues[i].size() <= kInlineLongValueLimit ? longValues[i].size() : 0),
+                0);
+    JET_ASSIGN(Bytes probe, buildRow(def, fields));
+    if (probe.size() > kMaxRowLength)
+        return Status::badValue(context + ": the row is too long (" +
+                                std::to_string(probe.size()) + " bytes; a row holds at most " +
+                                std::to_string(kMaxRowLength) + ")");
+    return Status::ok();
+}
+
 } // namespace
 
 Result<RowPointer> TableWriter::insert(const ColumnValues& values,
@@ -315,43 +363,12 @@ Result<RowPointer> TableWriter::insert(const ColumnValues& values,
         } else {
             row[c.number] = given ? it->second : Value{Null{}};
         }
-        const Value& v = row[c.number];
-        if (c.type == ColumnType::Boolean) {
-            if (const auto* b = std::get_if<bool>(&v))
-                fields[i].present = *b;
-            else if (!isNull(v))
-                return Status::badValue(context + ": column " + toUtf8(c.name) +
-                                        " (Yes/No) takes true or false");
-            row[c.number] = Value{fields[i].present};
-            continue;
-        }
-        if (isNull(v))
-            continue;
-        JET_ASSIGN(Bytes encoded, encodeFieldValue(c, v));
-        fields[i].present = true;
-        if (c.isLongValue()) {
-            isLong[i] = true;
-            longValues[i] = std::move(encoded);
-        } else {
-            fields[i].data = std::move(encoded);
-        }
+        bool longValue = false;
+        Value value = row[c.number];
+        JET_TRY(encodeGiven(c, value, fields[i], longValues[i], longValue, row[c.number], context));
+        isLong[i] = longValue;
     }
-    // The row must fit before any page is taken; long values count with their header, and the
-    // inline ones with their bytes.
-    {
-        std::vector<FieldBytes> sizing = fields;
-        for (std::size_t i = 0; i < sizing.size(); ++i)
-            if (isLong[i])
-                sizing[i].data.assign(
-                    kLongValueHeader +
-                        (longValues[i].size() <= kInlineLongValueLimit ? longValues[i].size() : 0),
-                    0);
-        JET_ASSIGN(Bytes probe, buildRow(def_, sizing));
-        if (probe.size() > kMaxRowLength)
-            return Status::badValue(context + ": the row is too long (" +
-                                    std::to_string(probe.size()) + " bytes; a row holds at most " +
-                                    std::to_string(kMaxRowLength) + ")");
-    }
+    JET_TRY(checkRowLength(def_, fields, isLong, longValues, context));
     JET_ASSIGN(std::vector<IndexChange> indexChanges, planIndexChanges(txn_, def_, nullptr, &row));
 
     for (std::size_t i = 0; i < fields.size(); ++i)
@@ -406,42 +423,12 @@ Status TableWriter::update(RowPointer where, const ColumnValues& values) {
             fields[i].data.assign(old.fields[i].data.begin(), old.fields[i].data.end());
             continue;
         }
-        const Value& v = it->second;
-        after[c.number] = v;
-        if (c.type == ColumnType::Boolean) {
-            if (const auto* b = std::get_if<bool>(&v))
-                fields[i].present = *b;
-            else if (!isNull(v))
-                return Status::badValue(context + ": column " + toUtf8(c.name) +
-                                        " (Yes/No) takes true or false");
-            after[c.number] = Value{fields[i].present};
-            continue;
-        }
-        if (isNull(v))
-            continue;
-        JET_ASSIGN(Bytes encoded, encodeFieldValue(c, v));
-        fields[i].present = true;
-        if (c.isLongValue()) {
-            newLong[i] = true;
-            longValues[i] = std::move(encoded);
-        } else {
-            fields[i].data = std::move(encoded);
-        }
+        bool longValue = false;
+        JET_TRY(encodeGiven(c, it->second, fields[i], longValues[i], longValue, after[c.number],
+                            context));
+        newLong[i] = longValue;
     }
-    {
-        std::vector<FieldBytes> sizing = fields;
-        for (std::size_t i = 0; i < sizing.size(); ++i)
-            if (newLong[i])
-                sizing[i].data.assign(
-                    kLongValueHeader +
-                        (longValues[i].size() <= kInlineLongValueLimit ? longValues[i].size() : 0),
-                    0);
-        JET_ASSIGN(Bytes probe, buildRow(def_, sizing));
-        if (probe.size() > kMaxRowLength)
-            return Status::badValue(context + ": the row is too long (" +
-                                    std::to_string(probe.size()) + " bytes; a row holds at most " +
-                                    std::to_string(kMaxRowLength) + ")");
-    }
+    JET_TRY(checkRowLength(def_, fields, newLong, longValues, context));
     JET_ASSIGN(std::vector<IndexChange> indexChanges,
                planIndexChanges(txn_, def_, &before, &after));
 

@@ -1,5 +1,6 @@
 #include "db/jet/check.h"
 #include "db/jet/create.h"
+#include "tools/tavorin-db/office_file.h"
 #include "db/jet/database.h"
 #include "db/jet/index_key.h"
 #include "db/jet/index_reader.h"
@@ -47,49 +48,7 @@ DateTime created() {
 }
 
 // Tavorin's four tables as the office's file has them (tavdata-reference/README.md).
-std::vector<TableSchema> tavorinSchemas() {
-    auto table = [](std::u16string name, std::vector<ColumnSchema> columns,
-                    std::vector<std::u16string> idIndexes) {
-        TableSchema t;
-        t.name = std::move(name);
-        t.columns = std::move(columns);
-        t.indexes.push_back(primaryKey(u"PrimaryKey", {u"ID"}));
-        for (auto& column : idIndexes)
-            t.indexes.push_back(plainIndex(column, {column}));
-        return t;
-    };
-    auto text = [](std::u16string n) { return textColumn(std::move(n)); };
-    auto number = [](std::u16string n) { return longColumn(std::move(n)); };
-    auto yesNo = [](std::u16string n) { return columnOfType(std::move(n), ColumnType::Boolean); };
-    auto date = [](std::u16string n) { return columnOfType(std::move(n), ColumnType::DateTime); };
-    auto memo = [](std::u16string n) { return columnOfType(std::move(n), ColumnType::Memo); };
-    return {
-        table(u"Mitarbeiter",
-              {autoNumberColumn(u"ID"),   text(u"Nachname"),        text(u"Vorname"),
-               text(u"Anrede"),           text(u"Abteilung"),       text(u"Position"),
-               text(u"Telefon"),          text(u"EMail"),           text(u"Passwort"),
-               date(u"StatusDateTime"),   date(u"StatusBis"),       text(u"USERID"),
-               number(u"Status"),         yesNo(u"ADMIN"),          yesNo(u"GRVerw"),
-               yesNo(u"MAErf"),           yesNo(u"AUebersicht"),    yesNo(u"CreateMessage"),
-               number(u"WinPosition"),    yesNo(u"StayOnTop"),      yesNo(u"AutoHide"),
-               number(u"Style"),          number(u"ButtonWidth"),   number(u"StatusWidth"),
-               number(u"SeparatorWidth"), number(u"TimerInterval"), number(u"NameDisplay"),
-               number(u"MyNameDisplay")},
-              {u"USERID"}),
-        table(u"Stati",
-              {autoNumberColumn(u"ID"), text(u"Bezeichnung"), text(u"Farbe"), text(u"Symbol"),
-               yesNo(u"QuickLaunch"), text(u"Farbebis"), yesNo(u"MDays")},
-              {}),
-        table(u"MAAnzeige",
-              {autoNumberColumn(u"ID"), number(u"MAID"), number(u"AnzeigeMAID"), number(u"OrderID"),
-               number(u"GRPID")},
-              {u"MAID", u"AnzeigeMAID", u"OrderID", u"GRPID"}),
-        table(u"Nachrichten",
-              {autoNumberColumn(u"ID"), number(u"MAID"), memo(u"Nachricht"), date(u"gelesen"),
-               number(u"ErstellerID"), date(u"Erstellungsdatum")},
-              {u"MAID", u"ErstellerID"}),
-    };
-}
+std::vector<TableSchema> tavorinSchemas() { return tool::officeTables(); }
 
 // A table with every creatable type, descending and multi-column keys, two long-value columns.
 TableSchema everyKindSchema() {
