@@ -33,9 +33,11 @@ build build
 ctest --test-dir build --output-on-failure -j "$jobs"
 
 if [ "$sanitize" = 1 ]; then
-    build build-asan -DTAVORIN_SANITIZE=ON -DTAVORIN_BUILD_BENCH=OFF
-    # Qt keeps a few process-wide allocations until exit; leaks are checked in the engine's tests.
-    ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+    # The engine, the statements, the data module and the tool under the sanitizers. The windows
+    # are left out: they hold no parsing or page arithmetic, and building them twice would
+    # double the run on a small machine.
+    build build-asan -DTAVORIN_SANITIZE=ON -DTAVORIN_BUILD_BENCH=OFF -DTAVORIN_BUILD_GUI=OFF
+    ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
         ctest --test-dir build-asan --output-on-failure -j "$jobs"
 fi
 echo "test.sh: all tests passed"
