@@ -5,6 +5,7 @@
 #include "auth/password_digest.h"
 #include "db/data_module.h"
 #include "db/database_error.h"
+#include "ui/fit_label.h"
 #include "ui/glow_button.h"
 #include "ui/panel_styler.h"
 #include "ui/task_dialog.h"
@@ -29,20 +30,7 @@ QLineEdit* addPasswordEdit(QWidget* parent, const char* name, int top) {
     return edit;
 }
 
-// Narrows a label's font until its text fits before the next control, so that a fall-back font
-// wider than the designed Tahoma does not run under it.
-void fitLabel(QLabel* label, int maxWidth) {
-    QFont font = label->font();
-    const auto width = [&] { return QFontMetrics(font).horizontalAdvance(label->text()); };
-    if (width() <= maxWidth)
-        return;
-    font.setStretch(QFont::Condensed);
-    int pixels = QFontInfo(font).pixelSize();
-    while (width() > maxWidth && pixels > 8)
-        font.setPixelSize(--pixels);
-    label->setFont(font);
-    label->adjustSize();
-}
+using ui::fitLabel;
 
 QLabel* addLabel(QWidget* parent, const QString& text, int top) {
     auto* label = new QLabel(text, parent);

@@ -7,6 +7,7 @@
 #include "platform/autostart.h"
 #include "platform/settings_store.h"
 #include "settings/personal_settings_rules.h"
+#include "ui/fit_label.h"
 #include "ui/app_styler.h"
 #include "ui/panel_styler.h"
 #include "ui/styled_panel.h"
@@ -31,20 +32,7 @@ namespace {
 
 const auto errorTitle = QStringLiteral("Fehler!");
 
-// Narrows a label's font until its text fits before the next control, so that a fall-back font
-// wider than the designed Tahoma does not run under it.
-void fitLabel(QLabel* label, int maxWidth) {
-    QFont font = label->font();
-    const auto width = [&] { return QFontMetrics(font).horizontalAdvance(label->text()); };
-    if (width() <= maxWidth)
-        return;
-    font.setStretch(QFont::Condensed);
-    int pixels = QFontInfo(font).pixelSize();
-    while (width() > maxWidth && pixels > 8)
-        font.setPixelSize(--pixels);
-    label->setFont(font);
-    label->adjustSize();
-}
+using ui::fitLabel;
 
 QLabel* addLabel(QWidget* parent, const char* name, const QString& text, int left, int top,
                  bool bold, int maxWidth = 0) {
