@@ -106,6 +106,26 @@ QVariant toVariant(const jet::Value& value) {
     return {};
 }
 
+// The row of `table` whose ID is `id`, or none when another program deleted it. A table without
+// ID, or an ID held twice, is a problem whose German text goes into `problem`.
+jet::Result<std::optional<jet::format::RowPointer>>
+findRowById(jet::WriteContext& context, const jet::TableDef& table, const QString& dataset,
+            const QString& tableName, std::int64_t id, QString& problem) {
+    const jet::Column* idColumn = table.column(u"ID");
+    if (!idColumn) {
+        problem = messages::columnMissing(dataset, tableName, QStringLiteral("ID"));
+        return jet::Status::notFound(problem.toStdString());
+    }
+    JET_ASSIGN(auto places, jet::findRowsByInteger(context.transaction(), table, *idColumn, id));
+    if (places.size() > 1) {
+        problem = messages::rowNotUnique(tableName, id);
+        return jet::Status::conflict(problem.toStdString());
+    }
+    if (places.empty())
+        return std::optional<jet::format::RowPointer>{};
+    return std::optional<jet::format::RowPointer>{places.front()};
+}
+
 } // namespace
 
 FieldDef storedField(const QString& name, FieldType type, int size) {
@@ -466,22 +486,12 @@ void Dataset::postEdit() {
     const jet::Status status = database.write(
         [&](jet::WriteContext& context) -> jet::Status {
             JET_ASSIGN(jet::TableDef * table, context.table(u16(tableName_)));
-            const jet::Column* idColumn = table->column(u"ID");
-            if (!idColumn) {
-                problem = messages::columnMissing(name_, tableName_, QStringLiteral("ID"));
-                return jet::Status::notFound(problem.toStdString());
-            }
-            JET_ASSIGN(auto places,
-                       jet::findRowsByInteger(context.transaction(), *table, *idColumn, *id));
+            JET_ASSIGN(auto place, findRowById(context, *table, name_, tableName_, *id, problem));
             // Another program deleted the row: writing nothing is the only safe outcome; an
             // insert here would bring back a row its owner removed.
-            if (places.empty()) {
+            if (!place) {
                 problem = messages::rowDeletedMeanwhile(tableName_, *id);
                 return jet::Status::notFound(problem.toStdString());
-            }
-            if (places.size() > 1) {
-                problem = messages::rowNotUnique(tableName_, *id);
-                return jet::Status::conflict(problem.toStdString());
             }
             jet::ColumnValues values;
             for (std::size_t i : changed) {
@@ -493,7 +503,7 @@ void Dataset::postEdit() {
                 values[column->number] = row.values[i];
             }
             jet::TableWriter writer(context.transaction(), *table);
-            return writer.update(places.front(), values);
+            return writer.update(*place, values);
         },
         connection_.lockTimeout());
     if (!problem.isEmpty())
@@ -563,22 +573,12 @@ void Dataset::deleteRecord() {
     const jet::Status status = database.write(
         [&](jet::WriteContext& context) -> jet::Status {
             JET_ASSIGN(jet::TableDef * table, context.table(u16(tableName_)));
-            const jet::Column* idColumn = table->column(u"ID");
-            if (!idColumn) {
-                problem = messages::columnMissing(name_, tableName_, QStringLiteral("ID"));
-                return jet::Status::notFound(problem.toStdString());
-            }
-            JET_ASSIGN(auto places,
-                       jet::findRowsByInteger(context.transaction(), *table, *idColumn, *id));
-            if (places.size() > 1) {
-                problem = messages::rowNotUnique(tableName_, *id);
-                return jet::Status::conflict(problem.toStdString());
-            }
+            JET_ASSIGN(auto place, findRowById(context, *table, name_, tableName_, *id, problem));
             // A row another program deleted already is gone as asked.
-            if (places.empty())
+            if (!place)
                 return jet::Status::ok();
             jet::TableWriter writer(context.transaction(), *table);
-            return writer.remove(places.front());
+            return writer.remove(*place);
         },
         connection_.lockTimeout());
     if (!problem.isEmpty())
