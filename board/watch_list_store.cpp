@@ -3,7 +3,7 @@
 #include "db/connection.h"
 #include "db/database_error.h"
 #include "db/messages.h"
-#include "db/statement_executor.h"
+#include "db/query/statement_executor.h"
 
 namespace tavorin::board {
 

@@ -1,4 +1,4 @@
-#include "db/statement_executor.h"
+#include "db/query/statement_executor.h"
 
 #include "db/jet/row.h"
 #include "db/sql/evaluate.h"

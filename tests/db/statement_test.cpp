@@ -1,7 +1,7 @@
 // Every statement form the program runs, executed on a copy of the reference database.
 
 #include "db/sql/quote.h"
-#include "db/statement_executor.h"
+#include "db/query/statement_executor.h"
 #include "tests/db/db_test_support.h"
 
 #include <gtest/gtest.h>
