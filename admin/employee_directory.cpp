@@ -5,7 +5,7 @@
 #include "admin/dataset_grid.h"
 #include "admin/employee_editor.h"
 #include "admin/employee_rules.h"
-#include "app/app_context.h"
+#include "core/app_context.h"
 #include "db/data_module.h"
 #include "ui/glow_button.h"
 #include "ui/task_dialog.h"

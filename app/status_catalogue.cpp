@@ -24,7 +24,7 @@ void loadStatusCatalogue(db::TableDataset& tbl_Stati, RuntimeState& state,
     tbl_Stati.first();
     state.catalogue.resize(1);
     for (; !tbl_Stati.eof(); tbl_Stati.next()) {
-        board::StatusEntry entry;
+        StatusEntry entry;
         entry.ID = tbl_Stati.fieldByName(QStringLiteral("ID")).asInteger();
         entry.Bezeichnung = tbl_Stati.fieldByName(QStringLiteral("Bezeichnung")).asString();
         entry.MDays = tbl_Stati.fieldByName(QStringLiteral("MDays")).asBoolean();

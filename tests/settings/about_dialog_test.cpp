@@ -2,8 +2,8 @@
 // on "S&chließen" at every showing.
 
 #include "app/about_dialog.h"
-#include "platform/fake_shell.h"
 #include "settings_test_support.h"
+#include "tests/support/fake_shell.h"
 #include "ui/app_styler.h"
 #include "ui/glow_button.h"
 #include "ui_test_registry.h"
