@@ -1,6 +1,6 @@
 #include "board_fixture.h"
-#include "board_test_registry.h"
 
+#include "tests/support/qt_test_main.h"
 #include "tools/tavorin-db/office_file.h"
 #include "ui/app_styler.h"
 
@@ -89,6 +89,6 @@ private:
     QTemporaryDir dir_;
 };
 
-TAVORIN_BOARD_TEST(BoardPicturesTest);
+TAVORIN_QTEST_MAIN(BoardPicturesTest)
 
 #include "board_pictures_test.moc"

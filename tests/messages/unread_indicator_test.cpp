@@ -1,6 +1,6 @@
 #include "message_test_support.h"
-#include "messages_test_registry.h"
 
+#include "tests/support/qt_test_main.h"
 #include "ui/glow_button.h"
 
 #include <QSignalSpy>
@@ -82,5 +82,5 @@ private slots:
     }
 };
 
-TAVORIN_MESSAGES_TEST(UnreadIndicatorTest);
+TAVORIN_QTEST_MAIN(UnreadIndicatorTest)
 #include "unread_indicator_test.moc"
