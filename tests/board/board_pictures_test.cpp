@@ -10,7 +10,7 @@
 #include <QToolTip>
 
 // Pictures of a demo board to look at:
-//   TAVORIN_BOARD_PICTURES=/some/folder ./board_tests BoardPicturesTest
+//   TAVORIN_BOARD_PICTURES=/some/folder ./board_pictures_tests
 class BoardPicturesTest : public QObject {
     Q_OBJECT
 
