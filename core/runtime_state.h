@@ -35,9 +35,7 @@ struct RuntimeState {
 
     int StatusCount() const { return static_cast<int>(catalogue.size()) - 1; }
     StatusCatalogue statusCatalogue() const { return catalogue; }
-    const StatusEntry& entry(int index) const {
-        return catalogueEntry(catalogue, index);
-    }
+    const StatusEntry& entry(int index) const { return catalogueEntry(catalogue, index); }
 };
 
 } // namespace tavorin

@@ -20,7 +20,8 @@ std::vector<FieldDef> maAnzeigeFields();
 std::vector<FieldDef> nachrichtenFields(const Dataset& employees);
 
 // The data module: the connection and the datasets that every window shares. The program
-// creates exactly one and hands it round in its AppContext; tests make their own. No dataset is open at start.
+// creates exactly one and hands it round in its AppContext; tests make their own. No dataset is
+// open at start.
 class TDM : public QObject {
     Q_OBJECT
 public:
