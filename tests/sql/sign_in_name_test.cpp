@@ -15,12 +15,12 @@ TEST(SignInNameClash, ComparesAsTheSignInDoes) {
         std::optional<std::int64_t> clash;
     };
     const Case cases[] = {
-        {std::nullopt, u"kweiss", 2},      // letter case ignored
+        {std::nullopt, u"kweiss", 2}, // letter case ignored
         {std::nullopt, u"KWEISS", 2},
-        {std::nullopt, u"JMÜLLER", 4},     // also for umlauts
+        {std::nullopt, u"JMÜLLER", 4},            // also for umlauts
         {std::nullopt, u"jmuller", std::nullopt}, // accents count
         {std::nullopt, u"kweiss ", std::nullopt},
-        {2, u"kweiss", std::nullopt},      // the row's own name
+        {2, u"kweiss", std::nullopt}, // the row's own name
         {1, u"KWeiss", 2},
         {std::nullopt, u"", std::nullopt}, // empty names sign nobody in
         {std::nullopt, u"neu", std::nullopt},

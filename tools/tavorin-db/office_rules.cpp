@@ -39,10 +39,10 @@ jet::Status checkSignInName(jet::PageSource& pages, const jet::TableDef& table,
             rows.push_back({*number, *text});
     }
     if (const auto clash = sql::clashingSignInName(rows, ownId, *userId))
-        return jet::Status::conflict(
-            table.displayName() + ": the USERID '" + jet::toUtf8(*userId) +
-            "' is already the sign-in name of the row with ID " + std::to_string(*clash) +
-            " (sign-in names are compared ignoring letter case)");
+        return jet::Status::conflict(table.displayName() + ": the USERID '" + jet::toUtf8(*userId) +
+                                     "' is already the sign-in name of the row with ID " +
+                                     std::to_string(*clash) +
+                                     " (sign-in names are compared ignoring letter case)");
     return jet::Status::ok();
 }
 
