@@ -170,6 +170,15 @@ void TForm8::AdvGlowButton3Click() {
                              admin::texts::protectedStatusTypeText(), ui::TaskDialog::Icon::Error);
         return;
     }
+    const std::int32_t id = stati.fieldByName(QStringLiteral("ID")).asInteger();
+    const auto holders = context_.DM->createEmployeeQuery(admin::statusHoldersStatement(id));
+    holders->open();
+    if (const int count = holders->recordCount(); count > 0) {
+        ui::TaskDialog::show(this, admin::texts::errorTitle(), admin::texts::statusTypeInUse(count),
+                             ui::TaskDialog::Icon::Error);
+        return;
+    }
+    holders->close();
     if (!ui::TaskDialog::ask(this, admin::texts::deleteTitle(),
                              admin::texts::deleteStatusTypeQuestion()))
         return;
