@@ -477,18 +477,29 @@ private slots:
         QVERIFY(!image.isNull());
         QVERIFY(list.isVisible());
 
-        // Opening that row for editing ends with the same error and leaves no row pending.
+        // Opening that row for editing reports the same error, then lets the administrator
+        // repair it: the unreadable colour shows as none, the readable one as stored.
         auto& stati = *office.dm().tbl_Stati;
         QVERIFY(admintest::moveToId(stati, 3));
-        QString error;
-        try {
-            list.AdvGlowButton2Click();
-        } catch (const tavorin::db::DatabaseError& e) {
-            error = e.text();
-        }
-        QCOMPARE(error, QStringLiteral("'Rot' ist kein gültiger Integerwert"));
+        QColor shownFrom(1, 2, 3), shownTo;
+        qsizetype reportsBeforeTheEditor = 0;
+        QTimer::singleShot(0, &dialogs.editor, [&] {
+            reportsBeforeTheEditor = TaskDialog::shownForTesting().size();
+            shownFrom = dialogs.editor.AdvOfficeColorSelector1->color();
+            shownTo = dialogs.editor.AdvOfficeColorSelector2->color();
+            dialogs.editor.AdvGlowButton1Click();
+        });
+        list.AdvGlowButton2Click();
+        QCOMPARE(reportsBeforeTheEditor, 2);
+        QCOMPARE(TaskDialog::shownForTesting().last().kind, TaskDialog::Kind::ErrorReport);
+        QCOMPARE(TaskDialog::shownForTesting().last().text,
+                 QStringLiteral("'Rot' ist kein gültiger Integerwert"));
+        QVERIFY(!shownFrom.isValid());
+        QCOMPARE(shownTo, QColor(0x80, 0, 0));
         QCOMPARE(stati.state(), DatasetState::Browse);
-        QVERIFY(!dialogs.editor.isVisible());
+        const StoredType repaired = storedType(office, 3);
+        QCOMPARE(repaired.farbe, QStringLiteral("clNone"));
+        QCOMPARE(repaired.farbebis, QStringLiteral("clMaroon"));
         list.hide();
     }
 
