@@ -7,8 +7,8 @@
 #include "platform/autostart.h"
 #include "platform/settings_store.h"
 #include "settings/personal_settings_rules.h"
-#include "ui/fit_label.h"
 #include "ui/app_styler.h"
+#include "ui/fit_label.h"
 #include "ui/panel_styler.h"
 #include "ui/styled_panel.h"
 #include "ui/task_dialog.h"
@@ -26,6 +26,9 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTimer>
+
+#include <algorithm>
+#include <limits>
 
 namespace tavorin {
 namespace {
@@ -256,16 +259,19 @@ bool TForm6::changeAutostart(bool enabled, bool minimized) {
 }
 
 void TForm6::btn_1Click() {
-    const settings::EditCheck check =
-        settings::checkEdits({edt_1->text(), edt_2->text(), edt_3->text(), edt_4->text()});
+    const settings::EditCheck check = settings::checkEdits(
+        {edt_1->text(), edt_2->text(), edt_3->text(), edt_4->text()}, boardScreenWidth());
     switch (check.problem) {
     case settings::EditCheck::Problem::NotAnInteger:
         ui::showErrorReport(this, check.message);
         return;
     case settings::EditCheck::Problem::ButtonWidthNotPositive:
+    case settings::EditCheck::Problem::OutOfRange: {
         ui::TaskDialog::show(this, errorTitle, check.message, ui::TaskDialog::Icon::Error);
-        edt_1->setFocus(Qt::OtherFocusReason);
+        QLineEdit* const edits[] = {edt_1, edt_2, edt_3, edt_4};
+        edits[std::clamp(check.edit, 0, 3)]->setFocus(Qt::OtherFocusReason);
         return;
+    }
     case settings::EditCheck::Problem::None:
         break;
     }
@@ -276,6 +282,16 @@ void TForm6::btn_1Click() {
     } catch (const db::DatabaseError& error) {
         ui::showErrorReport(this, error.text());
     }
+}
+
+int TForm6::boardScreenWidth() const {
+    // The board is laid out on the screen that shows the main window.
+    const QWidget* board = mainWindow_.window ? mainWindow_.window : this;
+    if (const QScreen* screen = board->screen())
+        return screen->geometry().width();
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        return screen->geometry().width();
+    return std::numeric_limits<int>::max();
 }
 
 void TForm6::save(int buttonWidth, int statusWidth, int separatorWidth, int timerInterval) {

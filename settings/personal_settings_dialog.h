@@ -69,6 +69,8 @@ protected:
 
 private:
     void save(int buttonWidth, int statusWidth, int separatorWidth, int timerInterval);
+    // The width of the screen the board is on: no board width may exceed it.
+    int boardScreenWidth() const;
     void showAutostartState();
     bool changeAutostart(bool enabled, bool minimized);
 

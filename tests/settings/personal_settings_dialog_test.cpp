@@ -447,6 +447,63 @@ private slots:
         QVERIFY(office.settings.userIntegers.empty());
     }
 
+    void negativeValuesAndWidthsBeyondTheScreenAreRefused_data() {
+        QTest::addColumn<int>("edit");
+        QTest::addColumn<QString>("value"); // %1: the screen's width
+        QTest::addColumn<QString>("text");
+        QTest::newRow("status width -5") << 1 << "-5"
+                                         << "\"Statusbreite\" darf nicht negativ sein!";
+        QTest::newRow("separator -5")
+            << 2 << "-5"
+            << "\"Abstand zwischen Status und Name\" darf nicht negativ sein!";
+        QTest::newRow("interval -1") << 3 << "-1"
+                                     << "\"automatische Aktualisierung\" darf nicht negativ sein!";
+        QTest::newRow("button width beyond the screen")
+            << 0 << "%1+1"
+            << "\"Breite\" darf nicht größer als die Bildschirmbreite (%1 Pixel) sein!";
+        QTest::newRow("status width beyond the screen")
+            << 1 << "%1+1"
+            << "\"Statusbreite\" darf nicht größer als die Bildschirmbreite (%1 Pixel) sein!";
+    }
+    void negativeValuesAndWidthsBeyondTheScreenAreRefused() {
+        QFETCH(int, edit);
+        QFETCH(QString, value);
+        QFETCH(QString, text);
+        Workstation office(1);
+        REQUIRE_WORKSTATION(office);
+        TForm6 dialog(office.context, office.widgets);
+        dialog.show();
+        const int screenWidth = office.widgets.window->screen()->geometry().width();
+        QStringList edits{"160", "6", "6", "3"};
+        edits[edit] = value == QStringLiteral("%1+1") ? QString::number(screenWidth + 1) : value;
+        type(dialog, edits);
+        dialog.btn_1->click();
+        const auto shown = ui::TaskDialog::lastShown();
+        QVERIFY(shown);
+        QCOMPARE(shown->kind, ui::TaskDialog::Kind::Task);
+        QCOMPARE(shown->title, QStringLiteral("Fehler!"));
+        QCOMPARE(shown->icon, ui::TaskDialog::Icon::Error);
+        QCOMPARE(shown->buttons, ui::TaskDialog::Buttons::Ok);
+        QCOMPARE(shown->text, text.contains(u'%') ? text.arg(screenWidth) : text);
+        // Nothing is saved; the dialog stays open with the refused field focused and as typed.
+        QVERIFY(dialog.isVisible());
+        QLineEdit* const fields[] = {dialog.edt_1, dialog.edt_2, dialog.edt_3, dialog.edt_4};
+        QCOMPARE(fields[edit]->text(), edits[edit]);
+        QTRY_COMPARE(dialog.focusWidget(), fields[edit]);
+        QCOMPARE(office.column(1, "ButtonWidth").toInt(), 150);
+        QCOMPARE(office.column(1, "StatusWidth").toInt(), 5);
+        QCOMPARE(office.state.StatusWidth, 5);
+        QVERIFY(office.settings.userIntegers.empty());
+
+        // The screen's own width is still allowed.
+        edits[edit] = edit == 3 ? QStringLiteral("0") : QString::number(screenWidth);
+        if (edit != 0)
+            edits[0] = QString::number(screenWidth);
+        type(dialog, edits);
+        dialog.btn_1->click();
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+    }
+
     void aVanishedEmployeeRowIsRefused() {
         Workstation office(1);
         REQUIRE_WORKSTATION(office);
