@@ -44,6 +44,8 @@ public:
     ui::StyledPanel* pnlVS_Name = nullptr;
     QCheckBox* automstarten = nullptr;
     QCheckBox* minstarten = nullptr;
+    // "Neue Nachrichten sofort anzeigen": stored on Save in the workstation's own settings.
+    QCheckBox* chkb_NeueNachrichten = nullptr;
     QPushButton* btn_1 = nullptr; // "&Speichern"
     QPushButton* btn_2 = nullptr; // "A&bbrechen"
 
