@@ -52,6 +52,10 @@ QString deleteQuestionText() {
     return QStringLiteral("Soll die ausgewählte Nachricht wirklich gelöscht werden?");
 }
 
+QString newMessageTitle() {
+    return QStringLiteral("Neue Nachricht");
+}
+
 QString recipientGoneTitle() {
     return QStringLiteral("Fehler!");
 }

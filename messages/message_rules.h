@@ -44,6 +44,9 @@ QString readFilterText();   // "gelesene"
 QString deleteQuestionTitle(); // "Löschen?"
 QString deleteQuestionText();  // "Soll die ausgewählte Nachricht wirklich gelöscht werden?"
 
+// The tray notification of a new message: "Neue Nachricht", with the sender's name as its text.
+QString newMessageTitle();
+
 // Sending to a colleague whose row was deleted after he was clicked on the board: the row would
 // be stored for nobody. "Fehler!" and "Dieser Mitarbeiter wurde inzwischen gelöscht." then
 // "Die Nachricht wurde nicht gesendet." on a second line.
