@@ -185,6 +185,10 @@ void TForm4::prepare(admin::EditorMode mode) {
                                      row.fieldByName(QStringLiteral("AUebersicht")).asBoolean(),
                                      row.fieldByName(QStringLiteral("CreateMessage")).asBoolean()};
     showRights(admin::initialRights(mode, stored));
+    // Setting an administrator's password would hand his rights to whoever sets it.
+    const bool mayChangePassword = signedInIsAdministrator_ || !stored.admin;
+    edt_Passwort->setEnabled(mayChangePassword);
+    edt_Wiederholung->setEnabled(mayChangePassword);
 }
 
 void TForm4::showRights(const admin::RightsBoxes& boxes) {

@@ -383,6 +383,38 @@ private slots:
         editor.btn_AbbruchClick();
     }
 
+    void onlyAnAdministratorSetsAnAdministratorsPassword_data() {
+        QTest::addColumn<int>("signedIn");
+        QTest::addColumn<int>("row");
+        QTest::addColumn<bool>("enabled");
+        QTest::newRow("administrator, administrator's row") << 1 << 1 << true;
+        QTest::newRow("administrator, other row") << 1 << 4 << true;
+        QTest::newRow("employee administrator, other row") << 4 << 2 << true;
+        QTest::newRow("employee administrator, administrator's row") << 4 << 1 << false;
+    }
+
+    void onlyAnAdministratorSetsAnAdministratorsPassword() {
+        QFETCH(int, signedIn);
+        QFETCH(int, row);
+        QFETCH(bool, enabled);
+        admintest::Office office;
+        office.state.CurrentEmployeeId = signedIn;
+        TForm4 editor(office.context);
+        const QString before = stored(office, row, QStringLiteral("Passwort")).toString();
+        auto& employees = openEmployee(office, row);
+        employees.edit();
+        editor.prepare(EditorMode::Edit);
+        editor.show();
+        QCOMPARE(editor.edt_Passwort->isEnabled(), enabled);
+        QCOMPARE(editor.edt_Wiederholung->isEnabled(), enabled);
+        QTest::keyClicks(editor.edt_Passwort, QStringLiteral("uebernahme"));
+        QTest::keyClicks(editor.edt_Wiederholung, QStringLiteral("uebernahme"));
+        editor.btn_1Click();
+        QVERIFY(!editor.isVisible());
+        QCOMPARE(stored(office, row, QStringLiteral("Passwort")).toString(),
+                 enabled ? tavorin::PasswordDigest(QStringLiteral("uebernahme")) : before);
+    }
+
     void theLastAdministratorKeepsHisRight() {
         admintest::Office office;
         office.state.CurrentEmployeeId = 1;
