@@ -19,6 +19,7 @@
 #include "ui/panel_styler.h"
 #include "ui/status_badge.h"
 #include "ui/styled_panel.h"
+#include "ui/task_dialog.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -328,9 +329,11 @@ void TForm1::runStartup() {
     const bool maErf = row.fieldByName(QStringLiteral("MAErf")).asBoolean();
     const bool createMessage = row.fieldByName(QStringLiteral("CreateMessage")).asBoolean();
     const header::MenuRights rights = header::menuRights(admin, maErf, createMessage);
-    loadStatusCatalogue(*dm.tbl_Stati, state, [this, &rights](int k) {
-        addStatusMenuEntries(k, rights.colleagueStatusEntries);
-    });
+    if (const std::optional<QString> unreadableColour =
+            loadStatusCatalogue(*dm.tbl_Stati, state, [this, &rights](int k) {
+                addStatusMenuEntries(k, rights.colleagueStatusEntries);
+            }))
+        ui::showErrorReport(this, *unreadableColour);
 
     const auto integer = [&row](const char* column) {
         return row.fieldByName(QString::fromLatin1(column)).asInteger();
