@@ -2,23 +2,30 @@
 # Builds Tavorin and runs every test. Installs what is missing on a Debian machine first.
 #   ./test.sh             release build, all tests
 #   ./test.sh --sanitize  in addition, the tests once more under ASan and UBSan (CI does this)
+#   ./test.sh --format    checks every C++ file against .clang-format, not only the folders
+#                         listed in scripts/format-checked.txt
 set -euo pipefail
 cd "$(dirname "$0")"
 root=$(pwd)
 
 sanitize=0
+format=listed
 [ "${CI:-}" = "true" ] && sanitize=1
 for arg in "$@"; do
     case "$arg" in
         --sanitize) sanitize=1 ;;
         --no-sanitize) sanitize=0 ;;
-        *) echo "usage: $0 [--sanitize|--no-sanitize]" >&2; exit 2 ;;
+        --format) format=all ;;
+        *) echo "usage: $0 [--sanitize|--no-sanitize] [--format]" >&2; exit 2 ;;
     esac
 done
 
 bash scripts/install-deps.sh
 
 jobs=$(nproc 2>/dev/null || echo 2)
+
+# The format first: it takes a second and needs no build.
+if [ "$format" = all ]; then bash scripts/check-format.sh; else bash scripts/check-format.sh --listed; fi
 
 ( cd tests/oracle && if [ ! -d node_modules/mdb-reader ]; then npm ci --no-audit --no-fund --loglevel=error; fi )
 

@@ -2,12 +2,17 @@
 # Checks that every tracked C++ file is formatted as .clang-format says; lists the files that are
 # not and fails. Formatting a file: clang-format -i FILE.
 #   scripts/check-format.sh           every tracked .cpp and .h
+#   scripts/check-format.sh --listed  the tracked .cpp and .h under scripts/format-checked.txt
 #   scripts/check-format.sh FILE...   only these
 set -euo pipefail
 cd "$(dirname "$0")/.."
 command -v clang-format >/dev/null || { echo "check-format: clang-format is not installed" >&2; exit 2; }
 
-if [ $# -gt 0 ]; then
+if [ "${1:-}" = "--listed" ]; then
+    mapfile -t specs < <(grep -v -e '^#' -e '^[[:space:]]*$' scripts/format-checked.txt)
+    files=()
+    [ ${#specs[@]} -gt 0 ] && mapfile -t files < <(git ls-files -- "${specs[@]}" | grep -E '\.(cpp|h)$')
+elif [ $# -gt 0 ]; then
     files=("$@")
 else
     mapfile -t files < <(git ls-files '*.cpp' '*.h')
