@@ -388,12 +388,18 @@ void TForm1::addStatusMenuEntries(int k, bool colleagueEntries) {
     const board::StatusEntry& entry = context_.state->entry(k);
     QAction* own = AdvPopupMenu1->addAction(menuCaption(entry.Bezeichnung));
     own->setData(k + header::kStatusMenuTagBase);
-    connect(own, &QAction::triggered, this, &TForm1::Abwesenheit1Click);
+    connect(own, &QAction::triggered, this, [this, k] {
+        if (context_.board)
+            context_.board->Abwesenheit1Click(k);
+    });
     if (colleagueEntries) {
         N7->setVisible(true);
         QAction* colleague = AdvPopupMenu2->addAction(menuCaption(entry.Bezeichnung));
         colleague->setData(k + header::kColleagueMenuTagBase);
-        connect(colleague, &QAction::triggered, this, &TForm1::Abwesenheit2Click);
+        connect(colleague, &QAction::triggered, this, [this, k] {
+            if (context_.board)
+                context_.board->Abwesenheit2Click(k);
+        });
     }
 }
 
@@ -633,18 +639,6 @@ void TForm1::Info1Click() {
 
 void TForm1::Programmbeenden1Click() {
     close();
-}
-
-void TForm1::Abwesenheit1Click() {
-    const auto* item = qobject_cast<const QAction*>(sender());
-    if (item && context_.board)
-        context_.board->Abwesenheit1Click(item->data().toInt());
-}
-
-void TForm1::Abwesenheit2Click() {
-    const auto* item = qobject_cast<const QAction*>(sender());
-    if (item && context_.board)
-        context_.board->Abwesenheit2Click(item->data().toInt());
 }
 
 void TForm1::TrayIcon1Click() {

@@ -103,8 +103,6 @@ public slots:
     void Datenbankpfad1Click();
     void Info1Click();
     void Programmbeenden1Click();
-    void Abwesenheit1Click();
-    void Abwesenheit2Click();
     // The tray: a left click opens the status menu where the mouse is; the right click opens the
     // main context menu by itself.
     void TrayIcon1Click();

@@ -291,9 +291,9 @@ void TeamBoard::writeStatus(db::Dataset& row, int catalogueIndex) {
     row.post();
 }
 
-void TeamBoard::Abwesenheit1Click(int tag) {
+void TeamBoard::Abwesenheit1Click(int catalogueIndex) {
     RuntimeState& state = *context_.state;
-    const int k = tag - 1000;
+    const int k = catalogueIndex;
     if (k < 1 || k > state.StatusCount())
         return;
     state.CurrentStatusIndex = k;
@@ -311,9 +311,9 @@ void TeamBoard::Abwesenheit1Click(int tag) {
     }
 }
 
-void TeamBoard::Abwesenheit2Click(int tag) {
+void TeamBoard::Abwesenheit2Click(int catalogueIndex) {
     const RuntimeState& state = *context_.state;
-    const int k = tag - 5000;
+    const int k = catalogueIndex;
     if (k < 1 || k > state.StatusCount())
         return;
     const std::int32_t colleague = state.SelectedEmployeeId;

@@ -43,8 +43,8 @@ public:
 
     void showmaliste() override;
     void RefreshTeam() override;
-    void Abwesenheit1Click(int tag) override;
-    void Abwesenheit2Click(int tag) override;
+    void Abwesenheit1Click(int catalogueIndex) override;
+    void Abwesenheit2Click(int catalogueIndex) override;
     void teamSelection() override;
     bool boardBuilt() const override { return bookkeeping_.BoardBuilt; }
     int lastEntryIndex() const override { return bookkeeping_.lastEntryIndex(); }

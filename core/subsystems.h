@@ -58,9 +58,11 @@ public:
     virtual ~BoardOperations() = default;
     virtual void showmaliste() = 0;
     virtual void RefreshTeam() = 0;
-    // A status entry of the status menu (tag k + 1000) or of the colleague menu (k + 5000).
-    virtual void Abwesenheit1Click(int tag) = 0;
-    virtual void Abwesenheit2Click(int tag) = 0;
+    // A status entry of the status menu: the own status becomes the catalogue entry
+    // `catalogueIndex`; an index outside 1..StatusCount does nothing.
+    virtual void Abwesenheit1Click(int catalogueIndex) = 0;
+    // A status entry of the colleague menu: the same for the colleague clicked last.
+    virtual void Abwesenheit2Click(int catalogueIndex) = 0;
     // "Mitarbeiter definieren".
     virtual void teamSelection() = 0;
     // Bookkeeping the window behaviour reads (the end of a move or resize).

@@ -42,11 +42,11 @@ public:
     QStringList calls;
     void showmaliste() override { calls << QStringLiteral("showmaliste"); }
     void RefreshTeam() override { calls << QStringLiteral("RefreshTeam"); }
-    void Abwesenheit1Click(int tag) override {
-        calls << QStringLiteral("Abwesenheit1Click %1").arg(tag);
+    void Abwesenheit1Click(int catalogueIndex) override {
+        calls << QStringLiteral("Abwesenheit1Click %1").arg(catalogueIndex);
     }
-    void Abwesenheit2Click(int tag) override {
-        calls << QStringLiteral("Abwesenheit2Click %1").arg(tag);
+    void Abwesenheit2Click(int catalogueIndex) override {
+        calls << QStringLiteral("Abwesenheit2Click %1").arg(catalogueIndex);
     }
     void teamSelection() override { calls << QStringLiteral("teamSelection"); }
     bool boardBuilt() const override { return false; }
@@ -296,12 +296,12 @@ private slots:
         QVERIFY(!window.Fensterffnen1->isVisible());
         QVERIFY(!window.N6->isVisible());
         own.at(1)->trigger();
-        QCOMPARE(started.board.calls.last(), QStringLiteral("Abwesenheit1Click 1002"));
+        QCOMPARE(started.board.calls.last(), QStringLiteral("Abwesenheit1Click 2"));
         const QList<QAction*> colleague = statusEntries(window.AdvPopupMenu2);
         QCOMPARE(colleague.size(), 4);
         QCOMPARE(colleague.at(2)->data().toInt(), 5003);
         colleague.at(2)->trigger();
-        QCOMPARE(started.board.calls.last(), QStringLiteral("Abwesenheit2Click 5003"));
+        QCOMPARE(started.board.calls.last(), QStringLiteral("Abwesenheit2Click 3"));
 
         // The header bar with the default widths.
         auto* myStatus =

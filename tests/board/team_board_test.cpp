@@ -308,9 +308,9 @@ private slots:
 
         program.setStatusInFile(3, 2, program.clock.now());
         program.board->RefreshTeam();
-        program.board->Abwesenheit1Click(1002);
+        program.board->Abwesenheit1Click(2);
         program.state.SelectedEmployeeId = 5;
-        program.board->Abwesenheit2Click(5002);
+        program.board->Abwesenheit2Click(2);
 
         QCOMPARE(shared.state(), tavorin::db::DatasetState::Edit);
         QCOMPARE(shared.currentIndex(), 2);
@@ -322,24 +322,24 @@ private slots:
     }
 
     void ownStatusFromTheStatusMenu_data() {
-        QTest::addColumn<int>("tag");
+        QTest::addColumn<int>("catalogueIndex");
         QTest::addColumn<int>("myNameDisplay");
         QTest::addColumn<int>("status");
         QTest::addColumn<QString>("ownName");
         QTest::addColumn<QColor>("colour"); // invalid: the header bar's
         QTest::newRow("Abwesend, last and first name")
-            << 1002 << 0 << 2 << QStringLiteral("<b>Admin, </b>") << QColor(255, 0, 0);
+            << 2 << 0 << 2 << QStringLiteral("<b>Admin, </b>") << QColor(255, 0, 0);
         QTest::newRow("Urlaub, first and last name run together")
-            << 1003 << 1 << 3 << QStringLiteral("<b>Admin</b>") << QColor(255, 255, 0);
+            << 3 << 1 << 3 << QStringLiteral("<b>Admin</b>") << QColor(255, 255, 0);
         QTest::newRow("Anwesend, last name")
-            << 1001 << 2 << 1 << QStringLiteral("<b>Admin</b>") << QColor(0, 255, 0);
+            << 1 << 2 << 1 << QStringLiteral("<b>Admin</b>") << QColor(0, 255, 0);
         QTest::newRow("Homeoffice shown as status, header colours")
-            << 1004 << 3 << 4 << QStringLiteral("<b>Homeoffice</b>") << QColor();
+            << 4 << 3 << 4 << QStringLiteral("<b>Homeoffice</b>") << QColor();
         QTest::newRow("unknown mode keeps the text")
-            << 1002 << 9 << 2 << QStringLiteral("unverändert") << QColor(255, 0, 0);
+            << 2 << 9 << 2 << QStringLiteral("unverändert") << QColor(255, 0, 0);
     }
     void ownStatusFromTheStatusMenu() {
-        QFETCH(int, tag);
+        QFETCH(int, catalogueIndex);
         QFETCH(int, myNameDisplay);
         QFETCH(int, status);
         QFETCH(QString, ownName);
@@ -349,9 +349,9 @@ private slots:
         program.state.MyNameDisplay = myNameDisplay;
         program.window.myName->setCaption(QStringLiteral("unverändert"));
         program.clock.set(QDateTime(QDate(2026, 12, 30), QTime(12, 34, 56)));
-        program.board->Abwesenheit1Click(tag);
+        program.board->Abwesenheit1Click(catalogueIndex);
 
-        QCOMPARE(program.state.CurrentStatusIndex, tag - 1000);
+        QCOMPARE(program.state.CurrentStatusIndex, catalogueIndex);
         auto row =
             program.dm.createEmployeeQuery(QStringLiteral("Select * From Mitarbeiter where id=1"));
         row->open();
@@ -374,7 +374,7 @@ private slots:
         QCOMPARE(program.state.SelectedEmployeeId, 5);
         program.window.AdvPopupMenu2->hide();
 
-        program.board->Abwesenheit2Click(5002);
+        program.board->Abwesenheit2Click(2);
         auto row =
             program.dm.createEmployeeQuery(QStringLiteral("Select * From Mitarbeiter where id=5"));
         row->open();
@@ -405,7 +405,7 @@ private slots:
         gone->deleteRecord();
         const QString captionBefore = program.board->namePanel(5)->caption();
 
-        program.board->Abwesenheit2Click(5002);
+        program.board->Abwesenheit2Click(2);
         const auto shown = ui::TaskDialog::lastShown();
         QVERIFY(shown);
         QCOMPARE(shown->title, TeamBoard::employeeGoneTitle());
@@ -417,13 +417,13 @@ private slots:
         QCOMPARE(program.board->namePanel(5)->caption(), captionBefore);
     }
 
-    void tagsOutsideTheCatalogueDoNothing() {
+    void indexesOutsideTheCatalogueDoNothing() {
         Program program(office_->folder());
         program.signIn(1);
         program.state.SelectedEmployeeId = 2;
-        for (int tag : {1000, 1005, 5000, 5005, 0}) {
-            program.board->Abwesenheit1Click(tag);
-            program.board->Abwesenheit2Click(tag);
+        for (int catalogueIndex : {0, 5, -1, 1002, 5002}) {
+            program.board->Abwesenheit1Click(catalogueIndex);
+            program.board->Abwesenheit2Click(catalogueIndex);
         }
         QCOMPARE(program.state.CurrentStatusIndex, 1);
         QVERIFY(!ui::TaskDialog::lastShown());
@@ -437,7 +437,7 @@ private slots:
         Program weiss(office_->folder());
         weiss.signIn(3);
         weiss.clock.set(QDateTime(QDate(2026, 12, 30), QTime(14, 0, 1)));
-        weiss.board->Abwesenheit1Click(1004);
+        weiss.board->Abwesenheit1Click(4);
 
         admin.board->RefreshTeam();
         QCOMPARE(admin.board->namePanel(3)->caption(),
