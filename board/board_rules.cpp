@@ -94,6 +94,93 @@ int displayIndex(StatusCatalogue catalogue, std::optional<std::int32_t> status,
     return d;
 }
 
+bool statusBisApplies(const EmployeeRow& row) {
+    return row.StatusBis.isValid() &&
+           (!row.StatusDateTime.isValid() || row.StatusBis > row.StatusDateTime);
+}
+
+const PlannedAbsence* activeAbsence(std::span<const PlannedAbsence> absences,
+                                    std::int32_t employeeId, const QDateTime& now) {
+    const PlannedAbsence* found = nullptr;
+    for (const PlannedAbsence& absence : absences) {
+        if (absence.MAID != employeeId || !absence.Von.isValid() || !absence.Bis.isValid())
+            continue;
+        if (absence.Von > now || absence.Bis < now)
+            continue;
+        if (!found || absence.Von > found->Von || (absence.Von == found->Von && absence.ID > found->ID))
+            found = &absence;
+    }
+    return found;
+}
+
+ShownStatus shownStatus(StatusCatalogue catalogue, const EmployeeRow& row,
+                        std::span<const PlannedAbsence> absences, const QDateTime& now) {
+    ShownStatus shown;
+    shown.since = row.StatusDateTime;
+    if (const PlannedAbsence* absence = activeAbsence(absences, row.ID, now)) {
+        const bool setSinceItBegan = row.StatusDateTime.isValid() && row.StatusDateTime >= absence->Von;
+        if (!setSinceItBegan) {
+            shown.displayIndex = statusIndexOf(catalogue, absence->Status, 1);
+            shown.since = absence->Von;
+            shown.until = absence->Bis;
+            shown.absenceId = absence->ID;
+            return shown;
+        }
+    }
+    if (statusBisApplies(row)) {
+        if (row.StatusBis >= now) {
+            shown.displayIndex = statusIndexOf(catalogue, row.Status, 1);
+            shown.until = row.StatusBis;
+        } else {
+            shown.displayIndex = 1; // passed: as a lapsed one-day status
+        }
+        return shown;
+    }
+    shown.displayIndex = displayIndex(catalogue, row.Status, row.StatusDateTime, now);
+    return shown;
+}
+
+QDateTime endOfDay(const QDate& date) {
+    return QDateTime(date, QTime(23, 59, 59));
+}
+
+QString untilText(const QDateTime& until, const QLocale& locale) {
+    const QString date = locale.toString(until.date(), shortDateFormat(locale));
+    if (until.time() == QTime(23, 59, 59))
+        return date;
+    return date + u' ' + locale.toString(until.time(), QStringLiteral("HH:mm"));
+}
+
+QString shownHintText(const QString& bezeichnung, const ShownStatus& shown,
+                      const QDateTime& statusDateTime, const QDateTime& now,
+                      const QLocale& locale) {
+    // A planned absence tells since when it holds; the own status keeps the hint rule's date.
+    const QDateTime since = shown.absenceId != 0 ? shown.since : statusDateTime;
+    QString hint = hintText(bezeichnung, shown.displayIndex, since, now, locale);
+    if (shown.until.isValid())
+        hint += QStringLiteral("\r\nbis: ") + untilText(shown.until, locale);
+    return hint;
+}
+
+bool needsRedraw(const Bookkeeping& bookkeeping, const BoardEntry& entry, const EmployeeRow& row,
+                 const ShownStatus& shown) {
+    if (entry.lastStatusId != row.Status)
+        return true;
+    const auto drawn = bookkeeping.drawnUntil.find(entry.employeeId);
+    const DrawnUntil now{shown.until, shown.absenceId};
+    return drawn == bookkeeping.drawnUntil.end() ? now != DrawnUntil{} : drawn->second != now;
+}
+
+void recordDrawn(Bookkeeping& bookkeeping, BoardEntry& entry, const EmployeeRow& row,
+                 const ShownStatus& shown) {
+    entry.lastStatusId = row.Status;
+    const DrawnUntil drawn{shown.until, shown.absenceId};
+    if (drawn == DrawnUntil{})
+        bookkeeping.drawnUntil.erase(entry.employeeId);
+    else
+        bookkeeping.drawnUntil[entry.employeeId] = drawn;
+}
+
 StatusColours statusColours(StatusCatalogue catalogue, int displayIndex, StatusColours headerBar) {
     const StatusEntry& entry = catalogueEntry(catalogue, displayIndex);
     if (!entry.QuickLaunch)
@@ -289,17 +376,19 @@ BoardPlan planBoard(std::span<const std::int32_t> watchedIds,
         const EmployeeRow& row = *shown[i];
         PlannedButton button;
         button.employeeId = row.ID;
-        button.displayIndex =
-            displayIndex(inputs.catalogue, row.Status, row.StatusDateTime, inputs.now);
+        const ShownStatus status = shownStatus(inputs.catalogue, row, inputs.absences, inputs.now);
+        button.displayIndex = status.displayIndex;
         const QString& bezeichnung =
             catalogueEntry(inputs.catalogue, button.displayIndex).Bezeichnung;
         button.placement = layout.buttons[i];
         button.colours = statusColours(inputs.catalogue, button.displayIndex, inputs.headerBar);
         button.caption = captionText(inputs.nameDisplay, row.Nachname, row.Vorname, bezeichnung);
-        button.hint = hintText(bezeichnung, button.displayIndex, row.StatusDateTime, inputs.now,
-                               inputs.locale);
+        button.hint =
+            shownHintText(bezeichnung, status, row.StatusDateTime, inputs.now, inputs.locale);
         plan.buttons.push_back(std::move(button));
-        plan.bookkeeping.entries.push_back({row.ID, row.Status});
+        BoardEntry entry{row.ID, row.Status};
+        recordDrawn(plan.bookkeeping, entry, row, status);
+        plan.bookkeeping.entries.push_back(entry);
     }
     return plan;
 }
