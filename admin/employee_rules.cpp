@@ -1,7 +1,7 @@
 #include "admin/employee_rules.h"
 
-#include "app/runtime_state.h"
 #include "auth/password_digest.h"
+#include "core/runtime_state.h"
 #include "db/sql/sign_in_name.h"
 
 #include <algorithm>

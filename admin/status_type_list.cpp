@@ -5,7 +5,7 @@
 #include "admin/dataset_grid.h"
 #include "admin/status_type_editor.h"
 #include "admin/status_type_rules.h"
-#include "app/app_context.h"
+#include "core/app_context.h"
 #include "db/data_module.h"
 #include "db/database_error.h"
 #include "ui/glow_button.h"

@@ -20,7 +20,7 @@ std::optional<QString> loadStatusCatalogue(db::TableDataset& tbl_Stati, RuntimeS
     tbl_Stati.first();
     state.catalogue.resize(1);
     for (; !tbl_Stati.eof(); tbl_Stati.next()) {
-        board::StatusEntry entry;
+        StatusEntry entry;
         entry.ID = tbl_Stati.fieldByName(QStringLiteral("ID")).asInteger();
         entry.Bezeichnung = tbl_Stati.fieldByName(QStringLiteral("Bezeichnung")).asString();
         entry.MDays = tbl_Stati.fieldByName(QStringLiteral("MDays")).asBoolean();

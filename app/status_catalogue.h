@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/runtime_state.h"
+#include "core/runtime_state.h"
 
 #include <QString>
 

@@ -1,7 +1,7 @@
 #include "messages/message_center.h"
 
-#include "app/app_context.h"
-#include "app/runtime_state.h"
+#include "core/app_context.h"
+#include "core/runtime_state.h"
 #include "db/data_module.h"
 #include "messages/message_list_dialog.h"
 #include "messages/message_rules.h"

@@ -1,7 +1,7 @@
 #include "settings/personal_settings_dialog.h"
 
-#include "app/app_context.h"
-#include "app/runtime_state.h"
+#include "core/app_context.h"
+#include "core/runtime_state.h"
 #include "db/data_module.h"
 #include "db/database_error.h"
 #include "platform/autostart.h"

@@ -3,12 +3,13 @@
 
 #include "app/database_location.h"
 #include "app/header_bar.h"
-#include "app/runtime_state.h"
 #include "app/status_catalogue.h"
 #include "auth/sign_in_dialog.h"
+#include "board/board_rules.h"
+#include "core/runtime_state.h"
 #include "db/database_error.h"
-#include "platform/fake_settings.h"
 #include "tests/app/app_test_support.h"
+#include "tests/support/fake_settings.h"
 #include "ui/task_dialog.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "message_test_support.h"
-#include "messages_test_registry.h"
 
+#include "tests/support/qt_test_main.h"
 #include "ui/glow_button.h"
 
 #include <QPlainTextEdit>
@@ -248,5 +248,5 @@ private slots:
     }
 };
 
-TAVORIN_MESSAGES_TEST(NewMessageTest);
+TAVORIN_QTEST_MAIN(NewMessageTest)
 #include "new_message_test.moc"

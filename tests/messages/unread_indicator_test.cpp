@@ -1,7 +1,7 @@
 #include "message_test_support.h"
-#include "messages_test_registry.h"
 
-#include "platform/fake_settings.h"
+#include "tests/support/qt_test_main.h"
+#include "tests/support/fake_settings.h"
 #include "ui/glow_button.h"
 
 #include <QPlainTextEdit>
@@ -150,5 +150,5 @@ private slots:
     }
 };
 
-TAVORIN_MESSAGES_TEST(UnreadIndicatorTest);
+TAVORIN_QTEST_MAIN(UnreadIndicatorTest)
 #include "unread_indicator_test.moc"

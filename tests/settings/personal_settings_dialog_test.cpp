@@ -4,8 +4,8 @@
 
 #include "settings/personal_settings_dialog.h"
 #include "settings_test_support.h"
+#include "tests/support/qt_test_main.h"
 #include "ui/styled_panel.h"
-#include "ui_test_registry.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -583,6 +583,6 @@ private slots:
     }
 };
 
-TAVORIN_UI_TEST(PersonalSettingsDialogTest);
+TAVORIN_QTEST_MAIN(PersonalSettingsDialogTest)
 
 #include "personal_settings_dialog_test.moc"

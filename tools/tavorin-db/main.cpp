@@ -2,11 +2,11 @@
 
 #include "db/jet/check.h"
 #include "db/jet/database.h"
+#include "db/query/json_output.h"
+#include "db/query/query_commands.h"
 #include "tools/tavorin-db/json_input.h"
-#include "tools/tavorin-db/json_output.h"
 #include "tools/tavorin-db/office_file.h"
 #include "tools/tavorin-db/office_rules.h"
-#include "tools/tavorin-db/query_commands.h"
 
 #include <iostream>
 
