@@ -10,6 +10,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <span>
 #include <vector>
 
 namespace tavorin::db {
@@ -26,18 +27,18 @@ void createAbsenceTable(db::Connection& connection, const QDateTime& now);
 // Every planned absence of the file, by ascending Von; none when the file has no table.
 std::vector<PlannedAbsence> readAbsences(db::Connection& connection);
 
-// Those of one employee that have not ended at `now`, by ascending Von.
+// Those of one employee (any employee for 0) that have not ended at `now`, by ascending Von.
 std::vector<PlannedAbsence> comingAbsences(std::span<const PlannedAbsence> absences,
                                            std::int32_t employeeId, const QDateTime& now);
 
-// Why a planned absence cannot be saved, or empty when it can: it needs a status, an end not
-// before its beginning, an end not already past, and a note of at most 255 characters.
+// Why a planned absence cannot be saved, or empty when it can: it needs an employee, a status,
+// a beginning, an end not before its beginning, an end not already past, and a note of at most
+// 255 characters.
 QString absenceProblem(const PlannedAbsence& absence, const QDateTime& now);
 
-// Writes a new row and returns its ID. Refuses (with the text of absenceProblem) what cannot be
-// saved, writing nothing.
-std::int32_t addAbsence(db::Connection& connection, const PlannedAbsence& absence,
-                        const QDateTime& now);
+// Writes a new row (its ID is the table's next number). Refuses, with the text of
+// absenceProblem, what cannot be saved, writing nothing.
+void addAbsence(db::Connection& connection, const PlannedAbsence& absence, const QDateTime& now);
 
 // Removes the row with `absenceId`; one that is gone already is no error.
 void removeAbsence(db::Connection& connection, std::int32_t absenceId);

@@ -95,7 +95,8 @@ const PlannedAbsence* activeAbsence(std::span<const PlannedAbsence> absences,
             continue;
         if (absence.Von > now || absence.Bis < now)
             continue;
-        if (!found || absence.Von > found->Von || (absence.Von == found->Von && absence.ID > found->ID))
+        if (!found || absence.Von > found->Von ||
+            (absence.Von == found->Von && absence.ID > found->ID))
             found = &absence;
     }
     return found;
@@ -106,7 +107,8 @@ ShownStatus shownStatus(StatusCatalogue catalogue, const EmployeeRow& row,
     ShownStatus shown;
     shown.since = row.StatusDateTime;
     if (const PlannedAbsence* absence = activeAbsence(absences, row.ID, now)) {
-        const bool setSinceItBegan = row.StatusDateTime.isValid() && row.StatusDateTime >= absence->Von;
+        const bool setSinceItBegan =
+            row.StatusDateTime.isValid() && row.StatusDateTime >= absence->Von;
         if (!setSinceItBegan) {
             shown.displayIndex = statusIndexOf(catalogue, absence->Status, 1);
             shown.since = absence->Von;
@@ -121,6 +123,8 @@ ShownStatus shownStatus(StatusCatalogue catalogue, const EmployeeRow& row,
             shown.until = row.StatusBis;
         } else {
             shown.displayIndex = 1; // passed: as a lapsed one-day status
+            shown.since = row.StatusBis;
+            shown.untilPassed = true;
         }
         return shown;
     }
@@ -130,6 +134,36 @@ ShownStatus shownStatus(StatusCatalogue catalogue, const EmployeeRow& row,
 
 QDateTime endOfDay(const QDate& date) {
     return QDateTime(date, QTime(23, 59, 59));
+}
+
+UntilValue untilValue(UntilChoice choice, const QTime& time, const QDate& date,
+                      const QDateTime& now) {
+    UntilValue value;
+    switch (choice) {
+    case UntilChoice::Open:
+        return value;
+    case UntilChoice::TodayAt:
+        if (!time.isValid()) {
+            value.problem = QStringLiteral("Bitte geben Sie eine Uhrzeit an.");
+            return value;
+        }
+        value.until = QDateTime(now.date(), QTime(time.hour(), time.minute()));
+        if (*value.until <= now)
+            value.problem = QStringLiteral("Diese Uhrzeit ist heute schon vorbei.");
+        break;
+    case UntilChoice::UpToDate:
+        if (!date.isValid()) {
+            value.problem = QStringLiteral("Bitte geben Sie ein Datum an.");
+            return value;
+        }
+        value.until = endOfDay(date);
+        if (date < now.date())
+            value.problem = QStringLiteral("Dieses Datum liegt in der Vergangenheit.");
+        break;
+    }
+    if (!value.problem.isEmpty())
+        value.until.reset();
+    return value;
 }
 
 QString untilText(const QDateTime& until, const QLocale& locale) {
@@ -142,9 +176,15 @@ QString untilText(const QDateTime& until, const QLocale& locale) {
 QString shownHintText(const QString& bezeichnung, const ShownStatus& shown,
                       const QDateTime& statusDateTime, const QDateTime& now,
                       const QLocale& locale) {
-    // A planned absence tells since when it holds; the own status keeps the hint rule's date.
-    const QDateTime since = shown.absenceId != 0 ? shown.since : statusDateTime;
-    QString hint = hintText(bezeichnung, shown.displayIndex, since, now, locale);
+    QString hint;
+    if (shown.absenceId != 0 || shown.untilPassed) {
+        const QString since = shown.since.date() == now.date()
+                                  ? locale.toString(shown.since.time(), longTimeFormat(locale))
+                                  : locale.toString(shown.since.date(), shortDateFormat(locale));
+        hint = bezeichnung + QStringLiteral("\r\nseit: ") + since;
+    } else {
+        hint = hintText(bezeichnung, shown.displayIndex, statusDateTime, now, locale);
+    }
     if (shown.until.isValid())
         hint += QStringLiteral("\r\nbis: ") + untilText(shown.until, locale);
     return hint;
@@ -224,9 +264,13 @@ QString teamListItemText(const QString& nachname, const QString& vorname) {
     return nachname + QStringLiteral(", ") + vorname;
 }
 
-QString shortDateFormat(const QLocale& locale) { return db::shortDateFormat(locale); }
+QString shortDateFormat(const QLocale& locale) {
+    return db::shortDateFormat(locale);
+}
 
-QString longTimeFormat(const QLocale& locale) { return db::longTimeFormat(locale); }
+QString longTimeFormat(const QLocale& locale) {
+    return db::longTimeFormat(locale);
+}
 
 QString hintText(const QString& bezeichnung, int displayIndex, const QDateTime& statusDateTime,
                  const QDateTime& now, const QLocale& locale) {

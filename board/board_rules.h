@@ -58,6 +58,7 @@ struct ShownStatus {
     QDateTime since;
     QDateTime until;
     std::int32_t absenceId = 0;
+    bool untilPassed = false; // drawn as entry 1 since its "bis" (then `since`) passed
     bool operator==(const ShownStatus&) const = default;
 };
 
@@ -83,13 +84,26 @@ ShownStatus shownStatus(StatusCatalogue catalogue, const EmployeeRow& row,
 // The "bis" of a tooltip: the date alone for the end of a day (23:59:59), else date and time.
 QString untilText(const QDateTime& until, const QLocale& locale);
 
-// Tooltip of a shown status: the hint rule, then "bis: " with the until when there is one.
+// Tooltip of a shown status: the hint rule, then "bis: " with the until when there is one. A
+// planned absence and a passed "bis" tell their own beginning: its time when that is today, else
+// its date.
 QString shownHintText(const QString& bezeichnung, const ShownStatus& shown,
-                      const QDateTime& statusDateTime, const QDateTime& now,
-                      const QLocale& locale);
+                      const QDateTime& statusDateTime, const QDateTime& now, const QLocale& locale);
 
 // The end of a day as StatusBis and Abwesenheiten.Bis hold it: 23:59:59 of that date.
 QDateTime endOfDay(const QDate& date);
+
+// The choices of the "bis" dialog: open (no end), today until a time, or up to a date inclusive.
+enum class UntilChoice { Open, TodayAt, UpToDate };
+
+// The StatusBis a choice gives: none for open, today at `time`, or the end of `date`. A "bis"
+// that has passed at `now` is refused with a German text, since it would lapse at once.
+struct UntilValue {
+    std::optional<QDateTime> until;
+    QString problem; // empty: the choice can be written
+};
+UntilValue untilValue(UntilChoice choice, const QTime& time, const QDate& date,
+                      const QDateTime& now);
 
 struct StatusColours {
     ColourValue Color = 0;
