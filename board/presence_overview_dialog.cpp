@@ -59,6 +59,13 @@ QTableWidgetItem* dateItem(const QDateTime& value) {
     return item;
 }
 
+// Planned absences are whole days: their dates alone.
+QTableWidgetItem* dayItem(const QDateTime& value) {
+    QTableWidgetItem* item = dateItem(value);
+    item->setText(value.date().toString(QStringLiteral("dd.MM.yyyy")));
+    return item;
+}
+
 QColor qColour(ColourValue value) {
     const std::optional<Rgb> rgb = paintColour(value);
     return rgb ? QColor(rgb->red, rgb->green, rgb->blue) : QColor();
@@ -220,8 +227,8 @@ void PresenceOverviewDialog::refresh() {
             r, 1,
             textItem(state.entry(board::statusIndexOf(state.statusCatalogue(), absence.Status, 1))
                          .Bezeichnung));
-        tbl_Geplant->setItem(r, 2, dateItem(absence.Von));
-        tbl_Geplant->setItem(r, 3, dateItem(absence.Bis));
+        tbl_Geplant->setItem(r, 2, dayItem(absence.Von));
+        tbl_Geplant->setItem(r, 3, dayItem(absence.Bis));
         tbl_Geplant->setItem(r, 4, textItem(absence.Bemerkung));
     }
     tbl_Geplant->setSortingEnabled(true);
