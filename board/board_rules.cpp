@@ -83,9 +83,28 @@ int displayIndex(StatusCatalogue catalogue, std::optional<std::int32_t> status,
 }
 
 bool statusBisApplies(const EmployeeRow& row) {
-    return row.StatusBis.isValid() &&
-           (!row.StatusDateTime.isValid() || row.StatusBis > row.StatusDateTime);
+    return row.StatusBis.isValid() && row.StatusDateTime.isValid() &&
+           row.StatusBis > row.StatusDateTime &&
+           row.StatusBis.time().second() == row.StatusDateTime.time().second();
 }
+
+QDateTime tiedUntil(const QDateTime& until, const QDateTime& statusDateTime) {
+    return QDateTime(until.date(), QTime(until.time().hour(), until.time().minute(),
+                                         statusDateTime.time().second()));
+}
+
+namespace {
+
+// A "bis" holds to its minute; the seconds only tie it to its status.
+QDateTime untilMinute(const QDateTime& statusBis) {
+    return QDateTime(statusBis.date(), QTime(statusBis.time().hour(), statusBis.time().minute()));
+}
+
+bool endsTheDay(const QTime& time) {
+    return time.hour() == 23 && time.minute() == 59;
+}
+
+} // namespace
 
 const PlannedAbsence* activeAbsence(std::span<const PlannedAbsence> absences,
                                     std::int32_t employeeId, const QDateTime& now) {
@@ -118,12 +137,13 @@ ShownStatus shownStatus(StatusCatalogue catalogue, const EmployeeRow& row,
         }
     }
     if (statusBisApplies(row)) {
-        if (row.StatusBis >= now) {
+        const QDateTime until = untilMinute(row.StatusBis);
+        if (until >= now) {
             shown.displayIndex = statusIndexOf(catalogue, row.Status, 1);
-            shown.until = row.StatusBis;
+            shown.until = until;
         } else {
             shown.displayIndex = 1; // passed: as a lapsed one-day status
-            shown.since = row.StatusBis;
+            shown.since = until;
             shown.untilPassed = true;
         }
         return shown;
@@ -168,7 +188,7 @@ UntilValue untilValue(UntilChoice choice, const QTime& time, const QDate& date,
 
 QString untilText(const QDateTime& until, const QLocale& locale) {
     const QString date = locale.toString(until.date(), shortDateFormat(locale));
-    if (until.time() == QTime(23, 59, 59))
+    if (endsTheDay(until.time()))
         return date;
     return date + u' ' + locale.toString(until.time(), QStringLiteral("HH:mm"));
 }

@@ -63,8 +63,15 @@ struct ShownStatus {
 };
 
 // Whether the row's StatusBis belongs to its status. Copies that know nothing of "bis" set a
-// status without clearing it; a StatusBis not later than StatusDateTime is such a leftover.
+// status without clearing it, so a StatusBis may be a leftover of an earlier status. The program
+// ties the two when it writes them: StatusBis carries the seconds of its StatusDateTime (a "bis"
+// is a time to the minute, so its seconds are free). A StatusBis not later than StatusDateTime,
+// or with other seconds, is a leftover; one other copy's change in sixty still matches by chance.
 bool statusBisApplies(const EmployeeRow& row);
+
+// The StatusBis to write with a status set at `statusDateTime`: `until` to the minute, with the
+// seconds of `statusDateTime`.
+QDateTime tiedUntil(const QDateTime& until, const QDateTime& statusDateTime);
 
 // The planned absence of `employeeId` that holds at `now` (Von <= now <= Bis), the latest begun
 // winning; null when there is none.
@@ -81,7 +88,7 @@ const PlannedAbsence* activeAbsence(std::span<const PlannedAbsence> absences,
 ShownStatus shownStatus(StatusCatalogue catalogue, const EmployeeRow& row,
                         std::span<const PlannedAbsence> absences, const QDateTime& now);
 
-// The "bis" of a tooltip: the date alone for the end of a day (23:59:59), else date and time.
+// The "bis" of a tooltip: the date alone for the end of a day (23:59), else date and time.
 QString untilText(const QDateTime& until, const QLocale& locale);
 
 // Tooltip of a shown status: the hint rule, then "bis: " with the until when there is one. A

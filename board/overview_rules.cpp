@@ -51,7 +51,7 @@ QString overviewDateText(const QDateTime& value, const QLocale& locale) {
     if (!value.isValid())
         return {};
     const QString date = value.date().toString(QStringLiteral("dd.MM.yyyy"));
-    if (value.time() == QTime(23, 59, 59))
+    if (value.time().hour() == 23 && value.time().minute() == 59)
         return date;
     return date + u' ' + locale.toString(value.time(), QStringLiteral("HH:mm"));
 }

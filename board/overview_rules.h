@@ -49,7 +49,7 @@ std::vector<OverviewRow> overviewRows(StatusCatalogue catalogue,
 bool overviewRowMatches(const OverviewRow& row, const QString& search, int statusFilter);
 
 // A date and time as the overview shows it: "dd.MM.yyyy HH:mm", the date alone for the end of a
-// day, nothing for an invalid one.
+// day (23:59), nothing for an invalid one.
 QString overviewDateText(const QDateTime& value, const QLocale& locale);
 
 // The rows as German spreadsheets open a CSV file: UTF-8 with a byte order mark, fields separated

@@ -301,10 +301,12 @@ std::unique_ptr<db::Dataset> TeamBoard::editEmployeeRow(std::int32_t employeeId)
 
 void TeamBoard::writeStatus(db::Dataset& row, int catalogueIndex,
                             const std::optional<QDateTime>& until) {
+    const QDateTime now = context_.clock->now();
     row.fieldByName(QStringLiteral("Status")).setValue(context_.state->entry(catalogueIndex).ID);
-    row.fieldByName(QStringLiteral("StatusDateTime")).setValue(context_.clock->now());
+    row.fieldByName(QStringLiteral("StatusDateTime")).setValue(now);
     // A status without "bis" is open: an earlier "bis" must not end it.
-    row.fieldByName(QStringLiteral("StatusBis")).setValue(until ? QVariant(*until) : QVariant());
+    row.fieldByName(QStringLiteral("StatusBis"))
+        .setValue(until ? QVariant(board::tiedUntil(*until, now)) : QVariant());
     row.post();
 }
 
@@ -345,11 +347,11 @@ void TeamBoard::setColleagueStatus(int k, const std::optional<QDateTime>& until)
         return;
     writeStatus(*dataset, k, until);
     const board::EmployeeRow row = employeeRowOf(*dataset);
-    board::ShownStatus shown;
+    // What the board shows of the row just written, without planned absences or the day rule:
+    // the status chosen, with its "bis".
+    board::ShownStatus shown =
+        board::shownStatus(state.statusCatalogue(), row, {}, row.StatusDateTime);
     shown.displayIndex = board::statusIndexOf(state.statusCatalogue(), row.Status, 1);
-    shown.since = row.StatusDateTime;
-    if (until)
-        shown.until = *until;
     // The bookkeeping keeps the earlier status, so the next refresh draws this entry once more.
     // The tooltip is renewed here already, so that it never contradicts the new colours.
     paintStatus(statusStrip(colleague), shown.displayIndex);

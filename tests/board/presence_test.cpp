@@ -288,8 +288,8 @@ private slots:
 
         AbsencePlannerDialog planner(program.context);
         planner.prepare();
-        planner.cmb_Mitarbeiter->setCurrentIndex(planner.cmb_Mitarbeiter->findText(
-            QStringLiteral("Schröder, Lars")));
+        planner.cmb_Mitarbeiter->setCurrentIndex(
+            planner.cmb_Mitarbeiter->findText(QStringLiteral("Schröder, Lars")));
         planner.show();
         QVERIFY(QTest::qWaitForWindowExposed(&planner));
         QVERIFY(planner.grab().save(folder + QStringLiteral("/absence-planner.png")));

@@ -31,6 +31,11 @@ EmployeeRow employee(std::optional<std::int32_t> status, QDateTime setAt, QDateT
     return {7, QStringLiteral("Weiß"), QStringLiteral("Käthe"), status, setAt, until};
 }
 
+// A "bis" as the program writes it with a status set at `since`.
+QDateTime tied(const QDateTime& until, const QDateTime& since) {
+    return tiedUntil(until, since);
+}
+
 PlannedAbsence absence(std::int32_t id, std::int32_t status, QDateTime von, QDateTime bis,
                        std::int32_t employeeId = 7) {
     return {id, employeeId, status, von, bis, {}};
@@ -50,13 +55,23 @@ TEST(ShownStatus, UntilKeepsAndLapses) {
         {"bis later today", employee(2, at(3, 14, 8), at(3, 14, 12)), 2, at(3, 14, 12), false},
         {"bis passed", employee(2, at(3, 14, 8), at(3, 14, 9)), 1, {}, true},
         {"a one-day status with bis does not lapse at midnight",
-         employee(2, at(3, 12, 8), endOfDay(QDate(2024, 3, 15))), 2, endOfDay(QDate(2024, 3, 15)),
-         false},
+         employee(2, at(3, 12, 8, 0, 17), tied(endOfDay(QDate(2024, 3, 15)), at(3, 12, 8, 0, 17))),
+         2, at(3, 15, 23, 59), false},
         {"a multi-day status lapses with its bis",
-         employee(5, at(3, 1), endOfDay(QDate(2024, 3, 13))),
+         employee(5, at(3, 1), tied(endOfDay(QDate(2024, 3, 13)), at(3, 1))),
          1,
          {},
          true},
+        {"bis with other seconds than its status: left by another copy",
+         employee(2, at(3, 14, 8, 0, 20), at(3, 14, 12)),
+         2,
+         {},
+         false},
+        {"a leftover bis does not keep a status past midnight",
+         employee(2, at(3, 13, 8, 0, 20), at(3, 15, 12)),
+         1,
+         {},
+         false},
         {"bis left from before the status was set is ignored",
          employee(2, at(3, 14, 8), at(3, 14, 7)),
          2,
@@ -132,11 +147,11 @@ TEST(ShownHintText, SeitThenBis) {
          {},
          "Abwesend\r\nseit: 08:07:03"},
         {"bis a time today",
-         employee(2, at(3, 14, 8, 7, 3), at(3, 14, 12)),
+         employee(2, at(3, 14, 8, 7, 3), at(3, 14, 12, 0, 3)),
          {},
          "Abwesend\r\nseit: 08:07:03\r\nbis: 14.03.2024 12:00"},
         {"bis a date",
-         employee(5, at(3, 11, 8), endOfDay(QDate(2024, 3, 22))),
+         employee(5, at(3, 11, 8), tied(endOfDay(QDate(2024, 3, 22)), at(3, 11, 8))),
          {},
          "Urlaub\r\nseit: 11.03.2024\r\nbis: 22.03.2024"},
         {"bis passed today",
@@ -155,6 +170,17 @@ TEST(ShownHintText, SeitThenBis) {
                   QString::fromUtf8(c.hint))
             << c.what;
     }
+}
+
+TEST(TiedUntil, CarriesTheSecondsOfItsStatus) {
+    EXPECT_EQ(tiedUntil(at(3, 14, 12, 30), at(3, 14, 9, 1, 42)), at(3, 14, 12, 30, 42));
+    EXPECT_EQ(tiedUntil(endOfDay(QDate(2024, 3, 22)), at(3, 14, 9, 1, 7)), at(3, 22, 23, 59, 7));
+    const EmployeeRow row =
+        employee(2, at(3, 14, 9, 1, 42), tiedUntil(at(3, 14, 12, 30), at(3, 14, 9, 1, 42)));
+    EXPECT_TRUE(statusBisApplies(row));
+    // Shown and lapsing to the minute chosen, not to the seconds that tie it.
+    EXPECT_EQ(shownStatus(catalogue, row, {}, now).until, at(3, 14, 12, 30));
+    EXPECT_TRUE(shownStatus(catalogue, row, {}, at(3, 14, 12, 30, 1)).untilPassed);
 }
 
 TEST(NeedsRedraw, OnStatusBisOrPlanButNotTheDayRule) {
@@ -263,7 +289,7 @@ std::vector<OverviewEmployee> staff() {
          QStringLiteral("+49 711 4711-12"),
          {}},
         {{3, QStringLiteral("Weiß"), QStringLiteral("Käthe"), 5, at(3, 11, 8),
-          endOfDay(QDate(2024, 3, 22))},
+          tied(endOfDay(QDate(2024, 3, 22)), at(3, 11, 8))},
          QStringLiteral("Vertrieb; Süd"),
          {},
          QStringLiteral("=HYPERLINK(\"x\")")},
@@ -277,7 +303,7 @@ TEST(Overview, RowsFollowTheBoard) {
     EXPECT_EQ(rows[1].status, QStringLiteral("Anwesend")); // yesterday's Abwesend lapsed
     EXPECT_FALSE(rows[1].since.isValid());
     EXPECT_EQ(rows[2].status, QStringLiteral("Urlaub"));
-    EXPECT_EQ(rows[2].until, endOfDay(QDate(2024, 3, 22)));
+    EXPECT_EQ(rows[2].until, at(3, 22, 23, 59));
     EXPECT_EQ(rows[2].since, at(3, 11, 8));
 }
 

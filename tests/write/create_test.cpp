@@ -80,7 +80,7 @@ TEST(CreateOffice, DemoOfficeAndRefusals) {
     const std::size_t lineEnd = staff.out.find('\n', weiss);
     const std::string line = staff.out.substr(weiss, lineEnd - weiss);
     EXPECT_NE(line.find(R"("StatusBis":")"), std::string::npos) << line;
-    EXPECT_NE(line.find(R"(23:59:59")"), std::string::npos) << line;
+    EXPECT_NE(line.find(R"( 23:59:)"), std::string::npos) << line;
 
     const auto before = testsupport::readAll(path.toStdString());
     Output again = runTool({"create", path, "--demo"});

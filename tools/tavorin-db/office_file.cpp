@@ -143,17 +143,20 @@ struct Employee {
     int untilInDays = -1; // StatusBis at the end of the day this many days ahead; -1: none
 };
 
-// 23:59:59 of the day `days` after `now`'s, as the program writes a "bis" date.
-jet::DateTime endOfDayAhead(jet::DateTime now, int days) {
+// 23:59 of the day `days` after `now`'s, with the seconds of `statusSince`: a "bis" date as the
+// program writes it, tied to its status by the seconds (board::tiedUntil), so that a status
+// another copy sets later does not inherit it.
+jet::DateTime endOfDayAhead(jet::DateTime now, int days, jet::DateTime statusSince) {
     jet::CivilTime t = jet::toCivil(jet::DateTime{now.days + days});
     t.hour = 23;
     t.minute = 59;
-    t.second = 59;
+    t.second = jet::toCivil(statusSince).second;
     return jet::fromCivil(t);
 }
 
 NamedValues employeeRow(const Employee& e, const std::u16string& password, jet::DateTime now) {
     auto text = [](const std::u16string& s) { return s.empty() ? Value{jet::Null{}} : Value{s}; };
+    const jet::DateTime since{now.days - e.hoursAgo / 24.0};
     return {
         {u"Nachname", e.nachname},
         {u"Vorname", e.vorname},
@@ -163,9 +166,9 @@ NamedValues employeeRow(const Employee& e, const std::u16string& password, jet::
         {u"Telefon", text(e.telefon)},
         {u"EMail", text(e.email)},
         {u"Passwort", digest(password)},
-        {u"StatusDateTime", jet::DateTime{now.days - e.hoursAgo / 24.0}},
+        {u"StatusDateTime", since},
         {u"StatusBis",
-         e.untilInDays < 0 ? Value{jet::Null{}} : Value{endOfDayAhead(now, e.untilInDays)}},
+         e.untilInDays < 0 ? Value{jet::Null{}} : Value{endOfDayAhead(now, e.untilInDays, since)}},
         {u"USERID", e.userId},
         {u"Status", e.status},
         {u"ADMIN", e.admin},
@@ -330,7 +333,7 @@ jet::Result<std::vector<DemoAccount>> createDemoOffice(const std::string& path, 
                        {{u"MAID", ids[4]},
                         {u"Status", std::int64_t{3}},
                         {u"Von", jet::DateTime{std::floor(now.days) + 3}},
-                        {u"Bis", endOfDayAhead(now, 7)},
+                        {u"Bis", endOfDayAhead(now, 7, jet::DateTime{59.0 / 86400.0})},
                         {u"Bemerkung", std::u16string(u"Urlaub an der Ostsee")}}));
         return Status::ok();
     });
