@@ -38,9 +38,9 @@ QTableWidgetItem* cell(const QString& text) {
 } // namespace
 
 AbsencePlannerDialog::AbsencePlannerDialog(AppContext& context, QWidget* parent)
-    : QDialog(parent), cmb_Mitarbeiter(new QComboBox(this)), cal_Monat(new QCalendarWidget(this)),
-      tbl_Abwesenheiten(new QTableWidget(this)), cmb_Status(new QComboBox(this)),
-      edt_Von(new QDateEdit(this)), edt_Bis(new QDateEdit(this)),
+    : ui::FormDialog(parent), cmb_Mitarbeiter(new QComboBox(this)),
+      cal_Monat(new QCalendarWidget(this)), tbl_Abwesenheiten(new QTableWidget(this)),
+      cmb_Status(new QComboBox(this)), edt_Von(new QDateEdit(this)), edt_Bis(new QDateEdit(this)),
       edt_Bemerkung(new QLineEdit(this)),
       btn_Eintragen(new QPushButton(QStringLiteral("&Eintragen"), this)),
       btn_Loeschen(new QPushButton(QStringLiteral("&Löschen"), this)),
@@ -102,6 +102,7 @@ AbsencePlannerDialog::AbsencePlannerDialog(AppContext& context, QWidget* parent)
     layout->addLayout(middle, 1);
     layout->addLayout(bottom);
     resize(760, 360);
+    setFirstControl(cmb_Status);
 
     connect(cmb_Mitarbeiter, &QComboBox::currentIndexChanged, this, [this] { reload(); });
     // A day clicked in the month becomes the beginning, and the end where it lay before it.

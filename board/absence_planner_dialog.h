@@ -2,7 +2,7 @@
 
 #include "board/board_rules.h"
 
-#include <QDialog>
+#include "ui/form_dialog.h"
 
 #include <vector>
 
@@ -20,7 +20,7 @@ struct AppContext;
 // "Abwesenheiten planen": a month view of one employee's planned absences, the list of those
 // still to come, and a form to add one (whole days from "von" to "bis") or remove the one
 // selected. Everybody plans his own; administrators and holders of MAErf choose the employee.
-class AbsencePlannerDialog : public QDialog {
+class AbsencePlannerDialog : public ui::FormDialog {
     Q_OBJECT
 
 public:

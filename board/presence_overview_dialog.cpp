@@ -85,7 +85,7 @@ void setUpTable(QTableWidget* table, const QStringList& headers) {
 } // namespace
 
 PresenceOverviewDialog::PresenceOverviewDialog(AppContext& context, QObject* timer, QWidget* parent)
-    : QDialog(parent), edt_Suche(new QLineEdit(this)), cmb_Status(new QComboBox(this)),
+    : ui::FormDialog(parent), edt_Suche(new QLineEdit(this)), cmb_Status(new QComboBox(this)),
       tbl_Uebersicht(new QTableWidget(this)),
       lbl_Geplant(new QLabel(QStringLiteral("Geplante Abwesenheiten:"), this)),
       tbl_Geplant(new QTableWidget(this)),
@@ -131,7 +131,8 @@ PresenceOverviewDialog::PresenceOverviewDialog(AppContext& context, QObject* tim
     layout->addWidget(lbl_Geplant);
     layout->addWidget(tbl_Geplant, 1);
     layout->addLayout(buttons);
-    resize(820, 520);
+    resize(900, 540);
+    setFirstControl(edt_Suche);
 
     fillStatusFilter();
     connect(edt_Suche, &QLineEdit::textChanged, this, &PresenceOverviewDialog::applyFilter);

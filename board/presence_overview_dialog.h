@@ -2,7 +2,7 @@
 
 #include "board/overview_rules.h"
 
-#include <QDialog>
+#include "ui/form_dialog.h"
 
 #include <vector>
 
@@ -20,7 +20,7 @@ struct AppContext;
 // Telefon and E-Mail, for the front desk; below them the planned absences still to come. Reads
 // through queries of its own, so an open dialog elsewhere keeps its rows. Refreshes on the board
 // timer while shown and on F5.
-class PresenceOverviewDialog : public QDialog {
+class PresenceOverviewDialog : public ui::FormDialog {
     Q_OBJECT
 
 public:

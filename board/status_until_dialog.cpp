@@ -17,7 +17,7 @@ namespace tavorin {
 
 StatusUntilDialog::StatusUntilDialog(StatusCatalogue catalogue, const platform::Clock& clock,
                                      QWidget* parent)
-    : QDialog(parent), cmb_Status(new QComboBox(this)),
+    : ui::FormDialog(parent), cmb_Status(new QComboBox(this)),
       rb_offen(new QRadioButton(QStringLiteral("&offen (ohne Ende)"), this)),
       rb_heute(new QRadioButton(QStringLiteral("&heute bis"), this)),
       edt_Uhrzeit(new QTimeEdit(this)),
@@ -41,6 +41,7 @@ StatusUntilDialog::StatusUntilDialog(StatusCatalogue catalogue, const platform::
     edt_Datum->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
     edt_Datum->setCalendarPopup(true);
     rb_offen->setChecked(true);
+    setFirstControl(cmb_Status);
 
     auto* choices = new QGridLayout;
     choices->addWidget(rb_offen, 0, 0, 1, 2);
@@ -67,7 +68,7 @@ StatusUntilDialog::StatusUntilDialog(StatusCatalogue catalogue, const platform::
     layout->addWidget(buttons);
 }
 
-void StatusUntilDialog::showEvent(QShowEvent* event) {
+void StatusUntilDialog::onShowing() {
     // Proposals from the moment of showing: the next full hour today, tomorrow as the date; the
     // signals would choose them, so they are set quietly.
     const QDateTime now = clock_.now();
@@ -76,7 +77,6 @@ void StatusUntilDialog::showEvent(QShowEvent* event) {
     edt_Uhrzeit->setTime(QTime(std::min(now.time().hour() + 1, 23), 0));
     edt_Datum->setMinimumDate(now.date());
     edt_Datum->setDate(now.date().addDays(1));
-    QDialog::showEvent(event);
 }
 
 void StatusUntilDialog::setStatus(int k) {

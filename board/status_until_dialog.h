@@ -3,7 +3,7 @@
 #include "board/board_rules.h"
 #include "core/status_entry.h"
 
-#include <QDialog>
+#include "ui/form_dialog.h"
 
 #include <optional>
 
@@ -22,7 +22,7 @@ namespace tavorin {
 // "Status bis …": a status with the time it holds until, open (as a plain status item sets it),
 // today until a time, or up to a date. Checks the choice with untilValue() and stays open with
 // the fields unchanged when it has passed.
-class StatusUntilDialog : public QDialog {
+class StatusUntilDialog : public ui::FormDialog {
     Q_OBJECT
 
 public:
@@ -49,7 +49,7 @@ public:
     QPushButton* const btn_abbrechen;
 
 protected:
-    void showEvent(QShowEvent* event) override;
+    void onShowing() override;
 
 private:
     board::UntilChoice choice() const;
