@@ -5,6 +5,13 @@
 
 #include <QProcess>
 
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
 namespace writetest {
 namespace {
 
@@ -93,6 +100,82 @@ TEST(ToolWrites, BadInputChangesNothing) {
         EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
         EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
         EXPECT_TRUE(testsupport::readAll(path) == before) << c.args.join(' ').toStdString();
+    }
+}
+
+// Runs the tool with arguments as raw bytes (QProcess would pass them through QString, which
+// cannot hold malformed UTF-8); returns the exit code and what it printed on stderr.
+ToolRun toolWithBytes(const std::vector<std::string>& args) {
+    std::vector<std::string> all = {TAVORIN_DB_PATH};
+    all.insert(all.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (auto& a : all)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    int err[2];
+    if (pipe(err) != 0)
+        return {};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, err[1], 2);
+    posix_spawn_file_actions_addclose(&actions, err[0]);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(err[1]);
+    ToolRun run;
+    char buffer[4096];
+    for (ssize_t n; spawned == 0 && (n = read(err[0], buffer, sizeof buffer)) > 0;)
+        run.err.append(buffer, static_cast<std::size_t>(n));
+    close(err[0]);
+    int status = 0;
+    if (spawned == 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status))
+        run.exitCode = WEXITSTATUS(status);
+    return run;
+}
+
+// Text that is not what it seems is refused with the place where it goes wrong: overlong forms
+// (C0 A7 would otherwise become a quote), surrogates, stray bytes, NUL in text values.
+TEST(ToolWrites, RefusesMalformedText) {
+    REQUIRE_FIXTURE(source, "tavdata-reference/Tavdata.mdb");
+    TempFolder folder;
+    const std::string path = copyFile(source, folder, "malformed.mdb");
+    const auto before = testsupport::readAll(path);
+    struct Case {
+        std::vector<std::string> args;
+        const char* message;
+    };
+    const Case cases[] = {
+        {{"insert", path, "Stati", "{\"Bezeichnung\": \"a\xC0\xA7\"}"},
+         "at character 19: not valid UTF-8"},
+        {{"insert", path, "Stati", "{\"Bezeichnung\": \"\xE0\x80\xA7\"}"},
+         "at character 18: not valid UTF-8"},
+        {{"insert", path, "Stati", "{\"Bezeichnung\": \"\xED\xA0\x80\"}"},
+         "at character 18: not valid UTF-8"},
+        {{"insert", path, "Stati", "{\"Bezeichnung\": \"ok\xFF\"}"},
+         "at character 20: not valid UTF-8"},
+        {{"insert", path, "Stati", "{\"Bezeichnung\": \"\xF4\x90\x80\x80\"}"},
+         "at character 18: not valid UTF-8"},
+        {{"insert", path, "Stati", R"({"Bezeichnung": "x\uD800"})"}, "lone surrogate"},
+        {{"insert", path, "Stati", R"({"Bezeichnung": "x\uDC00\uD800"})"}, "lone surrogate"},
+        {{"update", path, "Stati", "1", R"({"Bezeichnung": "a\u0000b"})"},
+         "NUL character (U+0000) at character 2"},
+        {{"insert", path, "Nachrichten", R"({"MAID": 1, "Nachricht": "\u0000"})"},
+         "column Nachricht: the text holds a NUL character (U+0000) at character 1"},
+        {{"exec", path, "Delete From Stati Where Bezeichnung = 'x\xC0\xA7 Or ID <> 0"},
+         "the statement is not valid UTF-8 at byte 41"},
+        {{"query", path, "Select * From Stati Where Bezeichnung = '\xED\xBF\xBF'"},
+         "the statement is not valid UTF-8 at byte 42"},
+        {{"export", path, "Sta\xC3"}, "the table name is not valid UTF-8 at byte 4"},
+        {{"delete", path, "\x80Stati", "1"}, "the table name is not valid UTF-8 at byte 1"},
+    };
+    for (const auto& c : cases) {
+        ToolRun run = toolWithBytes(c.args);
+        EXPECT_EQ(run.exitCode, 1) << c.args[0] << " " << c.args.back();
+        EXPECT_EQ(run.err.rfind("tavorin-db: ", 0), 0u) << run.err;
+        EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+        EXPECT_TRUE(testsupport::readAll(path) == before) << c.args.back();
     }
 }
 

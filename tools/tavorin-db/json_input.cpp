@@ -357,8 +357,13 @@ jet::Result<jet::Value> convert(const jet::Column& c, const JsonScalar& v) {
     case ColumnType::Text:
     case ColumnType::Memo:
         if (const auto* s = std::get_if<std::string>(&v)) {
-            jet::Value text{std::in_place_type<std::u16string>, jet::fromUtf8(*s)};
-            return text;
+            std::u16string text = jet::fromUtf8(*s);
+            // Other readers end the text at a NUL, so what they show would not be what is stored.
+            if (std::size_t nul = text.find(u'\0'); nul != std::u16string::npos)
+                return Status::badValue("column " + jet::toUtf8(c.name) +
+                                        ": the text holds a NUL character (U+0000) at character " +
+                                        std::to_string(nul + 1));
+            return jet::Value{std::move(text)};
         }
         return wrongForm(c, "text");
     case ColumnType::Binary:
@@ -403,7 +408,18 @@ jet::Result<jet::Value> convert(const jet::Column& c, const JsonScalar& v) {
 
 jet::Result<std::vector<std::pair<std::string, JsonScalar>>>
 parseJsonObject(const std::string& text) {
+    // Checked before parsing: a lenient decoder would turn C0 A7 into a quote and stray bytes
+    // into U+FFFD, storing what nobody typed.
+    if (std::size_t bad = jet::invalidUtf8At(text); bad != std::string_view::npos)
+        return Status::badValue("invalid JSON at character " + std::to_string(bad + 1) +
+                                ": not valid UTF-8");
     return Parser(text).object();
+}
+
+jet::Result<std::u16string> decodeArgument(const std::string& text, const std::string& what) {
+    if (std::size_t bad = jet::invalidUtf8At(text); bad != std::string_view::npos)
+        return Status::badValue(what + " is not valid UTF-8 at byte " + std::to_string(bad + 1));
+    return jet::fromUtf8(text);
 }
 
 jet::Result<jet::Bytes> decodeBase64(const std::string& text) {

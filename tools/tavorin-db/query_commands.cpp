@@ -1,6 +1,7 @@
 #include "tools/tavorin-db/query_commands.h"
 
 #include "db/statement_executor.h"
+#include "tools/tavorin-db/json_input.h"
 #include "tools/tavorin-db/json_output.h"
 
 #include <cstdio>
@@ -11,8 +12,9 @@ jet::Status cmdQuery(const std::vector<std::string>& args) {
     if (args.size() != 2)
         return jet::Status::syntax("query takes FILE and SQL");
     // Refused statements never reach the file.
+    JET_ASSIGN(std::u16string text, decodeArgument(args[1], "the statement"));
     JET_ASSIGN(sql::Statement statement,
-               tavorin::db::prepareStatement(jet::fromUtf8(args[1]), sql::Statement::Kind::Select));
+               tavorin::db::prepareStatement(text, sql::Statement::Kind::Select));
     JET_ASSIGN(auto db, jet::Database::open(args[0], jet::OpenMode::ReadOnly));
     JET_ASSIGN(tavorin::db::SelectResult result, tavorin::db::runSelect(*db, statement));
     std::string out;
@@ -30,8 +32,9 @@ jet::Status cmdQuery(const std::vector<std::string>& args) {
 jet::Status cmdExec(const std::vector<std::string>& args) {
     if (args.size() != 2)
         return jet::Status::syntax("exec takes FILE and SQL");
+    JET_ASSIGN(std::u16string text, decodeArgument(args[1], "the statement"));
     JET_ASSIGN(sql::Statement statement,
-               tavorin::db::prepareStatement(jet::fromUtf8(args[1]), sql::Statement::Kind::Delete));
+               tavorin::db::prepareStatement(text, sql::Statement::Kind::Delete));
     JET_ASSIGN(auto db, jet::Database::open(args[0], jet::OpenMode::ReadWrite));
     JET_ASSIGN(std::size_t deleted, tavorin::db::runDelete(*db, statement));
     std::printf("%zu\n", deleted);
