@@ -416,12 +416,6 @@ parseJsonObject(const std::string& text) {
     return Parser(text).object();
 }
 
-jet::Result<std::u16string> decodeArgument(const std::string& text, const std::string& what) {
-    if (std::size_t bad = jet::invalidUtf8At(text); bad != std::string_view::npos)
-        return Status::badValue(what + " is not valid UTF-8 at byte " + std::to_string(bad + 1));
-    return jet::fromUtf8(text);
-}
-
 jet::Result<jet::Bytes> decodeBase64(const std::string& text) {
     auto value = [](char c) -> int {
         if (c >= 'A' && c <= 'Z')

@@ -29,8 +29,4 @@ toColumnValues(const jet::TableDef& def,
 
 jet::Result<jet::Bytes> decodeBase64(const std::string& text);
 
-// Text from the command line (a statement, a table name, a sign-in name): refused unless it is
-// valid UTF-8, with the byte where it stops being so; `what` names it in the message.
-jet::Result<std::u16string> decodeArgument(const std::string& text, const std::string& what);
-
 } // namespace tool

@@ -1,12 +1,18 @@
-#include "tools/tavorin-db/query_commands.h"
+#include "db/query/query_commands.h"
 
-#include "db/statement_executor.h"
-#include "tools/tavorin-db/json_input.h"
-#include "tools/tavorin-db/json_output.h"
+#include "db/jet/value.h"
+#include "db/query/json_output.h"
+#include "db/query/statement_executor.h"
 
 #include <cstdio>
 
 namespace tool {
+
+jet::Result<std::u16string> decodeArgument(const std::string& text, const std::string& what) {
+    if (std::size_t bad = jet::invalidUtf8At(text); bad != std::string_view::npos)
+        return jet::Status::badValue(what + " is not valid UTF-8 at byte " + std::to_string(bad + 1));
+    return jet::fromUtf8(text);
+}
 
 jet::Status cmdQuery(const std::vector<std::string>& args) {
     if (args.size() != 2)
