@@ -295,8 +295,8 @@ Status freePage(Transaction& txn, std::uint32_t page, RowPointer ownerMap,
     if (!ownerMap.isNull()) {
         // A page its owner's map does not list may belong to something else: it stays as it is
         // and in use (a lost page costs 4 KB, a page given away twice costs a table).
-        JET_ASSIGN(std::vector<std::uint32_t> owned, readUsageMap(txn, ownerMap));
-        if (!std::binary_search(owned.begin(), owned.end(), page))
+        JET_ASSIGN(bool listed, usageMapContains(txn, ownerMap, page));
+        if (!listed)
             return Status::ok();
     }
     JET_TRY(removeFromUsageMap(txn, ownerMap, page));

@@ -25,7 +25,7 @@ constexpr std::size_t kInlineLongValueLimit = 64;
 constexpr std::size_t kSingleLongValueLimit = 4076;
 constexpr std::size_t kChainChunk = 4072;
 // How many pages with free space an insert looks at before it takes a new page.
-constexpr int kCandidatePages = 4;
+constexpr std::size_t kCandidatePages = 4;
 
 std::string tableContext(const Transaction& txn, const TableDef& def) {
     return txn.fileName() + ": " + def.displayName();
@@ -65,9 +65,8 @@ Result<std::uint32_t> pageWithRoom(Transaction& txn, RowPointer freeMap, std::ui
                                    std::size_t length) {
     if (freeMap.isNull())
         return std::uint32_t{0};
-    JET_ASSIGN(std::vector<std::uint32_t> pages, usageMapPages(txn, freeMap));
-    int looked = 0;
-    for (auto it = pages.rbegin(); it != pages.rend() && looked < kCandidatePages; ++it, ++looked) {
+    JET_ASSIGN(std::vector<std::uint32_t> pages, readUsageMapTail(txn, freeMap, kCandidatePages));
+    for (auto it = pages.begin(); it != pages.end(); ++it) {
         JET_ASSIGN(PageRef page, txn.page(*it));
         if ((*page)[0] != kPageData || u32(page->data() + kDataOwner) != owner)
             continue;
@@ -162,12 +161,6 @@ Status freeLongValue(Transaction& txn, const TableDef& def, const Column& column
         owned = maps->owned;
         free = maps->free;
     }
-    // Only pages of the column's own map go into its free-space map: a pointer into a page the
-    // column does not own must not make another column write into that page.
-    std::vector<std::uint32_t> ownedPages;
-    if (!free.isNull()) {
-        JET_ASSIGN(ownedPages, usageMapPages(txn, owned));
-    }
     const std::size_t length = u24(field.data());
     RowPointer where = rowPointer(field.data() + 4);
     const bool chain = field[3] == kLongValueChain;
@@ -181,7 +174,10 @@ Status freeLongValue(Transaction& txn, const TableDef& def, const Column& column
         collected += chain ? row.size() - std::min<std::size_t>(row.size(), 4) : row.size();
         JET_ASSIGN(PageData * writable, txn.modify(where.page));
         JET_TRY(releaseLongValueRow(*writable, where.page, where.row, txn.fileName()));
-        if (std::binary_search(ownedPages.begin(), ownedPages.end(), where.page))
+        // Only pages of the column's own map go into its free-space map: a pointer into a page
+        // the column does not own must not make the column write into that page.
+        JET_ASSIGN(bool owns, usageMapContains(txn, owned, where.page));
+        if (owns)
             JET_TRY(addToUsageMap(txn, free, where.page));
         if (!chain || collected >= length)
             break;
