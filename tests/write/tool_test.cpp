@@ -92,6 +92,11 @@ TEST(ToolWrites, BadInputChangesNothing) {
         {{"update", file, "MSysObjects", "2", R"({"Name": "Fremd"})"}, "is a system table"},
         {{"delete", file, "msysobjects", "2"}, "is a system table"},
         {{"exec", file, "Delete From MSysObjects Where Id <> 0"}, "is a system table"},
+        // Refused as such even when no row matches or a column is unknown.
+        {{"exec", file, "Delete From MSysACEs Where ObjectId = -1"}, "is a system table"},
+        {{"delete", file, "MSysACEs", "99999"}, "is a system table"},
+        {{"update", file, "MSysQueries", "99999", R"({"Gibtsnicht": 1})"}, "is a system table"},
+        {{"insert", file, "MSysRelationships", R"({"Gibtsnicht": 1})"}, "is a system table"},
     };
     for (const auto& c : cases) {
         ToolRun run = tool(c.args);

@@ -225,9 +225,10 @@ jet::Status cmdInsert(const Args& args) {
     std::optional<std::int64_t> newId;
     JET_TRY(db->write([&](jet::WriteContext& context) -> jet::Status {
         JET_ASSIGN(jet::TableDef * table, context.table(tableName));
+        jet::TableWriter writer(context.transaction(), *table);
+        JET_TRY(writer.checkWritable());
         JET_ASSIGN(jet::ColumnValues values, tool::toColumnValues(*table, object));
         JET_TRY(tool::checkSignInName(context.transaction(), *table, values, std::nullopt));
-        jet::TableWriter writer(context.transaction(), *table);
         JET_TRY(writer.insert(values, &newId));
         if (!newId)
             if (const jet::Column* id = table->column(u"ID"))
@@ -249,10 +250,11 @@ jet::Status cmdUpdate(const Args& args) {
     JET_TRY(openDatabase(args[0], db, jet::OpenMode::ReadWrite));
     return db->write([&](jet::WriteContext& context) -> jet::Status {
         JET_ASSIGN(jet::TableDef * table, context.table(tableName));
+        jet::TableWriter writer(context.transaction(), *table);
+        JET_TRY(writer.checkWritable());
         JET_ASSIGN(jet::ColumnValues values, tool::toColumnValues(*table, object));
         JET_ASSIGN(auto where, rowById(context, *table, id));
         JET_TRY(tool::checkSignInName(context.transaction(), *table, values, id));
-        jet::TableWriter writer(context.transaction(), *table);
         return writer.update(where, values);
     });
 }
@@ -264,8 +266,9 @@ jet::Status cmdDelete(const Args& args) {
     JET_TRY(openDatabase(args[0], db, jet::OpenMode::ReadWrite));
     return db->write([&](jet::WriteContext& context) -> jet::Status {
         JET_ASSIGN(jet::TableDef * table, context.table(tableName));
-        JET_ASSIGN(auto where, rowById(context, *table, id));
         jet::TableWriter writer(context.transaction(), *table);
+        JET_TRY(writer.checkWritable());
+        JET_ASSIGN(auto where, rowById(context, *table, id));
         return writer.remove(where);
     });
 }
