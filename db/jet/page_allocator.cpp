@@ -233,9 +233,8 @@ Result<std::vector<std::uint32_t>> claimedPages(Transaction& txn) {
 // agrees with the file again. Whatever cannot be verified means: no page, append one.
 Result<std::uint32_t> findFreePage(Transaction& txn) {
     JET_ASSIGN(std::vector<std::uint32_t> free, readUsageMap(txn, kGlobalMap, true));
-    std::erase_if(free, [&](std::uint32_t page) {
-        return page <= kCatalogPage || page >= txn.pageCount();
-    });
+    std::erase_if(
+        free, [&](std::uint32_t page) { return page <= kCatalogPage || page >= txn.pageCount(); });
     if (free.empty())
         return std::uint32_t{0};
     auto claimed = claimedPages(txn);

@@ -10,7 +10,8 @@ namespace tool {
 
 jet::Result<std::u16string> decodeArgument(const std::string& text, const std::string& what) {
     if (std::size_t bad = jet::invalidUtf8At(text); bad != std::string_view::npos)
-        return jet::Status::badValue(what + " is not valid UTF-8 at byte " + std::to_string(bad + 1));
+        return jet::Status::badValue(what + " is not valid UTF-8 at byte " +
+                                     std::to_string(bad + 1));
     return jet::fromUtf8(text);
 }
 

@@ -364,7 +364,7 @@ TEST(JetCheck, DamagedValueMessagesKeepTheirSeparators) {
     const std::function<void(Image&)> damages[] = {
         [&](Image& b) { b[slotOffset(first.page, first.row) + 1] |= 0xC0; }, // fragment deleted
         [&](Image& b) { b[first.page * kPage] = format::kPageIndexLeaf; },   // not a data page
-        [&](Image& b) { format::putU32(b.data() + rowStart(b, first), 0); },  // chain cut short
+        [&](Image& b) { format::putU32(b.data() + rowStart(b, first), 0); }, // chain cut short
     };
     for (const auto& damage : damages) {
         Image copy = bytes;

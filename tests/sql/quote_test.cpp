@@ -53,15 +53,13 @@ TEST_P(QuoteRefusalTest, RefusesWhatItCannotQuoteSafely) {
         << quoted.status().message();
 }
 
-INSTANTIATE_TEST_SUITE_P(Bytes, QuoteRefusalTest,
-                         testing::Values(Malformed{"x\xC0\xA7 or 1=1", 2},
-                                         Malformed{"ab\xE0\x80\xA7", 3},
-                                         Malformed{"\xF0\x80\x80\xA7", 1},
-                                         Malformed{"a\xED\xA0\x80", 2}, // a surrogate
-                                         Malformed{"\xF4\x90\x80\x80", 1}, // beyond U+10FFFF
-                                         Malformed{"ok\xFF", 3}, Malformed{"\x80", 1},
-                                         Malformed{"cut\xC3", 4},
-                                         Malformed{std::string("nul\0x", 5), 4}));
+INSTANTIATE_TEST_SUITE_P(
+    Bytes, QuoteRefusalTest,
+    testing::Values(Malformed{"x\xC0\xA7 or 1=1", 2}, Malformed{"ab\xE0\x80\xA7", 3},
+                    Malformed{"\xF0\x80\x80\xA7", 1}, Malformed{"a\xED\xA0\x80", 2}, // a surrogate
+                    Malformed{"\xF4\x90\x80\x80", 1}, // beyond U+10FFFF
+                    Malformed{"ok\xFF", 3}, Malformed{"\x80", 1}, Malformed{"cut\xC3", 4},
+                    Malformed{std::string("nul\0x", 5), 4}));
 
 INSTANTIATE_TEST_SUITE_P(Names, QuoteRoundTripTest,
                          testing::Values(u"jmueller", u"", u"O'Brien", u"'", u"''", u"x' or '1'='1",

@@ -14,11 +14,14 @@ namespace {
 
 using namespace jet::format;
 
-std::vector<std::uint8_t> readFile(const std::string& path) { return testsupport::readAll(path); }
+std::vector<std::uint8_t> readFile(const std::string& path) {
+    return testsupport::readAll(path);
+}
 
 void writeFile(const std::string& path, const std::vector<std::uint8_t>& bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
 }
 
 // Where the bytes of the global map row lie in the file.

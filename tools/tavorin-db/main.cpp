@@ -30,18 +30,19 @@ namespace {
 
 using Args = std::vector<std::string>;
 
-const char kUsage[] = "usage:\n"
-                      "  tavorin-db tables FILE\n"
-                      "  tavorin-db schema FILE TABLE\n"
-                      "  tavorin-db export FILE TABLE\n"
-                      "  tavorin-db insert FILE TABLE JSON\n"
-                      "  tavorin-db update FILE TABLE ID JSON\n"
-                      "  tavorin-db delete FILE TABLE ID\n"
-                      "  tavorin-db query FILE SQL\n"
-                      "  tavorin-db exec FILE SQL\n"
-                      "  tavorin-db check FILE\n"
-                      "  tavorin-db create FILE --admin USERID   (password read from standard input)\n"
-                      "  tavorin-db create FILE --demo\n";
+const char kUsage[] =
+    "usage:\n"
+    "  tavorin-db tables FILE\n"
+    "  tavorin-db schema FILE TABLE\n"
+    "  tavorin-db export FILE TABLE\n"
+    "  tavorin-db insert FILE TABLE JSON\n"
+    "  tavorin-db update FILE TABLE ID JSON\n"
+    "  tavorin-db delete FILE TABLE ID\n"
+    "  tavorin-db query FILE SQL\n"
+    "  tavorin-db exec FILE SQL\n"
+    "  tavorin-db check FILE\n"
+    "  tavorin-db create FILE --admin USERID   (password read from standard input)\n"
+    "  tavorin-db create FILE --demo\n";
 
 struct Failure {
     std::string message;
