@@ -60,16 +60,26 @@ Status patchU32(Transaction& txn, TableDef& def, std::size_t offset, std::uint32
 }
 
 // Finds a page among those a free-space map lists that can take `length` more bytes; pages that
-// turn out full are dropped from the map, as Jet does lazily.
-Result<std::uint32_t> pageWithRoom(Transaction& txn, RowPointer freeMap, std::uint32_t owner,
-                                   std::size_t length) {
+// turn out full are dropped from the map, as Jet does lazily. A listed page is taken only when it
+// is a data page of the right owner and the owned map lists it too: a row on a page outside the
+// owned map is never found by a scan, and long-value pages of all columns share one owner.
+Result<std::uint32_t> pageWithRoom(Transaction& txn, RowPointer ownedMap, RowPointer freeMap,
+                                   std::uint32_t owner, std::size_t length) {
     if (freeMap.isNull())
         return std::uint32_t{0};
     JET_ASSIGN(std::vector<std::uint32_t> pages, readUsageMapTail(txn, freeMap, kCandidatePages));
     for (auto it = pages.begin(); it != pages.end(); ++it) {
         JET_ASSIGN(PageRef page, txn.page(*it));
-        if ((*page)[0] != kPageData || u32(page->data() + kDataOwner) != owner)
+        bool usable = (*page)[0] == kPageData && u32(page->data() + kDataOwner) == owner;
+        if (usable) {
+            JET_ASSIGN(usable, usageMapContains(txn, ownedMap, *it));
+        }
+        if (!usable) {
+            // A wrong entry: dropping it costs nothing (the map is only a hint) and keeps it from
+            // taking a candidate's place at every insert.
+            JET_TRY(removeFromUsageMap(txn, freeMap, *it));
             continue;
+        }
         if (rowFits(*page, length))
             return *it;
         if (dataPageFreeSpace(*page) < 64)
@@ -93,7 +103,7 @@ Result<RowPointer> placeRow(Transaction& txn, RowPointer ownedMap, RowPointer fr
                             std::uint16_t flags, bool freshPage = false) {
     std::uint32_t number = 0;
     if (!freshPage) {
-        JET_ASSIGN(number, pageWithRoom(txn, freeMap, owner, row.size()));
+        JET_ASSIGN(number, pageWithRoom(txn, ownedMap, freeMap, owner, row.size()));
     }
     if (number == 0) {
         JET_ASSIGN(number, newDataPage(txn, ownedMap, freeMap, owner));

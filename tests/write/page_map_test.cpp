@@ -3,6 +3,7 @@
 // shape (an inline map whose window starts far into the file) must check out as sound.
 
 #include "db/jet/data_page.h"
+#include "db/jet/page_allocator.h"
 #include "db/jet/usage_map.h"
 #include "tests/write/write_support.h"
 #include "tools/tavorin-db/office_file.h"
@@ -39,7 +40,7 @@ MapRowPlace globalMapRow(const std::vector<std::uint8_t>& file) {
     return {kPageSize + static_cast<std::size_t>(row->data() - page.data()), row->size()};
 }
 
-// Every page a table owns by its definition: TDEF chain, data pages, index pages.
+// Every page a table owns by its definition: TDEF chain, data, index and long-value pages.
 std::vector<std::uint32_t> pagesOf(Database& db, const std::string& table) {
     std::vector<std::uint32_t> pages;
     auto def = db.table(table);
@@ -56,6 +57,8 @@ std::vector<std::uint32_t> pagesOf(Database& db, const std::string& table) {
     add((*def)->ownedMap);
     for (const auto& index : (*def)->realIndexes)
         add(index.usageMap);
+    for (const auto& maps : (*def)->longValueMaps)
+        add(maps.owned);
     return pages;
 }
 
@@ -112,7 +115,9 @@ TEST_P(WrongFreeBits, LivePagesMarkedFreeAreNeverReused) {
         auto made = tool::createDemoOffice(path, tool::localNow());
         ASSERT_TRUE(made) << made.status().message();
     }
-    const std::vector<std::string> kept = {"Mitarbeiter", "Stati", "MAAnzeige"};
+    // Nachrichten is the table written to: its own data, index and long-value pages are as much
+    // at risk as those of the others.
+    const std::vector<std::string> kept = {"Mitarbeiter", "Stati", "MAAnzeige", "Nachrichten"};
     const auto before = readTables(path, kept);
     std::vector<std::uint32_t> live;
     {
@@ -125,7 +130,7 @@ TEST_P(WrongFreeBits, LivePagesMarkedFreeAreNeverReused) {
     }
     ASSERT_FALSE(live.empty());
 
-    // Every page of three tables is marked free: one flipped bit each.
+    // Every page of every table is marked free: one flipped bit each.
     auto bytes = readFile(path);
     const MapRowPlace map = globalMapRow(bytes);
     ASSERT_GE(map.length, 5u);
@@ -152,10 +157,18 @@ TEST_P(WrongFreeBits, LivePagesMarkedFreeAreNeverReused) {
 
     addMessages(path);
 
+    // The other tables are as they were; Nachrichten holds its old rows, unchanged, and the new.
     const auto after = readTables(path, kept);
     for (const auto& t : kept) {
-        EXPECT_EQ(after.at(t).size(), before.at(t).size()) << t;
-        EXPECT_TRUE(after.at(t) == before.at(t)) << t << " changed";
+        const Model& was = before.at(t);
+        const Model& is = after.at(t);
+        EXPECT_EQ(is.size(), was.size() + (t == "Nachrichten" ? 40 : 0)) << t;
+        for (const auto& [place, row] : was) {
+            auto found = is.find(place);
+            EXPECT_TRUE(found != is.end() && found->second == row)
+                << t << ": the row at page " << place.page << ", row " << int(place.row)
+                << " is lost or changed";
+        }
     }
     // The writer set the wrong bits right on its way, so the file checks out again.
     expectSoundFile(path);
@@ -164,6 +177,70 @@ TEST_P(WrongFreeBits, LivePagesMarkedFreeAreNeverReused) {
 INSTANTIATE_TEST_SUITE_P(Files, WrongFreeBits,
                          ::testing::Values(FlipCase{"ReferenceFile", true},
                                            FlipCase{"EngineMade", false}),
+                         [](const auto& param) { return std::string(param.param.name); });
+
+// A free-space map that lists a page its owned map does not (another writer's fault): a data row
+// put there would be found by no scan, a long value there would sit outside its column's map.
+// The writer leaves such a page alone and takes one of its own maps or a new one.
+struct StrayCase {
+    const char* name;
+    bool longValues; // the memo column's maps, else the table's
+};
+
+class StrayFreeSpaceEntry : public ::testing::TestWithParam<StrayCase> {};
+
+TEST_P(StrayFreeSpaceEntry, IsNeverWrittenInto) {
+    TempFolder folder;
+    const std::string path = folder.file("stray.mdb");
+    auto made = tool::createDemoOffice(path, tool::localNow());
+    ASSERT_TRUE(made) << made.status().message();
+    std::uint32_t stray = 0;
+    {
+        auto db = openWritable(path);
+        ASSERT_TRUE(db);
+        Status status = db->write([&](WriteContext& context) -> Status {
+            JET_ASSIGN(TableDef * table, context.table(u"Nachrichten"));
+            Transaction& txn = context.transaction();
+            RowPointer freeMap = table->freeMap;
+            std::uint32_t owner = table->page;
+            if (GetParam().longValues) {
+                const LongValueMaps* maps =
+                    table->longValueMapsFor(table->column(u"Nachricht")->number);
+                if (!maps)
+                    return Status::notFound("Nachricht has no long-value maps");
+                freeMap = maps->free;
+                owner = kLvalSignature;
+            }
+            JET_ASSIGN(stray, allocatePage(txn, {}));
+            JET_ASSIGN(PageData * page, txn.modify(stray));
+            initDataPage(*page, owner);
+            return addToUsageMap(txn, freeMap, stray);
+        });
+        ASSERT_TRUE(status) << status.message();
+    }
+    const std::size_t before = readTables(path, {"Nachrichten"}).at("Nachrichten").size();
+
+    addMessages(path);
+
+    const auto bytes = readFile(path);
+    EXPECT_EQ(u16(bytes.data() + stray * kPageSize + kDataRowCount), 0u)
+        << "a row went onto the page";
+    EXPECT_EQ(readTables(path, {"Nachrichten"}).at("Nachrichten").size(), before + 40);
+    // The writer dropped the wrong entry; the check finds nothing but the stray page itself,
+    // which nothing uses.
+    auto db = Database::open(path);
+    ASSERT_TRUE(db) << db.status().message();
+    auto report = checkDatabase(**db);
+    ASSERT_TRUE(report) << report.status().message();
+    const std::string name = "page " + std::to_string(stray) + " ";
+    EXPECT_FALSE(report->problems.empty());
+    for (const auto& p : report->problems)
+        EXPECT_NE(p.find(name), std::string::npos) << p;
+}
+
+INSTANTIATE_TEST_SUITE_P(Maps, StrayFreeSpaceEntry,
+                         ::testing::Values(StrayCase{"TableRows", false},
+                                           StrayCase{"LongValues", true}),
                          [](const auto& param) { return std::string(param.param.name); });
 
 // Another writer keeps the global map inline and moves its window forward as the file grows:
