@@ -8,6 +8,8 @@
 #include "tests/write/write_support.h"
 #include "tools/tavorin-db/office_file.h"
 
+#include <QProcess>
+
 #include <fstream>
 
 namespace writetest {
@@ -153,6 +155,13 @@ TEST_P(WrongFreeBits, LivePagesMarkedFreeAreNeverReused) {
         for (const auto& p : report->problems)
             named += p.find("the database-wide map marks it free") != std::string::npos;
         EXPECT_EQ(named, std::set<std::uint32_t>(live.begin(), live.end()).size());
+
+        // So does the tool, and it fails.
+        QProcess check;
+        check.start(QStringLiteral(TAVORIN_DB_PATH), {"check", QString::fromStdString(path)});
+        ASSERT_TRUE(check.waitForFinished(60000));
+        EXPECT_EQ(check.exitCode(), 1);
+        EXPECT_TRUE(check.readAllStandardOutput().contains("the database-wide map marks it free"));
     }
 
     addMessages(path);
@@ -236,6 +245,18 @@ TEST_P(StrayFreeSpaceEntry, IsNeverWrittenInto) {
     EXPECT_FALSE(report->problems.empty());
     for (const auto& p : report->problems)
         EXPECT_NE(p.find(name), std::string::npos) << p;
+    db->reset();
+
+    // Once the stray page is given back, the file is sound and every reader agrees.
+    {
+        auto writable = openWritable(path);
+        ASSERT_TRUE(writable);
+        Status status = writable->write([&](WriteContext& context) -> Status {
+            return freePage(context.transaction(), stray, {});
+        });
+        ASSERT_TRUE(status) << status.message();
+    }
+    expectSoundFile(path);
 }
 
 INSTANTIATE_TEST_SUITE_P(Maps, StrayFreeSpaceEntry,
