@@ -184,6 +184,34 @@ TEST(ToolWrites, RefusesMalformedText) {
     }
 }
 
+// On a file our own create makes, no system table takes a row change of any kind, whatever the
+// letter case of its name, and the file stays byte for byte as it was.
+TEST(ToolWrites, RefusesEveryWriteToASystemTable) {
+    TempFolder folder;
+    const QString file = QString::fromStdString(folder.file("system.mdb"));
+    ASSERT_EQ(tool({"create", file, "--demo"}).exitCode, 0);
+    const auto before = testsupport::readAll(file.toStdString());
+    for (const QString table :
+         {"MSysObjects", "MSysACEs", "MSysQueries", "MSysRelationships", "msysobjects"}) {
+        const QStringList writes[] = {
+            {"insert", file, table, "{}"},
+            {"update", file, table, "1", "{}"},
+            {"delete", file, table, "1"},
+            {"exec", file, "Delete From " + table + " Where Flags <> 12345"},
+        };
+        for (const QStringList& args : writes) {
+            ToolRun run = tool(args);
+            EXPECT_EQ(run.exitCode, 1) << args.join(' ').toStdString();
+            EXPECT_NE(run.err.find("is a system table; its rows cannot be inserted, changed or "
+                                   "deleted"),
+                      std::string::npos)
+                << args.join(' ').toStdString() << ": " << run.err;
+        }
+    }
+    EXPECT_TRUE(testsupport::readAll(file.toStdString()) == before);
+    expectSoundFile(file.toStdString());
+}
+
 // A sign-in name that differs from another employee's only in letter case would lock one of them
 // out of the sign-in, so the tool refuses it as the employee editor does.
 TEST(ToolWrites, RefusesASignInNameAnotherEmployeeHolds) {
