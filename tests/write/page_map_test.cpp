@@ -266,25 +266,45 @@ INSTANTIATE_TEST_SUITE_P(Maps, StrayFreeSpaceEntry,
 
 // Another writer keeps the global map inline and moves its window forward as the file grows:
 // pages before the start page are simply not free.
-class InlineMapWindow : public ::testing::TestWithParam<std::uint32_t> {};
+struct WindowCase {
+    bool fixture; // a copy of the reference file, else a demo office made by our own create
+    std::uint32_t start;
+};
+
+class InlineMapWindow : public ::testing::TestWithParam<WindowCase> {};
 
 TEST_P(InlineMapWindow, ChecksOutAndTakesWrites) {
     TempFolder folder;
-    const std::string path = folder.file("window.mdb");
-    auto made = tool::createDemoOffice(path, tool::localNow());
-    ASSERT_TRUE(made) << made.status().message();
+    std::string path;
+    if (GetParam().fixture) {
+        REQUIRE_FIXTURE(source, "tavdata-reference/Tavdata.mdb");
+        path = copyFile(source, folder, "window.mdb");
+    } else {
+        path = folder.file("window.mdb");
+        auto made = tool::createDemoOffice(path, tool::localNow());
+        ASSERT_TRUE(made) << made.status().message();
+    }
+    std::set<std::uint32_t> free;
+    {
+        auto db = Database::open(path);
+        ASSERT_TRUE(db) << db.status().message();
+        auto listed = readUsageMap((*db)->pager(), {1, 0}, true);
+        ASSERT_TRUE(listed) << listed.status().message();
+        free.insert(listed->begin(), listed->end());
+    }
 
     auto bytes = readFile(path);
     const std::uint32_t pages = static_cast<std::uint32_t>(bytes.size() / kPageSize);
     const MapRowPlace map = globalMapRow(bytes);
     ASSERT_GE(map.length, 5u);
-    const std::uint32_t start = GetParam();
+    const std::uint32_t start = GetParam().start;
+    ASSERT_TRUE(free.empty() || *free.begin() >= start) << "a free page would be lost";
     std::uint8_t* row = bytes.data() + map.offset;
     std::fill(row, row + map.length, 0);
     row[0] = kUsageMapInline;
     putU32(row + 1, start);
     for (std::size_t bit = 0; bit < (map.length - 5) * 8; ++bit)
-        if (start + bit >= pages) // beyond the end: free
+        if (start + bit >= pages || free.count(static_cast<std::uint32_t>(start + bit)))
             row[5 + bit / 8] |= static_cast<std::uint8_t>(1u << (bit % 8));
     writeFile(path, bytes);
 
@@ -302,7 +322,14 @@ TEST_P(InlineMapWindow, ChecksOutAndTakesWrites) {
     expectSoundFile(path);
 }
 
-INSTANTIATE_TEST_SUITE_P(StartPages, InlineMapWindow, ::testing::Values(8u, 11264u));
+INSTANTIATE_TEST_SUITE_P(StartPages, InlineMapWindow,
+                         ::testing::Values(WindowCase{false, 8}, WindowCase{false, 11264},
+                                           WindowCase{true, 8}, WindowCase{true, 11264}),
+                         [](const auto& param) {
+                             return std::string(param.param.fixture ? "ReferenceFile"
+                                                                    : "EngineMade") +
+                                    std::to_string(param.param.start);
+                         });
 
 } // namespace
 } // namespace writetest
