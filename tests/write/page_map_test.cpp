@@ -117,20 +117,26 @@ TEST_P(WrongFreeBits, LivePagesMarkedFreeAreNeverReused) {
         auto made = tool::createDemoOffice(path, tool::localNow());
         ASSERT_TRUE(made) << made.status().message();
     }
-    // Nachrichten is the table written to: its own data, index and long-value pages are as much
-    // at risk as those of the others.
-    const std::vector<std::string> kept = {"Mitarbeiter", "Stati", "MAAnzeige", "Nachrichten"};
-    const auto before = readTables(path, kept);
+    // Every table, Nachrichten among them: it is the one written to, and its own data, index and
+    // long-value pages are as much at risk as those of the others.
+    std::vector<std::string> kept;
     std::vector<std::uint32_t> live;
     {
         auto db = Database::open(path);
         ASSERT_TRUE(db) << db.status().message();
+        auto catalog = (*db)->catalog();
+        ASSERT_TRUE(catalog) << catalog.status().message();
+        for (const auto& entry : *catalog)
+            if (entry.isUserTable())
+                kept.push_back(toUtf8(entry.name));
+        ASSERT_NE(std::find(kept.begin(), kept.end(), "Nachrichten"), kept.end());
         for (const auto& t : kept) {
             auto pages = pagesOf(**db, t);
             live.insert(live.end(), pages.begin(), pages.end());
         }
     }
     ASSERT_FALSE(live.empty());
+    const auto before = readTables(path, kept);
 
     // Every page of every table is marked free: one flipped bit each.
     auto bytes = readFile(path);
