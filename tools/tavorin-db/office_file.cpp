@@ -1,6 +1,7 @@
 #include "tools/tavorin-db/office_file.h"
 
 #include "auth/password_digest.h"
+#include "auth/password_store.h"
 #include "db/jet/create.h"
 #include "db/jet/database.h"
 
@@ -158,7 +159,9 @@ NamedValues employeeRow(const Employee& e, const std::u16string& password, jet::
 // completed does not stay behind.
 Status createAndFill(const std::string& path, jet::DateTime now,
                      const std::function<Status(jet::WriteContext&)>& fill) {
-    JET_TRY(jet::createDatabase(path, now, officeTables()));
+    std::vector<jet::TableSchema> tables = officeTables();
+    tables.push_back(tavorin::passwords::tableSchema());
+    JET_TRY(jet::createDatabase(path, now, tables));
     Status status = [&]() -> Status {
         JET_ASSIGN(auto db, jet::Database::open(path, jet::OpenMode::ReadWrite));
         return db->write(fill);
@@ -181,6 +184,9 @@ Status createOfficeFile(const std::string& path, const std::u16string& userId,
     // The sign-in refuses an empty password, so such an administrator could never sign in.
     if (password.empty())
         return Status::badValue("the administrator's password must not be empty");
+    // Older program versions are allowed in a new file: the administrator's password goes into
+    // both stores.
+    const tavorin::PasswordHash hash = tavorin::hashPassword(QString::fromStdU16String(password));
     return createAndFill(path, now, [&](jet::WriteContext& context) -> Status {
         JET_TRY(addProtectedStatusTypes(context));
         Employee admin;
@@ -188,7 +194,14 @@ Status createOfficeFile(const std::string& path, const std::u16string& userId,
         admin.userId = userId;
         admin.admin = true;
         admin.hoursAgo = 0;
-        JET_TRY(addRow(context, u"Mitarbeiter", employeeRow(admin, password, now)));
+        JET_ASSIGN(std::int64_t id,
+                   addRow(context, u"Mitarbeiter", employeeRow(admin, password, now)));
+        JET_TRY(addRow(context, tavorin::passwords::kTableName,
+                       {{u"MAID", id},
+                        {u"Verfahren", hash.method.toStdU16String()},
+                        {u"Salz", hash.salt.toStdU16String()},
+                        {u"Wert", hash.value.toStdU16String()},
+                        {u"Geaendert", now}}));
         return Status::ok();
     });
 }
