@@ -5,6 +5,8 @@
 #include "admin/text_limit.h"
 #include "app/app_context.h"
 #include "app/runtime_state.h"
+#include "auth/password_actions.h"
+#include "auth/password_texts.h"
 #include "db/data_module.h"
 #include "db/database_error.h"
 #include "ui/glow_button.h"
@@ -203,9 +205,6 @@ void TForm4::chkb4Click() {
 void TForm4::btn_1Click() {
     db::Dataset& row = *context_.DM->qry_MAAbfrage;
     try {
-        if (const auto digest =
-                admin::passwordToStore(edt_Passwort->text(), edt_Wiederholung->text()))
-            row.fieldByName(QStringLiteral("Passwort")).setValue(*digest);
         row.fieldByName(QStringLiteral("ADMIN")).setValue(chkb4->isChecked());
         row.fieldByName(QStringLiteral("MAErf")).setValue(chkb1->isChecked());
         row.fieldByName(QStringLiteral("AUebersicht")).setValue(chkb2->isChecked());
@@ -218,6 +217,19 @@ void TForm4::btn_1Click() {
         // The row stays pending, so the user can correct it and save again, or cancel.
         ui::showErrorReport(this, error.text());
         return;
+    }
+    // After the post: a new employee has his ID only now.
+    if (admin::passwordToStore(edt_Passwort->text(), edt_Wiederholung->text())) {
+        try {
+            passwords::throwIfFailed(
+                passwords::setPassword(row.connection().database(),
+                                       row.fieldByName(QStringLiteral("ID")).asInteger(),
+                                       edt_Passwort->text(), passwords::fileNow()),
+                passwords::texts::storeFailed());
+        } catch (const db::DatabaseError& error) {
+            // The row is saved; the message says that the password is not.
+            ui::showErrorReport(this, error.text());
+        }
     }
     accept();
 }

@@ -231,9 +231,11 @@ void TForm1::createMenus() {
         addEntry(Einstellungen1Menu, QStringLiteral("An-/Abwesenheiten"), "Abwesenheiten1");
     Datenbankpfad1 =
         addEntry(Einstellungen1Menu, QStringLiteral("Datenbankpfad"), "Datenbankpfad1");
+    Kennwoerter1 = addEntry(Einstellungen1Menu, QStringLiteral("Kennwörter"), "Kennwoerter1");
     Mitarbeiterverwaltung1->setEnabled(false);
     Abwesenheiten1->setEnabled(false);
     Datenbankpfad1->setEnabled(false);
+    Kennwoerter1->setEnabled(false);
     addSeparator(AdvPopupMenu3);
     Hilfe1 = addEntry(AdvPopupMenu3, QStringLiteral("Hilfe"), "Hilfe1");
     Info1 = addEntry(AdvPopupMenu3, QStringLiteral("Info"), "Info1");
@@ -250,6 +252,7 @@ void TForm1::createMenus() {
             &TForm1::Mitarbeiterverwaltung1Click);
     connect(Abwesenheiten1, &QAction::triggered, this, &TForm1::Abwesenheiten1Click);
     connect(Datenbankpfad1, &QAction::triggered, this, &TForm1::Datenbankpfad1Click);
+    connect(Kennwoerter1, &QAction::triggered, this, &TForm1::Kennwoerter1Click);
     connect(Info1, &QAction::triggered, this, &TForm1::Info1Click);
     connect(Programmbeenden1, &QAction::triggered, this, &TForm1::Programmbeenden1Click);
 
@@ -348,6 +351,8 @@ void TForm1::runStartup() {
     Mitarbeiterverwaltung1->setEnabled(rights.Mitarbeiterverwaltung1);
     Abwesenheiten1->setEnabled(rights.Abwesenheiten1);
     Datenbankpfad1->setEnabled(rights.Datenbankpfad1);
+    // The office's password setting is the administrator's, like the database path.
+    Kennwoerter1->setEnabled(rights.Datenbankpfad1);
     state.CanWriteMessages = rights.CanWriteMessages;
 
     state.TimerInterval = integer("TimerInterval");
@@ -620,6 +625,11 @@ void TForm1::Abwesenheiten1Click() {
 
 void TForm1::Datenbankpfad1Click() {
     chooseDatabaseFolder(*context_.state, *context_.settings, this);
+}
+
+void TForm1::Kennwoerter1Click() {
+    if (context_.dialogs.passwordStore)
+        context_.dialogs.passwordStore();
 }
 
 void TForm1::Info1Click() {

@@ -65,6 +65,7 @@ public:
     QAction* Mitarbeiterverwaltung1 = nullptr;
     QAction* Abwesenheiten1 = nullptr;
     QAction* Datenbankpfad1 = nullptr;
+    QAction* Kennwoerter1 = nullptr; // "Kennwörter": the office's password setting
     QAction* Hilfe1 = nullptr;
     QAction* Info1 = nullptr;
     QAction* Programmbeenden1 = nullptr;
@@ -101,6 +102,7 @@ public slots:
     void Mitarbeiterverwaltung1Click();
     void Abwesenheiten1Click();
     void Datenbankpfad1Click();
+    void Kennwoerter1Click();
     void Info1Click();
     void Programmbeenden1Click();
     void Abwesenheit1Click();

@@ -7,6 +7,7 @@
 #include "app/about_dialog.h"
 #include "app/main_window.h"
 #include "auth/password_change_dialog.h"
+#include "auth/password_store_dialog.h"
 #include "auth/sign_in_dialog.h"
 #include "board/team_board.h"
 #include "board/team_selection_dialog.h"
@@ -89,6 +90,8 @@ void Program::createDialogs() {
     context_.dialogs.statusTypes = [statusTypes] { statusTypes->showStatusTypes(); };
     context_.dialogs.passwordChange = [password] { password->exec(); };
     context_.dialogs.about = [about] { about->exec(); };
+    auto* passwordStore = new PasswordStoreDialog(*dm_, main);
+    context_.dialogs.passwordStore = [passwordStore] { passwordStore->showForOffice(); };
 }
 
 void Program::createSubsystems() {

@@ -5,6 +5,7 @@
 
 #include "app/app_context.h"
 #include "app/runtime_state.h"
+#include "auth/password_hash.h"
 #include "db/data_module.h"
 #include "tools/tavorin-db/office_file.h"
 #include "ui/task_dialog.h"
@@ -16,6 +17,10 @@
 #include <memory>
 
 namespace admintest {
+
+// Every sign-in on a file with Kennwoerter hashes a password: with few rounds, so that the
+// windows' tests stay quick. The stored method still names the count.
+inline const tavorin::ScopedPasswordIterationsForTesting fastPasswordHashes{64};
 
 class Office {
 public:
