@@ -3,7 +3,9 @@
 // columns.
 
 #include "admin/employee_editor.h"
+#include "auth/password_actions.h"
 #include "auth/password_digest.h"
+#include "auth/password_store.h"
 #include "tests/admin/admin_test_support.h"
 #include "ui/glow_button.h"
 
@@ -263,6 +265,37 @@ private slots:
                  changed ? tavorin::PasswordDigest(password) : before);
     }
 
+    // While older program versions are allowed, Save writes both stores; afterwards only the new
+    // one, and the old digest is emptied so that it no longer gives the previous password away.
+    void passwordGoesIntoBothStoresThenOnlyTheNewOne() {
+        admintest::Office office;
+        TForm4 editor(office.context);
+        jet::Database& database = office.dm().con1->database();
+        namespace pw = tavorin::passwords;
+        for (const bool olderAllowed : {true, false}) {
+            if (!olderAllowed)
+                QVERIFY(pw::setOlderVersionsAllowed(database, false, pw::fileNow()).isOk());
+            const QString password =
+                olderAllowed ? QStringLiteral("Erst 1") : QStringLiteral("Dann 2");
+            auto& employees = openEmployee(office, 5);
+            employees.edit();
+            editor.prepare(EditorMode::Edit);
+            editor.show();
+            QTest::keyClicks(editor.edt_Passwort, password);
+            QTest::keyClicks(editor.edt_Wiederholung, password);
+            editor.btn_1Click();
+            QVERIFY(!editor.isVisible());
+            QVERIFY(TaskDialog::shownForTesting().isEmpty());
+            QCOMPARE(stored(office, 5, QStringLiteral("Passwort")).toString(),
+                     olderAllowed ? tavorin::PasswordDigest(password) : QString());
+            // The new store decides, whatever the old digest says.
+            QVERIFY(pw::matches(database, 5, password, QString()).value());
+            QVERIFY(!pw::matches(database, 5, QStringLiteral("demo"),
+                                 tavorin::PasswordDigest(QStringLiteral("demo")))
+                         .value());
+        }
+    }
+
     void newEmployeeGetsTheSignedInUsersSettings() {
         admintest::Office office;
         office.state.ButtonWidth = 180;
@@ -296,6 +329,10 @@ private slots:
         QCOMPARE(signIn->fieldByName(QStringLiteral("Passwort")).asString(),
                  tavorin::PasswordDigest(QStringLiteral("start")));
         const int id = signIn->fieldByName(QStringLiteral("ID")).asInteger();
+        // The new employee has his row in the password store from the start.
+        QVERIFY(tavorin::passwords::matches(office.dm().con1->database(), id,
+                                            QStringLiteral("start"), QString())
+                    .value());
         const std::pair<const char*, QVariant> expected[] = {
             {"Anrede", QStringLiteral("Frau")},
             {"Nachname", QStringLiteral("Neumann")},
