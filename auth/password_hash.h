@@ -21,8 +21,10 @@ struct PasswordHash {
     QString value;
 };
 
-// Rounds for a new hash: about 0.2 s on an office PC of today would be fewer, but no hash is made
-// with fewer than this (the stored method names the count, so it can be raised later).
+// Rounds for a new hash: the least that is recommended for PBKDF2-HMAC-SHA256 today. Over Qt
+// Core's SHA-256 one hash takes about a second on a current PC (bench/password_bench), more than
+// the 0.2 s aimed at, so the count stays at this floor. The stored method names the count, so a
+// faster hash can raise it later; a row with fewer rounds is renewed at its owner's sign-in.
 inline constexpr int kPasswordIterations = 600000;
 inline constexpr int kPasswordSaltBytes = 16;
 inline constexpr int kPasswordKeyBytes = 32;
