@@ -25,18 +25,18 @@ PasswordStoreDialog::PasswordStoreDialog(db::TDM& dm, QWidget* parent)
     setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint);
     setFont(ui::PanelStyler::defaultFont());
-    setFixedSize(340, 130);
+    setFixedSize(360, 150);
 
     chkbOlderVersions->setObjectName(QStringLiteral("chkbOlderVersions"));
-    chkbOlderVersions->setGeometry(12, 12, 316, 20);
+    chkbOlderVersions->setGeometry(12, 12, 336, 20);
     lblSummary->setObjectName(QStringLiteral("lblSummary"));
-    lblSummary->setGeometry(12, 40, 316, 44);
+    lblSummary->setGeometry(12, 40, 336, 62);
     lblSummary->setWordWrap(true);
     lblSummary->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     btn_ok->setObjectName(QStringLiteral("btn_ok"));
-    btn_ok->setGeometry(12, 92, 100, 29);
+    btn_ok->setGeometry(12, 112, 100, 29);
     btn_cancel->setObjectName(QStringLiteral("btn_cancel"));
-    btn_cancel->setGeometry(228, 92, 100, 29);
+    btn_cancel->setGeometry(248, 112, 100, 29);
     connect(btn_ok, &ui::GlowButton::clicked, this, &PasswordStoreDialog::btn_okClick);
     connect(btn_cancel, &ui::GlowButton::clicked, this, &QDialog::reject);
     setTabOrder(chkbOlderVersions, btn_ok);

@@ -743,6 +743,39 @@ private slots:
         QTest::qWait(50);
         QVERIFY(started.window().grab().save(folder + QStringLiteral("/main-window.png")));
     }
+
+    void passwordStore() {
+        const QString folder = qEnvironmentVariable("TAVORIN_APP_SCREENSHOTS");
+        if (folder.isEmpty())
+            QSKIP("set TAVORIN_APP_SCREENSHOTS to a folder to take the pictures");
+        TaskDialog::setTestMode(true);
+        apptest::OfficeFolder office;
+        QVERIFY(tool::createDemoOffice(office.file().toStdString(), tool::localNow()).isOk());
+        db::TDM dm(office.folder());
+        dm.openConnection();
+        PasswordStoreDialog dialog(dm);
+        QVERIFY(dialog.prepare());
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QTest::qWait(50);
+        QVERIFY(dialog.grab().save(folder + QStringLiteral("/password-store.png")));
+        auto question = TaskDialog::createDialog(
+            nullptr, TaskDialog::Kind::Task, passwords::texts::createTableTitle(),
+            passwords::texts::createTableQuestion(), TaskDialog::Icon::Question,
+            TaskDialog::Buttons::YesNo);
+        question->show();
+        QVERIFY(QTest::qWaitForWindowExposed(question.get()));
+        QTest::qWait(50);
+        QVERIFY(question->grab().save(folder + QStringLiteral("/password-store-question.png")));
+        auto warning = TaskDialog::createDialog(
+            nullptr, TaskDialog::Kind::Task, passwords::texts::switchOffTitle(),
+            passwords::texts::switchOffWarning(3), TaskDialog::Icon::Warning,
+            TaskDialog::Buttons::YesNo);
+        warning->show();
+        QVERIFY(QTest::qWaitForWindowExposed(warning.get()));
+        QTest::qWait(50);
+        QVERIFY(warning->grab().save(folder + QStringLiteral("/password-store-warning.png")));
+    }
 };
 
 // A first argument naming a test class runs only that class.
