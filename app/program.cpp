@@ -48,7 +48,6 @@ Program::~Program() {
     context_.board = nullptr;
     context_.messages = nullptr;
     form1_.reset();
-    db::DM = nullptr;
     dm_.reset();
 }
 
@@ -58,7 +57,6 @@ void Program::createWindows() {
 
     dm_ = std::make_unique<TDM>(state_.DBPath);
     context_.DM = dm_.get();
-    db::DM = dm_.get();
 
     createDialogs();
     createSubsystems();

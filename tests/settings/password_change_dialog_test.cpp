@@ -8,8 +8,8 @@
 #include "auth/password_hash.h"
 #include "auth/password_store.h"
 #include "settings_test_support.h"
+#include "tests/support/qt_test_main.h"
 #include "ui/glow_button.h"
-#include "ui_test_registry.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -247,6 +247,6 @@ private slots:
     }
 };
 
-TAVORIN_UI_TEST(PasswordChangeDialogTest);
+TAVORIN_QTEST_MAIN(PasswordChangeDialogTest)
 
 #include "password_change_dialog_test.moc"
