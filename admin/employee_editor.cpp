@@ -245,7 +245,8 @@ void TForm4::btn_1Click() {
     try {
         if (!checkBeforeSave(row))
             return;
-        // The password is written after the post, through the password store. Without the right the box only shows the stored value; a new row starts without it.
+        // The password is written after the post, through the password store. Without the right the
+        // box only shows the stored value; a new row starts without it.
         if (signedInIsAdministrator_ || mode_ == admin::EditorMode::NewEmployee)
             row.fieldByName(QStringLiteral("ADMIN"))
                 .setValue(signedInIsAdministrator_ && chkb4->isChecked());
@@ -267,7 +268,7 @@ void TForm4::btn_1Click() {
             passwords::throwIfFailed(
                 passwords::setPassword(row.connection().database(),
                                        row.fieldByName(QStringLiteral("ID")).asInteger(),
-                                       edt_Passwort->text(), passwords::fileNow()),
+                                       edt_Passwort->text().toStdU16String(), passwords::fileNow()),
                 passwords::texts::storeFailed());
         } catch (const db::DatabaseError& error) {
             // The row is saved; the message says that the password is not.

@@ -157,18 +157,20 @@ void TForm12::change() {
     const PasswordChangeCheck check = checkPasswordChange(
         edt_password->text(), edt_newpassword->text(), edt_repPassword->text(),
         [&](const QString& old) {
-            return rowExists &&
-                   passwords::valueOrThrow(passwords::matches(database, employeeId, old, stored),
-                                           passwords::texts::checkFailed());
+            return rowExists && passwords::valueOrThrow(passwords::matches(database, employeeId,
+                                                                           old.toStdU16String(),
+                                                                           stored.toStdU16String()),
+                                                        passwords::texts::checkFailed());
         });
     if (check != PasswordChangeCheck::Accepted) {
         ui::TaskDialog::show(this, QStringLiteral("Fehler!"), passwordChangeMessage(check),
                              ui::TaskDialog::Icon::Error);
         return;
     }
-    passwords::throwIfFailed(
-        passwords::setPassword(database, employeeId, edt_newpassword->text(), passwords::fileNow()),
-        passwords::texts::storeFailed());
+    passwords::throwIfFailed(passwords::setPassword(database, employeeId,
+                                                    edt_newpassword->text().toStdU16String(),
+                                                    passwords::fileNow()),
+                             passwords::texts::storeFailed());
     // Left open on his row as the file now holds it.
     query.close();
     query.open();

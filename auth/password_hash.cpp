@@ -1,73 +1,85 @@
 #include "auth/password_hash.h"
 
-#include <QMessageAuthenticationCode>
-#include <QRandomGenerator>
+#include "auth/sha256.h"
+#include "db/jet/value.h"
 
 #include <algorithm>
 #include <atomic>
-#include <limits>
+
+#if defined(_WIN32)
+// clang-format off
+#include <windows.h>
+#include <bcrypt.h>
+// clang-format on
+#else
+#include <unistd.h>
+#endif
 
 namespace tavorin {
 namespace {
 
-const QString kMethodPrefix = QStringLiteral("PBKDF2-SHA256:");
+constexpr std::u16string_view kMethodPrefix = u"PBKDF2-SHA256:";
 
 // A stored count above this is taken for damage rather than spent minutes on.
 constexpr int kMostIterationsAccepted = 100'000'000;
 
 std::atomic<int> iterationsInForce{kPasswordIterations};
 
-QByteArray fromHex(const QString& text, int expectedBytes) {
-    const QByteArray latin = text.toLatin1();
-    for (char c : latin)
-        if (!((c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f')))
-            return {};
-    const QByteArray bytes = QByteArray::fromHex(latin);
-    return bytes.size() == expectedBytes && latin.size() == 2 * expectedBytes ? bytes
-                                                                              : QByteArray();
+std::u16string toHex(std::string_view bytes) {
+    static constexpr char16_t kDigits[] = u"0123456789ABCDEF";
+    std::u16string text;
+    text.reserve(2 * bytes.size());
+    for (const char c : bytes) {
+        const auto b = static_cast<unsigned char>(c);
+        text.push_back(kDigits[b >> 4]);
+        text.push_back(kDigits[b & 0x0F]);
+    }
+    return text;
+}
+
+int hexDigit(char16_t c) {
+    if (c >= u'0' && c <= u'9')
+        return c - u'0';
+    if (c >= u'A' && c <= u'F')
+        return c - u'A' + 10;
+    if (c >= u'a' && c <= u'f')
+        return c - u'a' + 10;
+    return -1;
+}
+
+// The bytes of `text`, or nothing unless it is exactly `expectedBytes` bytes of hexadecimal.
+std::optional<std::string> fromHex(std::u16string_view text, std::size_t expectedBytes) {
+    if (text.size() != 2 * expectedBytes)
+        return std::nullopt;
+    std::string bytes;
+    bytes.reserve(expectedBytes);
+    for (std::size_t i = 0; i < text.size(); i += 2) {
+        const int high = hexDigit(text[i]);
+        const int low = hexDigit(text[i + 1]);
+        if (high < 0 || low < 0)
+            return std::nullopt;
+        bytes.push_back(static_cast<char>(high << 4 | low));
+    }
+    return bytes;
 }
 
 // Compares without stopping at the first difference, so the time taken tells nothing of where
 // the two differ.
-bool equalInConstantTime(const QByteArray& a, const QByteArray& b) {
+bool equalInConstantTime(std::string_view a, std::string_view b) {
     if (a.size() != b.size())
         return false;
     unsigned char difference = 0;
-    for (qsizetype i = 0; i < a.size(); ++i)
+    for (std::size_t i = 0; i < a.size(); ++i)
         difference |= static_cast<unsigned char>(a[i] ^ b[i]);
     return difference == 0;
 }
 
-} // namespace
-
-QByteArray pbkdf2HmacSha256(const QByteArray& password, const QByteArray& salt, int iterations,
-                            int length) {
-    constexpr int kBlockBytes = 32; // the output of SHA-256
-    QByteArray derived;
-    if (iterations < 1 || length < 1)
-        return derived;
-    derived.reserve(length);
-    QMessageAuthenticationCode mac(QCryptographicHash::Sha256, password);
-    for (quint32 block = 1; derived.size() < length; ++block) {
-        // U1 = PRF(P, S || INT(i)), INT big-endian; T = U1 xor U2 xor ... xor Uc.
-        const char index[4] = {static_cast<char>(block >> 24), static_cast<char>(block >> 16),
-                               static_cast<char>(block >> 8), static_cast<char>(block)};
-        mac.reset();
-        mac.addData(salt);
-        mac.addData(index, 4);
-        QByteArray u = mac.result();
-        QByteArray t = u;
-        for (int round = 1; round < iterations; ++round) {
-            mac.reset();
-            mac.addData(u);
-            u = mac.result();
-            for (int k = 0; k < kBlockBytes; ++k)
-                t[k] = static_cast<char>(t[k] ^ u[k]);
-        }
-        derived.append(t.left(std::min<qsizetype>(kBlockBytes, length - derived.size())));
-    }
-    return derived;
+std::string derive(std::u16string_view password, std::string_view salt, int iterations) {
+    return pbkdf2HmacSha256(jet::toUtf8(std::u16string(password)), salt, iterations,
+                            kPasswordKeyBytes);
 }
+
+} // namespace
 
 int passwordIterations() {
     return iterationsInForce.load();
@@ -80,48 +92,65 @@ ScopedPasswordIterationsForTesting::~ScopedPasswordIterationsForTesting() {
     iterationsInForce.store(previous_);
 }
 
-QString passwordMethod(int iterations) {
-    return kMethodPrefix + QString::number(iterations);
+std::u16string passwordMethod(int iterations) {
+    std::u16string method(kMethodPrefix);
+    for (const char c : std::to_string(iterations))
+        method.push_back(static_cast<char16_t>(c));
+    return method;
 }
 
-std::optional<int> iterationsOf(const QString& method) {
-    if (!method.startsWith(kMethodPrefix))
+std::optional<int> iterationsOf(std::u16string_view method) {
+    if (method.substr(0, kMethodPrefix.size()) != kMethodPrefix)
         return std::nullopt;
-    const QString digits = method.mid(kMethodPrefix.size());
-    if (digits.isEmpty() || digits.size() > 9)
+    const std::u16string_view digits = method.substr(kMethodPrefix.size());
+    if (digits.empty() || digits.size() > 9)
         return std::nullopt;
-    for (QChar c : digits)
+    int count = 0;
+    for (const char16_t c : digits) {
         if (c < u'0' || c > u'9')
             return std::nullopt;
-    const int count = digits.toInt();
+        count = count * 10 + (c - u'0');
+    }
     if (count < 1 || count > kMostIterationsAccepted)
         return std::nullopt;
     return count;
 }
 
-PasswordHash hashPassword(const QString& password) {
-    // The system generator draws from the operating system's cryptographic source.
-    quint32 words[kPasswordSaltBytes / 4];
-    QRandomGenerator::system()->fillRange(words);
-    const QByteArray salt(static_cast<const char*>(static_cast<const void*>(words)),
-                          kPasswordSaltBytes);
+jet::Result<std::string> randomBytes(std::size_t count) {
+    std::string bytes(count, '\0');
+#if defined(_WIN32)
+    const NTSTATUS status =
+        BCryptGenRandom(nullptr, reinterpret_cast<PUCHAR>(bytes.data()),
+                        static_cast<ULONG>(bytes.size()), BCRYPT_USE_SYSTEM_PREFERRED_RNG);
+    if (status < 0)
+        return jet::Status::io("the system's random source failed");
+#else
+    // getentropy() gives at most 256 bytes a call; a salt is far less.
+    for (std::size_t at = 0; at < count; at += 256) {
+        const std::size_t part = std::min<std::size_t>(256, count - at);
+        if (getentropy(bytes.data() + at, part) != 0)
+            return jet::Status::io("the system's random source failed");
+    }
+#endif
+    return bytes;
+}
+
+jet::Result<PasswordHash> hashPassword(std::u16string_view password) {
+    JET_ASSIGN(const std::string salt, randomBytes(kPasswordSaltBytes));
     return hashPassword(password, salt, passwordIterations());
 }
 
-PasswordHash hashPassword(const QString& password, const QByteArray& salt, int iterations) {
-    const QByteArray key = pbkdf2HmacSha256(password.toUtf8(), salt, iterations, kPasswordKeyBytes);
-    return {passwordMethod(iterations), QString::fromLatin1(salt.toHex().toUpper()),
-            QString::fromLatin1(key.toHex().toUpper())};
+PasswordHash hashPassword(std::u16string_view password, std::string_view salt, int iterations) {
+    return {passwordMethod(iterations), toHex(salt), toHex(derive(password, salt, iterations))};
 }
 
-bool passwordMatches(const QString& password, const PasswordHash& stored) {
+bool passwordMatches(std::u16string_view password, const PasswordHash& stored) {
     const std::optional<int> iterations = iterationsOf(stored.method);
-    const QByteArray salt = fromHex(stored.salt, kPasswordSaltBytes);
-    const QByteArray expected = fromHex(stored.value, kPasswordKeyBytes);
-    if (!iterations || salt.isEmpty() || expected.isEmpty())
+    const std::optional<std::string> salt = fromHex(stored.salt, kPasswordSaltBytes);
+    const std::optional<std::string> expected = fromHex(stored.value, kPasswordKeyBytes);
+    if (!iterations || !salt || !expected)
         return false;
-    return equalInConstantTime(
-        pbkdf2HmacSha256(password.toUtf8(), salt, *iterations, kPasswordKeyBytes), expected);
+    return equalInConstantTime(derive(password, *salt, *iterations), *expected);
 }
 
 } // namespace tavorin

@@ -1,33 +1,32 @@
 #pragma once
 
-#include <QByteArray>
-#include <QString>
+// The slow, salted hash kept in Kennwoerter. Standard C++ only: the tool sets passwords without
+// Qt, and the program and the tool must derive the same keys on Linux and Windows.
+
+#include "db/jet/status.h"
 
 #include <optional>
+#include <string>
+#include <string_view>
 
 namespace tavorin {
-
-// PBKDF2 (RFC 8018, section 5.2) with HMAC-SHA256 as its pseudo-random function: `length` bytes
-// derived from `password` and `salt` in `iterations` rounds.
-QByteArray pbkdf2HmacSha256(const QByteArray& password, const QByteArray& salt, int iterations,
-                            int length);
 
 // How a password is kept in Kennwoerter: the method with its iteration count ("PBKDF2-SHA256:"
 // and the count), the salt and the derived key, both as upper-case hexadecimal text. None of it
 // is ever shown or logged.
 struct PasswordHash {
-    QString method;
-    QString salt;
-    QString value;
+    std::u16string method;
+    std::u16string salt;
+    std::u16string value;
 };
 
-// Rounds for a new hash: the least that is recommended for PBKDF2-HMAC-SHA256 today. Over Qt
-// Core's SHA-256 one hash takes about a second on a current PC (bench/password_bench), more than
-// the 0.2 s aimed at, so the count stays at this floor. The stored method names the count, so a
-// faster hash can raise it later; a row with fewer rounds is renewed at its owner's sign-in.
+// Rounds for a new hash: the least that is recommended for PBKDF2-HMAC-SHA256 today. One hash
+// takes about 0.3 s on a current office PC (bench/password_bench), already more than the 0.2 s
+// aimed at, so the count stays at this floor. The stored method names the count, so it can be
+// raised later; a row with fewer rounds is renewed at its owner's sign-in.
 inline constexpr int kPasswordIterations = 600000;
-inline constexpr int kPasswordSaltBytes = 16;
-inline constexpr int kPasswordKeyBytes = 32;
+inline constexpr std::size_t kPasswordSaltBytes = 16;
+inline constexpr std::size_t kPasswordKeyBytes = 32;
 
 // The count new hashes get: kPasswordIterations, unless a test has lowered it.
 int passwordIterations();
@@ -46,16 +45,21 @@ private:
 };
 
 // "PBKDF2-SHA256:600000" for 600000 rounds.
-QString passwordMethod(int iterations);
+std::u16string passwordMethod(int iterations);
 // The rounds a stored method names; nothing for a method this program does not know.
-std::optional<int> iterationsOf(const QString& method);
+std::optional<int> iterationsOf(std::u16string_view method);
+
+// `count` bytes from the operating system's cryptographic random source; an IO error where it
+// fails (no salt is then better than a guessable one).
+jet::Result<std::string> randomBytes(std::size_t count);
 
 // A new hash with a fresh random salt and passwordIterations() rounds.
-PasswordHash hashPassword(const QString& password);
-PasswordHash hashPassword(const QString& password, const QByteArray& salt, int iterations);
+jet::Result<PasswordHash> hashPassword(std::u16string_view password);
+// The hash of the password's UTF-8 bytes with `salt` (raw bytes) and `iterations` rounds.
+PasswordHash hashPassword(std::u16string_view password, std::string_view salt, int iterations);
 
 // Whether `password` gives `stored`. A method, salt or value this program cannot read never
 // matches.
-bool passwordMatches(const QString& password, const PasswordHash& stored);
+bool passwordMatches(std::u16string_view password, const PasswordHash& stored);
 
 } // namespace tavorin

@@ -1,6 +1,6 @@
 #include "auth/password_store.h"
 
-#include "auth/password_digest.h"
+#include "auth/stored_digest.h"
 #include "db/jet/create.h"
 #include "db/jet/table_reader.h"
 #include "db/jet/table_writer.h"
@@ -17,20 +17,20 @@ using jet::Value;
 // The office's settings live in a row of their own: no employee has the ID 0, since the file
 // numbers them from 1.
 constexpr std::int64_t kSettingsRowId = 0;
-const QString kOlderVersionsSetting = QStringLiteral("AeltereVersionen");
-const QString kNotAllowed = QStringLiteral("nein");
-const QString kAllowed = QStringLiteral("ja");
+constexpr std::u16string_view kOlderVersionsSetting = u"AeltereVersionen";
+constexpr std::u16string_view kNotAllowed = u"nein";
+constexpr std::u16string_view kAllowed = u"ja";
 
 constexpr char16_t kEmployeeTable[] = u"Mitarbeiter";
 
-QString textOf(const Value& value) {
+std::u16string textOf(const Value& value) {
     if (const auto* text = std::get_if<std::u16string>(&value))
-        return QString::fromStdU16String(*text);
+        return *text;
     return {};
 }
 
-Value textValue(const QString& text) {
-    return Value{text.toStdU16String()};
+Value textValue(std::u16string_view text) {
+    return Value{std::u16string(text)};
 }
 
 struct StoredRow {
@@ -145,7 +145,7 @@ Status putRow(jet::WriteContext& context, jet::TableDef& table, std::int64_t mai
 }
 
 // Sets Passwort of the employee's row.
-Status putDigest(jet::WriteContext& context, std::int64_t employeeId, const QString& digest) {
+Status putDigest(jet::WriteContext& context, std::int64_t employeeId, std::u16string_view digest) {
     JET_ASSIGN(jet::TableDef * employees, context.table(kEmployeeTable));
     const jet::Column* id = employees->column(u"ID");
     const jet::Column* password = employees->column(u"Passwort");
@@ -162,9 +162,9 @@ Status putDigest(jet::WriteContext& context, std::int64_t employeeId, const QStr
     return Status::ok();
 }
 
-bool oldDigestMatches(const QString& password, const QString& storedDigest) {
+bool oldDigestMatches(std::u16string_view password, std::u16string_view storedDigest) {
     // A cleared digest is empty, and no password has an empty digest.
-    return !storedDigest.isEmpty() && PasswordDigest(password) == storedDigest;
+    return !storedDigest.empty() && storedPasswordDigest(password) == storedDigest;
 }
 
 } // namespace
@@ -197,9 +197,9 @@ Status createTable(jet::Database& db, jet::DateTime now) {
     return status;
 }
 
-jet::Result<bool> matches(jet::Database& db, std::int32_t employeeId, const QString& password,
-                          const QString& storedDigest) {
-    if (password.isEmpty())
+jet::Result<bool> matches(jet::Database& db, std::int32_t employeeId, std::u16string_view password,
+                          std::u16string_view storedDigest) {
+    if (password.empty())
         return false;
     JET_ASSIGN(Snapshot snapshot, readSnapshot(db));
     if (const StoredRow* row = rowFor(snapshot.rows, employeeId); row && employeeId != 0)
@@ -207,9 +207,9 @@ jet::Result<bool> matches(jet::Database& db, std::int32_t employeeId, const QStr
     return oldDigestMatches(password, storedDigest);
 }
 
-jet::Result<bool> signIn(jet::Database& db, std::int32_t employeeId, const QString& password,
-                         const QString& storedDigest, jet::DateTime now) {
-    if (password.isEmpty() || employeeId == kSettingsRowId)
+jet::Result<bool> signIn(jet::Database& db, std::int32_t employeeId, std::u16string_view password,
+                         std::u16string_view storedDigest, jet::DateTime now) {
+    if (password.empty() || employeeId == kSettingsRowId)
         return false;
     JET_ASSIGN(Snapshot snapshot, readSnapshot(db));
     const StoredRow* row = rowFor(snapshot.rows, employeeId);
@@ -223,14 +223,15 @@ jet::Result<bool> signIn(jet::Database& db, std::int32_t employeeId, const QStri
             return false;
         renew = snapshot.tableExists;
     }
-    const bool clearDigest = !olderAllowedIn(snapshot.rows) && !storedDigest.isEmpty();
+    const bool clearDigest = !olderAllowedIn(snapshot.rows) && !storedDigest.empty();
     if (!renew && !clearDigest)
         return true;
 
     // Hashed before the write lock is taken: the hash is what takes time.
     std::optional<PasswordHash> hash;
-    if (renew)
-        hash = hashPassword(password);
+    if (renew) {
+        JET_ASSIGN(hash, hashPassword(password));
+    }
     JET_TRY(db.write([&](jet::WriteContext& context) -> Status {
         JET_ASSIGN(jet::TableDef * table, storeTable(context));
         if (!table)
@@ -240,21 +241,22 @@ jet::Result<bool> signIn(jet::Database& db, std::int32_t employeeId, const QStri
             JET_TRY(putRow(context, *table, employeeId, *hash, now));
         // The setting as it stands now, not as it stood before the hash.
         if (!olderAllowedIn(rows))
-            JET_TRY(putDigest(context, employeeId, QString()));
+            JET_TRY(putDigest(context, employeeId, std::u16string()));
         return Status::ok();
     }));
     return true;
 }
 
-Status setPassword(jet::Database& db, std::int32_t employeeId, const QString& password,
+Status setPassword(jet::Database& db, std::int32_t employeeId, std::u16string_view password,
                    jet::DateTime now) {
     if (employeeId == kSettingsRowId)
         return Status::badValue("no employee has the ID 0");
     JET_ASSIGN(StoreState state, readState(db));
     std::optional<PasswordHash> hash;
-    if (state.tableExists)
-        hash = hashPassword(password);
-    const QString digest = PasswordDigest(password);
+    if (state.tableExists) {
+        JET_ASSIGN(hash, hashPassword(password));
+    }
+    const std::u16string digest = storedPasswordDigest(password);
     return db.write([&](jet::WriteContext& context) -> Status {
         JET_ASSIGN(jet::TableDef * table, storeTable(context));
         bool olderAllowed = true;
@@ -267,7 +269,7 @@ Status setPassword(jet::Database& db, std::int32_t employeeId, const QString& pa
         }
         // Where older versions are not allowed, a digest left in place would still give the
         // previous password away.
-        return putDigest(context, employeeId, olderAllowed ? digest : QString());
+        return putDigest(context, employeeId, olderAllowed ? digest : std::u16string());
     });
 }
 
@@ -280,7 +282,9 @@ jet::Result<int> setOlderVersionsAllowed(jet::Database& db, bool allowed, jet::D
             return Status::notFound(jet::toUtf8(kTableName) + " does not exist in " +
                                     context.transaction().fileName());
         JET_TRY(putRow(context, *table, kSettingsRowId,
-                       {kOlderVersionsSetting, QString(), allowed ? kAllowed : kNotAllowed}, now));
+                       {std::u16string(kOlderVersionsSetting), std::u16string(),
+                        std::u16string(allowed ? kAllowed : kNotAllowed)},
+                       now));
         if (allowed)
             return Status::ok();
         JET_ASSIGN(auto rows, readRows(context.transaction(), *table));
@@ -304,12 +308,12 @@ jet::Result<int> setOlderVersionsAllowed(jet::Database& db, bool allowed, jet::D
             JET_ASSIGN(Value employee, reader.value(*id));
             JET_ASSIGN(Value digest, reader.value(*password));
             const auto* number = std::get_if<std::int64_t>(&employee);
-            if (number && withRow.count(*number) && !textOf(digest).isEmpty())
+            if (number && withRow.count(*number) && !textOf(digest).empty())
                 toClear.push_back(reader.rowId());
         }
         jet::TableWriter writer(context.transaction(), *employees);
         for (const auto& place : toClear)
-            JET_TRY(writer.update(place, {{password->number, textValue(QString())}}));
+            JET_TRY(writer.update(place, {{password->number, textValue(u"")}}));
         cleared = static_cast<int>(toClear.size());
         return Status::ok();
     }));
@@ -346,7 +350,7 @@ jet::Result<Overview> overview(jet::Database& db) {
             JET_ASSIGN(Value name, reader.value(*userId));
             JET_ASSIGN(Value digest, reader.value(*password));
             const auto* employeeId = std::get_if<std::int64_t>(&number);
-            if (!employeeId || textOf(digest).isEmpty())
+            if (!employeeId || textOf(digest).empty())
                 continue;
             EmployeeRef ref{static_cast<std::int32_t>(*employeeId), textOf(name)};
             if (rowFor(rows, *employeeId))

@@ -6,18 +6,18 @@
 // file so that every copy sees it), both are written; afterwards only Kennwoerter, and the old
 // digests are cleared so that they cannot be read off the share.
 //
-// Works on the engine directly and returns errors as values, so that the command-line tool and
-// the program keep passwords the same way. Texts are English; the program puts its German lead
-// text in front.
+// Standard C++ on the engine, with errors as values, so that the command-line tool (which links
+// no Qt) and the program keep passwords the same way. Texts are English; the program puts its
+// German lead text in front.
 
 #include "auth/password_hash.h"
 #include "db/jet/database.h"
 #include "db/jet/table_def_writer.h"
 
-#include <QString>
-
 #include <cstdint>
 #include <optional>
+#include <string>
+#include <string_view>
 #include <vector>
 
 namespace tavorin::passwords {
@@ -42,17 +42,17 @@ jet::Status createTable(jet::Database& db, jet::DateTime now);
 // row in Kennwoerter decides where he has one; otherwise the old digest does, and a match writes
 // his row at once (and clears the old digest when older versions are no longer allowed). A row
 // made with fewer rounds than new hashes get is renewed. Never true for an empty password.
-jet::Result<bool> signIn(jet::Database& db, std::int32_t employeeId, const QString& password,
-                         const QString& storedDigest, jet::DateTime now);
+jet::Result<bool> signIn(jet::Database& db, std::int32_t employeeId, std::u16string_view password,
+                         std::u16string_view storedDigest, jet::DateTime now);
 
 // The same check without writing anything (the old password of a password change).
-jet::Result<bool> matches(jet::Database& db, std::int32_t employeeId, const QString& password,
-                          const QString& storedDigest);
+jet::Result<bool> matches(jet::Database& db, std::int32_t employeeId, std::u16string_view password,
+                          std::u16string_view storedDigest);
 
 // Sets the employee's password in one transaction: the old digest while older versions are
 // allowed (an empty Passwort otherwise), and his row in Kennwoerter where the file has the table.
 // An employee that does not exist is NotFound.
-jet::Status setPassword(jet::Database& db, std::int32_t employeeId, const QString& password,
+jet::Status setPassword(jet::Database& db, std::int32_t employeeId, std::u16string_view password,
                         jet::DateTime now);
 
 // Switches the office setting. Switching it off clears the old digest of every employee who has
@@ -61,7 +61,7 @@ jet::Result<int> setOlderVersionsAllowed(jet::Database& db, bool allowed, jet::D
 
 struct EmployeeRef {
     std::int32_t id = 0;
-    QString userId;
+    std::u16string userId;
 };
 // What the file holds, for the office setting and the structure check.
 struct Overview {

@@ -51,10 +51,11 @@ std::optional<QString> checkSignIn(db::QueryDataset& qry_MAAbfrage, const QStrin
     // The new store decides where the employee has a row in it; a sign-in through the old digest
     // moves the password there.
     const bool accepted = passwords::valueOrThrow(
-        passwords::signIn(qry_MAAbfrage.connection().database(),
-                          qry_MAAbfrage.fieldByName(QStringLiteral("ID")).asInteger(), password,
-                          qry_MAAbfrage.fieldByName(QStringLiteral("Passwort")).asString(),
-                          passwords::fileNow()),
+        passwords::signIn(
+            qry_MAAbfrage.connection().database(),
+            qry_MAAbfrage.fieldByName(QStringLiteral("ID")).asInteger(), password.toStdU16String(),
+            qry_MAAbfrage.fieldByName(QStringLiteral("Passwort")).asString().toStdU16String(),
+            passwords::fileNow()),
         passwords::texts::checkFailed());
     if (!accepted)
         return kWrongCredentials;
@@ -75,8 +76,10 @@ bool offerPasswordTable(QWidget* parent, db::QueryDataset& qry_MAAbfrage, const 
     // His own password moves at once; the others' at their next sign-in.
     passwords::valueOrThrow(
         passwords::signIn(
-            database, qry_MAAbfrage.fieldByName(QStringLiteral("ID")).asInteger(), password,
-            qry_MAAbfrage.fieldByName(QStringLiteral("Passwort")).asString(), passwords::fileNow()),
+            database, qry_MAAbfrage.fieldByName(QStringLiteral("ID")).asInteger(),
+            password.toStdU16String(),
+            qry_MAAbfrage.fieldByName(QStringLiteral("Passwort")).asString().toStdU16String(),
+            passwords::fileNow()),
         passwords::texts::checkFailed());
     return true;
 }

@@ -6,6 +6,7 @@
 #include "auth/password_actions.h"
 #include "auth/password_digest.h"
 #include "auth/password_store.h"
+#include "auth/stored_digest.h"
 #include "tests/admin/admin_test_support.h"
 #include "ui/glow_button.h"
 
@@ -313,10 +314,9 @@ private slots:
             QCOMPARE(stored(office, 5, QStringLiteral("Passwort")).toString(),
                      olderAllowed ? tavorin::PasswordDigest(password) : QString());
             // The new store decides, whatever the old digest says.
-            QVERIFY(pw::matches(database, 5, password, QString()).value());
-            QVERIFY(!pw::matches(database, 5, QStringLiteral("demo"),
-                                 tavorin::PasswordDigest(QStringLiteral("demo")))
-                         .value());
+            QVERIFY(pw::matches(database, 5, password.toStdU16String(), u"").value());
+            QVERIFY(
+                !pw::matches(database, 5, u"demo", tavorin::storedPasswordDigest(u"demo")).value());
         }
     }
 
@@ -505,9 +505,8 @@ private slots:
                  tavorin::PasswordDigest(QStringLiteral("start")));
         const int id = signIn->fieldByName(QStringLiteral("ID")).asInteger();
         // The new employee has his row in the password store from the start.
-        QVERIFY(tavorin::passwords::matches(office.dm().con1->database(), id,
-                                            QStringLiteral("start"), QString())
-                    .value());
+        QVERIFY(
+            tavorin::passwords::matches(office.dm().con1->database(), id, u"start", u"").value());
         const std::pair<const char*, QVariant> expected[] = {
             {"Anrede", QStringLiteral("Frau")},
             {"Nachname", QStringLiteral("Neumann")},

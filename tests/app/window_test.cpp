@@ -692,9 +692,8 @@ private slots:
         TaskDialog::queueAnswerForTesting(TaskDialog::Answer::Yes);
         QVERIFY(dialog.prepare());
         QVERIFY(dialog.chkbOlderVersions->isChecked());
-        QVERIFY(passwords::signIn(dm.con1->database(), 2, QStringLiteral("abc"),
-                                  QStringLiteral("70350F6027BCE3713F6B76473084309B"),
-                                  passwords::fileNow())
+        QVERIFY(passwords::signIn(dm.con1->database(), 2, u"abc",
+                                  u"70350F6027BCE3713F6B76473084309B", passwords::fileNow())
                     .value());
         QVERIFY(dialog.prepare());
         QVERIFY(dialog.lblSummary->text().contains(QStringLiteral("5 Mitarbeiter nur im alten")));

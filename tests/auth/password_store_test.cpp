@@ -1,8 +1,8 @@
 // Both password stores on copies of the office's reference file: who signs in in which state of
 // the file, what each operation writes, and that a wrong password never gets through.
-#include "auth/password_digest.h"
 #include "auth/password_hash.h"
 #include "auth/password_store.h"
+#include "auth/stored_digest.h"
 #include "db/jet/check.h"
 #include "db/jet/table_reader.h"
 #include "tests/support/fixtures.h"
@@ -18,6 +18,7 @@
 namespace {
 
 using namespace tavorin;
+using namespace std::string_literals;
 namespace pw = tavorin::passwords;
 namespace fs = std::filesystem;
 
@@ -46,9 +47,9 @@ jet::DateTime now() {
     return jet::fromCivil({2026, 12, 30, 10, 0, 0});
 }
 
-const QString kAbc = QStringLiteral("abc");
+const std::u16string kAbc = u"abc";
 // Every employee of the reference file has this digest, the one of "abc".
-const QString kAbcDigest = QStringLiteral("70350F6027BCE3713F6B76473084309B");
+const std::u16string kAbcDigest = u"70350F6027BCE3713F6B76473084309B";
 
 // A copy of the reference file, open for writing.
 class Office {
@@ -69,7 +70,7 @@ public:
     const std::string& path() const { return path_; }
 
     // Passwort of the employee, as another copy would read it.
-    QString digest(std::int32_t id) {
+    std::u16string digest(std::int32_t id) {
         auto def = db_->table(u"Mitarbeiter");
         EXPECT_TRUE(def);
         jet::TableReader reader(db_->pager(), **def);
@@ -79,7 +80,7 @@ public:
                 continue;
             const jet::Value v = *reader.value(*(*def)->column(u"Passwort"));
             const auto* text = std::get_if<std::u16string>(&v);
-            return text ? QString::fromStdU16String(*text) : QString();
+            return text ? *text : std::u16string();
         }
         ADD_FAILURE() << "no employee " << id;
         return {};
@@ -95,7 +96,7 @@ public:
         auto text = [&](const char16_t* column) {
             const jet::Value v = *reader.value(*(*def)->column(column));
             const auto* t = std::get_if<std::u16string>(&v);
-            return t ? QString::fromStdU16String(*t) : QString();
+            return t ? *t : std::u16string();
         };
         while (*reader.next())
             if (std::get<std::int64_t>(*reader.value(*(*def)->column(u"MAID"))) == id)
@@ -103,7 +104,7 @@ public:
         return std::nullopt;
     }
 
-    bool signIn(std::int32_t id, const QString& password) {
+    bool signIn(std::int32_t id, const std::u16string& password) {
         auto r = pw::signIn(*db_, id, password, digest(id), now());
         EXPECT_TRUE(r) << r.status().message();
         return r && *r;
@@ -135,8 +136,8 @@ TEST(PasswordStore, TheReferenceFileSignsInAsBeforeAndStaysUntouched) {
     EXPECT_TRUE(state->olderVersionsAllowed);
     EXPECT_TRUE(office.signIn(1, kAbc));
     EXPECT_TRUE(office.signIn(2, kAbc));
-    EXPECT_FALSE(office.signIn(1, QStringLiteral("ABC")));
-    EXPECT_FALSE(office.signIn(1, QString()));
+    EXPECT_FALSE(office.signIn(1, u"ABC"s));
+    EXPECT_FALSE(office.signIn(1, u""s));
     EXPECT_EQ(testsupport::readAll(office.path()), before);
 
     auto overview = pw::overview(office.db());
@@ -151,31 +152,31 @@ TEST(PasswordStore, ASignInMovesTheOldDigestIntoTheNewStore) {
     Office office(reference, true);
     // "abd" has the old digest of "abc": the old store cannot tell them apart, so what he typed
     // is what the new store keeps.
-    EXPECT_TRUE(office.signIn(3, QStringLiteral("abd")));
+    EXPECT_TRUE(office.signIn(3, u"abd"s));
     ASSERT_TRUE(office.stored(3));
-    EXPECT_TRUE(passwordMatches(QStringLiteral("abd"), *office.stored(3)));
+    EXPECT_TRUE(passwordMatches(u"abd"s, *office.stored(3)));
     EXPECT_FALSE(office.stored(2));
 
     EXPECT_TRUE(office.signIn(2, kAbc));
     auto row = office.stored(2);
     ASSERT_TRUE(row);
-    EXPECT_EQ(row->method, QStringLiteral("PBKDF2-SHA256:40"));
+    EXPECT_EQ(row->method, u"PBKDF2-SHA256:40"s);
     EXPECT_TRUE(passwordMatches(kAbc, *row));
     EXPECT_EQ(office.digest(2), kAbcDigest); // older copies still sign him in
 
     // From now on the row decides, whatever an older copy writes into Passwort.
-    EXPECT_FALSE(office.signIn(2, QStringLiteral("abd")));
+    EXPECT_FALSE(office.signIn(2, u"abd"s));
     const jet::Status s = office.db().write([](jet::WriteContext& context) -> jet::Status {
         JET_ASSIGN(jet::TableDef * table, context.table(u"Mitarbeiter"));
         auto rows = jet::findRowsByInteger(context.transaction(), *table, *table->column(u"ID"), 2);
         if (!rows)
             return rows.status();
         return jet::TableWriter(context.transaction(), *table)
-            .update(rows->front(), {{table->column(u"Passwort")->number,
-                                     PasswordDigest(QStringLiteral("neu")).toStdU16String()}});
+            .update(rows->front(),
+                    {{table->column(u"Passwort")->number, storedPasswordDigest(u"neu")}});
     });
     ASSERT_TRUE(s) << s.message();
-    EXPECT_FALSE(office.signIn(2, QStringLiteral("neu")));
+    EXPECT_FALSE(office.signIn(2, u"neu"s));
     EXPECT_TRUE(office.signIn(2, kAbc));
     EXPECT_EQ(office.stored(2)->salt, row->salt); // a good row is left as it is
 
@@ -192,9 +193,9 @@ TEST(PasswordStore, BothStoresWhileOlderVersionsAreAllowedOnlyTheNewOneAfter) {
     REFERENCE(reference);
     ScopedPasswordIterationsForTesting fast(kTestRounds);
     Office office(reference, true);
-    const QString geheim = QStringLiteral("geheim");
+    const std::u16string geheim = u"geheim";
     ASSERT_TRUE(pw::setPassword(office.db(), 2, geheim, now()));
-    EXPECT_EQ(office.digest(2), PasswordDigest(geheim));
+    EXPECT_EQ(office.digest(2), storedPasswordDigest(geheim));
     ASSERT_TRUE(office.stored(2));
     EXPECT_TRUE(passwordMatches(geheim, *office.stored(2)));
     EXPECT_TRUE(office.signIn(3, kAbc)); // upgraded, keeps his old digest
@@ -203,19 +204,19 @@ TEST(PasswordStore, BothStoresWhileOlderVersionsAreAllowedOnlyTheNewOneAfter) {
     ASSERT_TRUE(cleared) << cleared.status().message();
     EXPECT_EQ(*cleared, 2);
     EXPECT_FALSE(pw::readState(office.db())->olderVersionsAllowed);
-    EXPECT_EQ(office.digest(2), QString());
-    EXPECT_EQ(office.digest(3), QString());
+    EXPECT_EQ(office.digest(2), u""s);
+    EXPECT_EQ(office.digest(3), u""s);
     EXPECT_EQ(office.digest(4), kAbcDigest); // no row yet: he keeps it until he signs in
     EXPECT_TRUE(office.signIn(2, geheim));
     EXPECT_TRUE(office.signIn(3, kAbc));
 
     // Only the new store is written now, and a sign-in through the old one clears it.
-    ASSERT_TRUE(pw::setPassword(office.db(), 5, QStringLiteral("zwei"), now()));
-    EXPECT_EQ(office.digest(5), QString());
-    EXPECT_TRUE(office.signIn(5, QStringLiteral("zwei")));
+    ASSERT_TRUE(pw::setPassword(office.db(), 5, u"zwei"s, now()));
+    EXPECT_EQ(office.digest(5), u""s);
+    EXPECT_TRUE(office.signIn(5, u"zwei"s));
     EXPECT_FALSE(office.signIn(5, kAbc));
     EXPECT_TRUE(office.signIn(4, kAbc));
-    EXPECT_EQ(office.digest(4), QString());
+    EXPECT_EQ(office.digest(4), u""s);
     ASSERT_TRUE(office.stored(4));
     EXPECT_TRUE(office.signIn(4, kAbc));
 
@@ -227,8 +228,8 @@ TEST(PasswordStore, BothStoresWhileOlderVersionsAreAllowedOnlyTheNewOneAfter) {
     // Allowed again: both are written once more.
     ASSERT_TRUE(pw::setOlderVersionsAllowed(office.db(), true, now()));
     EXPECT_TRUE(pw::readState(office.db())->olderVersionsAllowed);
-    ASSERT_TRUE(pw::setPassword(office.db(), 5, QStringLiteral("drei"), now()));
-    EXPECT_EQ(office.digest(5), PasswordDigest(QStringLiteral("drei")));
+    ASSERT_TRUE(pw::setPassword(office.db(), 5, u"drei"s, now()));
+    EXPECT_EQ(office.digest(5), storedPasswordDigest(u"drei"s));
     office.expectSound();
 }
 
@@ -260,21 +261,21 @@ TEST(PasswordStore, AWrongPasswordIsRefusedInEveryState) {
         }
         const auto before = testsupport::readAll(office.path());
         for (const char16_t* w : wrong) {
-            const QString password = QString::fromUtf16(w);
-            SCOPED_TRACE(password.toStdString());
+            const std::u16string password = w;
+            SCOPED_TRACE(std::string(password.begin(), password.end()));
             EXPECT_FALSE(office.signIn(2, password));
             auto m = pw::matches(office.db(), 2, password, office.digest(2));
             ASSERT_TRUE(m);
             EXPECT_FALSE(*m);
         }
-        EXPECT_EQ(office.signIn(2, QStringLiteral("abd")), !s.row);
+        EXPECT_EQ(office.signIn(2, u"abd"s), !s.row);
         if (s.row) {
             EXPECT_EQ(testsupport::readAll(office.path()), before); // a refusal writes nothing
         }
         // An employee whose digest was cleared signs in only through his row.
         if (s.row && !s.olderAllowed) {
-            EXPECT_TRUE(*pw::signIn(office.db(), 2, kAbc, QString(), now()));
-            EXPECT_FALSE(*pw::signIn(office.db(), 6, kAbc, QString(), now()));
+            EXPECT_TRUE(*pw::signIn(office.db(), 2, kAbc, u""s, now()));
+            EXPECT_FALSE(*pw::signIn(office.db(), 6, kAbc, u""s, now()));
         }
         // The settings row is nobody's password.
         EXPECT_FALSE(*pw::signIn(office.db(), 0, kAbc, kAbcDigest, now()));
@@ -289,9 +290,9 @@ TEST(PasswordStore, ARowWithFewerRoundsIsRenewedAtSignIn) {
         ASSERT_TRUE(pw::setPassword(office.db(), 2, kAbc, now()));
     }
     ScopedPasswordIterationsForTesting fast(kTestRounds);
-    EXPECT_EQ(office.stored(2)->method, QStringLiteral("PBKDF2-SHA256:10"));
+    EXPECT_EQ(office.stored(2)->method, u"PBKDF2-SHA256:10"s);
     EXPECT_TRUE(office.signIn(2, kAbc));
-    EXPECT_EQ(office.stored(2)->method, QStringLiteral("PBKDF2-SHA256:40"));
+    EXPECT_EQ(office.stored(2)->method, u"PBKDF2-SHA256:40"s);
     EXPECT_TRUE(office.signIn(2, kAbc));
 }
 
@@ -305,8 +306,8 @@ TEST(PasswordStore, RefusalsChangeNothing) {
               jet::Status::Kind::NotFound);
     EXPECT_EQ(testsupport::readAll(office.path()), before);
     // Without the table a new password goes into the old store only.
-    ASSERT_TRUE(pw::setPassword(office.db(), 2, QStringLiteral("neu"), now()));
-    EXPECT_EQ(office.digest(2), PasswordDigest(QStringLiteral("neu")));
+    ASSERT_TRUE(pw::setPassword(office.db(), 2, u"neu"s, now()));
+    EXPECT_EQ(office.digest(2), storedPasswordDigest(u"neu"s));
     EXPECT_FALSE(pw::readState(office.db())->tableExists);
     // Another copy that made the table first is no error.
     ASSERT_TRUE(pw::createTable(office.db(), now()));

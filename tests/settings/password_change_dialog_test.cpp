@@ -163,7 +163,7 @@ private slots:
         QCOMPARE(dialog.result(), int(QDialog::Accepted));
         QCOMPARE(office.column(3, "Passwort").toString(),
                  tavorin::PasswordDigest(QStringLiteral("Neu 1")));
-        QVERIFY(pw::matches(database, 3, QStringLiteral("Neu 1"), QString()).value());
+        QVERIFY(pw::matches(database, 3, u"Neu 1", u"").value());
 
         // "Neu 2" has the old digest of "Neu 1"; his row tells them apart.
         dialog.show();
@@ -178,7 +178,7 @@ private slots:
         dialog.btn_ok->click();
         QVERIFY(!ui::TaskDialog::lastShown());
         QCOMPARE(office.column(3, "Passwort").toString(), QString());
-        QVERIFY(pw::matches(database, 3, QStringLiteral("Zwei"), QString()).value());
+        QVERIFY(pw::matches(database, 3, u"Zwei", u"").value());
         QCOMPARE(office.column(1, "Passwort").toString(), abcDigest); // only his own row
     }
 

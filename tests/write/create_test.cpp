@@ -2,8 +2,8 @@
 // or a demo office; never over an existing file.
 #include "tests/write/write_support.h"
 
-#include "auth/password_digest.h"
 #include "auth/password_store.h"
+#include "auth/stored_digest.h"
 #include "tools/tavorin-db/office_file.h"
 
 #include <QProcess>
@@ -55,16 +55,18 @@ TEST(CreateOffice, AdministratorFileHasTheOfficeLayout) {
         << hashes.out;
 
     Output stati = runTool({"export", path, "Stati"});
-    EXPECT_EQ(stati.out,
-              R"({"ID":1,"Bezeichnung":"Anwesend","Farbe":"clLime","Symbol":null,"QuickLaunch":true,"Farbebis":"clGreen","MDays":false})"
-              "\n"
-              R"({"ID":2,"Bezeichnung":"Abwesend","Farbe":"clRed","Symbol":null,"QuickLaunch":true,"Farbebis":"clMaroon","MDays":false})"
-              "\n");
+    EXPECT_EQ(
+        stati.out,
+        R"({"ID":1,"Bezeichnung":"Anwesend","Farbe":"clLime","Symbol":null,"QuickLaunch":true,"Farbebis":"clGreen","MDays":false})"
+        "\n"
+        R"({"ID":2,"Bezeichnung":"Abwesend","Farbe":"clRed","Symbol":null,"QuickLaunch":true,"Farbebis":"clMaroon","MDays":false})"
+        "\n");
     Output staff = runTool({"export", path, "Mitarbeiter"});
-    for (const char* expected :
-         {R"("ID":1,)", R"("Passwort":"70350F6027BCE3713F6B76473084309B")", R"("USERID":"chef")",
-          R"("Status":1,"ADMIN":true,"GRVerw":false,"MAErf":false,"AUebersicht":false,"CreateMessage":false,"WinPosition":5,)",
-          R"("Style":15,"ButtonWidth":150,"StatusWidth":5,"SeparatorWidth":5,"TimerInterval":1,"NameDisplay":0,"MyNameDisplay":0})"})
+    for (
+        const char* expected :
+        {R"("ID":1,)", R"("Passwort":"70350F6027BCE3713F6B76473084309B")", R"("USERID":"chef")",
+         R"("Status":1,"ADMIN":true,"GRVerw":false,"MAErf":false,"AUebersicht":false,"CreateMessage":false,"WinPosition":5,)",
+         R"("Style":15,"ButtonWidth":150,"StatusWidth":5,"SeparatorWidth":5,"TimerInterval":1,"NameDisplay":0,"MyNameDisplay":0})"})
         EXPECT_NE(staff.out.find(expected), std::string::npos) << expected << " in " << staff.out;
     expectSoundFile(path.toStdString());
 }
@@ -128,7 +130,7 @@ TEST(ToolPasswd, WritesBothStoresThenOnlyTheNewOne) {
     ASSERT_EQ(set.exitCode, 0) << set.err;
     EXPECT_EQ(set.out, "");
     EXPECT_EQ(set.err, "");
-    const std::string digest = tavorin::PasswordDigest(QStringLiteral("neu geheim")).toStdString();
+    const std::string digest = jet::toUtf8(tavorin::storedPasswordDigest(u"neu geheim"));
     EXPECT_NE(runTool({"query", path, "Select * From Mitarbeiter where ID=3"})
                   .out.find("\"Passwort\":\"" + digest + "\""),
               std::string::npos);
@@ -160,8 +162,7 @@ TEST(ToolPasswd, WritesBothStoresThenOnlyTheNewOne) {
     ASSERT_EQ(again.exitCode, 0) << again.err;
     const std::string staff = runTool({"export", path, "Mitarbeiter"}).out;
     EXPECT_NE(staff.find(R"("Passwort":"","StatusDateTime")"), std::string::npos) << staff;
-    EXPECT_EQ(staff.find(tavorin::PasswordDigest(QStringLiteral("zwei")).toStdString()),
-              std::string::npos);
+    EXPECT_EQ(staff.find(jet::toUtf8(tavorin::storedPasswordDigest(u"zwei"))), std::string::npos);
     check = runTool({"check", path});
     EXPECT_EQ(linesWith(check.out, "info: only the old password digest: "), 8u) << check.out;
     // Nothing the tool prints holds a password or a hash.

@@ -33,19 +33,20 @@ namespace {
 
 using Args = std::vector<std::string>;
 
-const char kUsage[] = "usage:\n"
-                      "  tavorin-db tables FILE\n"
-                      "  tavorin-db schema FILE TABLE\n"
-                      "  tavorin-db export FILE TABLE\n"
-                      "  tavorin-db insert FILE TABLE JSON\n"
-                      "  tavorin-db update FILE TABLE ID JSON\n"
-                      "  tavorin-db delete FILE TABLE ID\n"
-                      "  tavorin-db query FILE SQL\n"
-                      "  tavorin-db exec FILE SQL\n"
-                      "  tavorin-db check FILE\n"
-                      "  tavorin-db passwd FILE USERID           (password read from standard input)\n"
-                      "  tavorin-db create FILE --admin USERID   (password read from standard input)\n"
-                      "  tavorin-db create FILE --demo\n";
+const char kUsage[] =
+    "usage:\n"
+    "  tavorin-db tables FILE\n"
+    "  tavorin-db schema FILE TABLE\n"
+    "  tavorin-db export FILE TABLE\n"
+    "  tavorin-db insert FILE TABLE JSON\n"
+    "  tavorin-db update FILE TABLE ID JSON\n"
+    "  tavorin-db delete FILE TABLE ID\n"
+    "  tavorin-db query FILE SQL\n"
+    "  tavorin-db exec FILE SQL\n"
+    "  tavorin-db check FILE\n"
+    "  tavorin-db passwd FILE USERID           (password read from standard input)\n"
+    "  tavorin-db create FILE --admin USERID   (password read from standard input)\n"
+    "  tavorin-db create FILE --demo\n";
 
 struct Failure {
     std::string message;
@@ -288,7 +289,7 @@ void appendPasswordInformation(jet::Database& db, std::string& out) {
     if (!overview->state.tableExists)
         out += "info: the file has no table Kennwoerter yet\n";
     for (const auto& employee : overview->onlyOldDigest)
-        out += "info: only the old password digest: " + employee.userId.toStdString() + " (ID " +
+        out += "info: only the old password digest: " + jet::toUtf8(employee.userId) + " (ID " +
                std::to_string(employee.id) + ")\n";
 }
 
@@ -389,8 +390,7 @@ jet::Status cmdPasswd(const Args& args) {
     // The sign-in refuses an empty password, so it would lock the employee out.
     if (password.empty())
         return jet::Status::badValue("the password must not be empty");
-    return tavorin::passwords::setPassword(*db, id, QString::fromStdString(password),
-                                           tool::localNow());
+    return tavorin::passwords::setPassword(*db, id, jet::fromUtf8(password), tool::localNow());
 }
 
 struct Command {
@@ -405,9 +405,9 @@ struct Command {
 int main(int argc, char** argv) {
     const Command commands[] = {
         // name, fewest and most arguments, handler
-        {"tables", 1, 1, cmdTables}, {"schema", 2, 2, cmdSchema}, {"export", 2, 2, cmdExport},
-        {"insert", 3, 3, cmdInsert}, {"update", 4, 4, cmdUpdate}, {"delete", 3, 3, cmdDelete},
-        {"check", 1, 1, cmdCheck},   {"create", 2, 3, cmdCreate}, {"query", 2, 2, tool::cmdQuery},
+        {"tables", 1, 1, cmdTables},   {"schema", 2, 2, cmdSchema}, {"export", 2, 2, cmdExport},
+        {"insert", 3, 3, cmdInsert},   {"update", 4, 4, cmdUpdate}, {"delete", 3, 3, cmdDelete},
+        {"check", 1, 1, cmdCheck},     {"create", 2, 3, cmdCreate}, {"query", 2, 2, tool::cmdQuery},
         {"exec", 2, 2, tool::cmdExec}, {"passwd", 2, 2, cmdPasswd},
     };
     if (argc < 2) {

@@ -37,28 +37,46 @@ std::vector<jet::TableSchema> officeTables() {
     auto memo = [](std::u16string n) { return jet::columnOfType(std::move(n), ColumnType::Memo); };
     return {
         table(u"Mitarbeiter",
-              {jet::autoNumberColumn(u"ID"), text(u"Nachname"),        text(u"Vorname"),
-               text(u"Anrede"),              text(u"Abteilung"),       text(u"Position"),
-               text(u"Telefon"),             text(u"EMail"),           text(u"Passwort"),
-               date(u"StatusDateTime"),      date(u"StatusBis"),       text(u"USERID"),
-               number(u"Status"),            yesNo(u"ADMIN"),          yesNo(u"GRVerw"),
-               yesNo(u"MAErf"),              yesNo(u"AUebersicht"),    yesNo(u"CreateMessage"),
-               number(u"WinPosition"),       yesNo(u"StayOnTop"),      yesNo(u"AutoHide"),
-               number(u"Style"),             number(u"ButtonWidth"),   number(u"StatusWidth"),
-               number(u"SeparatorWidth"),    number(u"TimerInterval"), number(u"NameDisplay"),
+              {jet::autoNumberColumn(u"ID"),
+               text(u"Nachname"),
+               text(u"Vorname"),
+               text(u"Anrede"),
+               text(u"Abteilung"),
+               text(u"Position"),
+               text(u"Telefon"),
+               text(u"EMail"),
+               text(u"Passwort"),
+               date(u"StatusDateTime"),
+               date(u"StatusBis"),
+               text(u"USERID"),
+               number(u"Status"),
+               yesNo(u"ADMIN"),
+               yesNo(u"GRVerw"),
+               yesNo(u"MAErf"),
+               yesNo(u"AUebersicht"),
+               yesNo(u"CreateMessage"),
+               number(u"WinPosition"),
+               yesNo(u"StayOnTop"),
+               yesNo(u"AutoHide"),
+               number(u"Style"),
+               number(u"ButtonWidth"),
+               number(u"StatusWidth"),
+               number(u"SeparatorWidth"),
+               number(u"TimerInterval"),
+               number(u"NameDisplay"),
                number(u"MyNameDisplay")},
               {u"USERID"}),
         table(u"Stati",
-              {jet::autoNumberColumn(u"ID"), text(u"Bezeichnung"), text(u"Farbe"),
-               text(u"Symbol"), yesNo(u"QuickLaunch"), text(u"Farbebis"), yesNo(u"MDays")},
+              {jet::autoNumberColumn(u"ID"), text(u"Bezeichnung"), text(u"Farbe"), text(u"Symbol"),
+               yesNo(u"QuickLaunch"), text(u"Farbebis"), yesNo(u"MDays")},
               {}),
         table(u"MAAnzeige",
               {jet::autoNumberColumn(u"ID"), number(u"MAID"), number(u"AnzeigeMAID"),
                number(u"OrderID"), number(u"GRPID")},
               {u"MAID", u"AnzeigeMAID", u"OrderID", u"GRPID"}),
         table(u"Nachrichten",
-              {jet::autoNumberColumn(u"ID"), number(u"MAID"), memo(u"Nachricht"),
-               date(u"gelesen"), number(u"ErstellerID"), date(u"Erstellungsdatum")},
+              {jet::autoNumberColumn(u"ID"), number(u"MAID"), memo(u"Nachricht"), date(u"gelesen"),
+               number(u"ErstellerID"), date(u"Erstellungsdatum")},
               {u"MAID", u"ErstellerID"}),
     };
 }
@@ -186,7 +204,7 @@ Status createOfficeFile(const std::string& path, const std::u16string& userId,
         return Status::badValue("the administrator's password must not be empty");
     // Older program versions are allowed in a new file: the administrator's password goes into
     // both stores.
-    const tavorin::PasswordHash hash = tavorin::hashPassword(QString::fromStdU16String(password));
+    JET_ASSIGN(const tavorin::PasswordHash hash, tavorin::hashPassword(password));
     return createAndFill(path, now, [&](jet::WriteContext& context) -> Status {
         JET_TRY(addProtectedStatusTypes(context));
         Employee admin;
@@ -198,16 +216,15 @@ Status createOfficeFile(const std::string& path, const std::u16string& userId,
                    addRow(context, u"Mitarbeiter", employeeRow(admin, password, now)));
         JET_TRY(addRow(context, tavorin::passwords::kTableName,
                        {{u"MAID", id},
-                        {u"Verfahren", hash.method.toStdU16String()},
-                        {u"Salz", hash.salt.toStdU16String()},
-                        {u"Wert", hash.value.toStdU16String()},
+                        {u"Verfahren", hash.method},
+                        {u"Salz", hash.salt},
+                        {u"Wert", hash.value},
                         {u"Geaendert", now}}));
         return Status::ok();
     });
 }
 
-jet::Result<std::vector<DemoAccount>> createDemoOffice(const std::string& path,
-                                                       jet::DateTime now) {
+jet::Result<std::vector<DemoAccount>> createDemoOffice(const std::string& path, jet::DateTime now) {
     const std::u16string password = u"demo";
     // Status 3 spans several days and was set days ago; status 2 set yesterday no longer counts
     // today, so that colleague shows as present again.
@@ -256,7 +273,8 @@ jet::Result<std::vector<DemoAccount>> createDemoOffice(const std::string& path,
                         {u"MDays", false}}));
         std::vector<std::int64_t> ids;
         for (const auto& e : staff) {
-            JET_ASSIGN(std::int64_t id, addRow(context, u"Mitarbeiter", employeeRow(e, password, now)));
+            JET_ASSIGN(std::int64_t id,
+                       addRow(context, u"Mitarbeiter", employeeRow(e, password, now)));
             ids.push_back(id);
             std::string rights;
             if (e.admin)
@@ -275,7 +293,8 @@ jet::Result<std::vector<DemoAccount>> createDemoOffice(const std::string& path,
                 if (!watched)
                     continue;
                 JET_TRY(addRow(context, u"MAAnzeige",
-                               {{u"MAID", ids[who]}, {u"AnzeigeMAID", ids[other]},
+                               {{u"MAID", ids[who]},
+                                {u"AnzeigeMAID", ids[other]},
                                 {u"GRPID", std::int64_t{0}}}));
             }
         }
