@@ -21,9 +21,9 @@ struct PasswordHash {
 };
 
 // Rounds for a new hash: the least that is recommended for PBKDF2-HMAC-SHA256 today. One hash
-// takes about 0.3 s on a current office PC (bench/password_bench), already more than the 0.2 s
-// aimed at, so the count stays at this floor. The stored method names the count, so it can be
-// raised later; a row with fewer rounds is renewed at its owner's sign-in.
+// takes about 0.4 s on a current server core (bench/password_bench, Release), already more than
+// the 0.2 s aimed at, so the count stays at this floor. The stored method names the count, so it
+// can be raised later; a row with fewer rounds is renewed at its owner's sign-in.
 inline constexpr int kPasswordIterations = 600000;
 inline constexpr std::size_t kPasswordSaltBytes = 16;
 inline constexpr std::size_t kPasswordKeyBytes = 32;
