@@ -43,8 +43,10 @@ TEST(CreateOffice, AdministratorFileHasTheOfficeLayout) {
         Output theirs = runTool({"schema", QString::fromStdString(reference), table});
         EXPECT_EQ(ours.out, theirs.out) << table;
     }
+    // Beyond the office's four, the planned absences and the password store of later versions,
+    // which older copies never open.
     EXPECT_EQ(runTool({"tables", path}).out,
-              "Mitarbeiter\nStati\nMAAnzeige\nNachrichten\nKennwoerter\n");
+              "Mitarbeiter\nStati\nMAAnzeige\nNachrichten\nAbwesenheiten\nKennwoerter\n");
     // The administrator's password is in both stores, so the check has nothing to tell.
     Output check = runTool({"check", path});
     EXPECT_EQ(check.exitCode, 0);
@@ -84,6 +86,15 @@ TEST(CreateOffice, DemoOfficeAndRefusals) {
     EXPECT_EQ(readModel(**db, "Mitarbeiter").size(), 10u);
     EXPECT_EQ(readModel(**db, "Stati").size(), 5u);
     EXPECT_GE(readModel(**db, "Nachrichten").size(), 4u);
+    // A colleague on holiday "bis" next week, and one absence planned ahead.
+    EXPECT_EQ(readModel(**db, "Abwesenheiten").size(), 1u);
+    Output staff = runTool({"export", path, "Mitarbeiter"});
+    const std::size_t weiss = staff.out.find(R"("Nachname":"Weiß")");
+    ASSERT_NE(weiss, std::string::npos) << staff.out;
+    const std::size_t lineEnd = staff.out.find('\n', weiss);
+    const std::string line = staff.out.substr(weiss, lineEnd - weiss);
+    EXPECT_NE(line.find(R"("StatusBis":")"), std::string::npos) << line;
+    EXPECT_NE(line.find(R"( 23:59:)"), std::string::npos) << line;
 
     const auto before = testsupport::readAll(path.toStdString());
     Output again = runTool({"create", path, "--demo"});

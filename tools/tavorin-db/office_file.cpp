@@ -2,9 +2,11 @@
 
 #include "auth/password_store.h"
 #include "auth/stored_digest.h"
+#include "db/absence_schema.h"
 #include "db/jet/create.h"
 #include "db/jet/database.h"
 
+#include <cmath>
 #include <ctime>
 #include <filesystem>
 #include <utility>
@@ -138,11 +140,24 @@ struct Employee {
     std::u16string nachname, vorname, anrede, abteilung, position, telefon, email, userId;
     bool admin = false, maErf = false, aUebersicht = false, createMessage = false;
     std::int64_t status = 1;
-    double hoursAgo = 1; // since when the status holds
+    double hoursAgo = 1;  // since when the status holds
+    int untilInDays = -1; // StatusBis at the end of the day this many days ahead; -1: none
 };
+
+// 23:59 of the day `days` after `now`'s, with the seconds of `statusSince`: a "bis" date as the
+// program writes it, tied to its status by the seconds (board::tiedUntil), so that a status
+// another copy sets later does not inherit it.
+jet::DateTime endOfDayAhead(jet::DateTime now, int days, jet::DateTime statusSince) {
+    jet::CivilTime t = jet::toCivil(jet::DateTime{now.days + days});
+    t.hour = 23;
+    t.minute = 59;
+    t.second = jet::toCivil(statusSince).second;
+    return jet::fromCivil(t);
+}
 
 NamedValues employeeRow(const Employee& e, const std::u16string& password, jet::DateTime now) {
     auto text = [](const std::u16string& s) { return s.empty() ? Value{jet::Null{}} : Value{s}; };
+    const jet::DateTime since{now.days - e.hoursAgo / 24.0};
     return {
         {u"Nachname", e.nachname},
         {u"Vorname", e.vorname},
@@ -152,7 +167,9 @@ NamedValues employeeRow(const Employee& e, const std::u16string& password, jet::
         {u"Telefon", text(e.telefon)},
         {u"EMail", text(e.email)},
         {u"Passwort", digest(password)},
-        {u"StatusDateTime", jet::DateTime{now.days - e.hoursAgo / 24.0}},
+        {u"StatusDateTime", since},
+        {u"StatusBis",
+         e.untilInDays < 0 ? Value{jet::Null{}} : Value{endOfDayAhead(now, e.untilInDays, since)}},
         {u"USERID", e.userId},
         {u"Status", e.status},
         {u"ADMIN", e.admin},
@@ -177,7 +194,10 @@ NamedValues employeeRow(const Employee& e, const std::u16string& password, jet::
 // completed does not stay behind.
 Status createAndFill(const std::string& path, jet::DateTime now,
                      const std::function<Status(jet::WriteContext&)>& fill) {
+    // The original's four tables, the planned absences later versions add, and the password
+    // store.
     std::vector<jet::TableSchema> tables = officeTables();
+    tables.push_back(tavorin::absences::tableSchema());
     tables.push_back(tavorin::passwords::tableSchema());
     JET_TRY(jet::createDatabase(path, now, tables));
     Status status = [&]() -> Status {
@@ -234,7 +254,7 @@ jet::Result<std::vector<DemoAccount>> createDemoOffice(const std::string& path, 
         {u"Müller", u"Jürgen", u"Herr", u"Buchhaltung", u"Sachbearbeiter", u"0711 4711-12",
          u"j.mueller@example.de", u"jmueller", false, true, false, true, 2, 1.5},
         {u"Weiß", u"Käthe", u"Frau", u"Vertrieb", u"Außendienst", u"0711 4711-20",
-         u"k.weiss@example.de", u"kweiss", false, false, false, true, 3, 72},
+         u"k.weiss@example.de", u"kweiss", false, false, false, true, 3, 72, 7},
         {u"Öztürk", u"Ayşe", u"Frau", u"Personal", u"Leiterin Personal", u"0711 4711-31",
          u"a.oeztuerk@example.de", u"aoeztuerk", false, true, true, true, 1, 3},
         {u"Schröder", u"Lars", u"Herr", u"IT", u"Systembetreuer", u"0711 4711-44",
@@ -321,6 +341,13 @@ jet::Result<std::vector<DemoAccount>> createDemoOffice(const std::string& path, 
                 row.push_back({u"gelesen", jet::DateTime{now.days - m.daysAgo + 0.05}});
             JET_TRY(addRow(context, u"Nachrichten", row));
         }
+        // Lars Schröder's holiday, planned ahead: the board shows it once it begins.
+        JET_TRY(addRow(context, u"Abwesenheiten",
+                       {{u"MAID", ids[4]},
+                        {u"Status", std::int64_t{3}},
+                        {u"Von", jet::DateTime{std::floor(now.days) + 3}},
+                        {u"Bis", endOfDayAhead(now, 7, jet::DateTime{59.0 / 86400.0})},
+                        {u"Bemerkung", std::u16string(u"Urlaub an der Ostsee")}}));
         return Status::ok();
     });
     if (!status)

@@ -1,7 +1,7 @@
 #pragma once
 
-// New office files: the four tables of Tavorin and Kennwoerter, the protected status types, the
-// first administrator, or a small demo office to try the program with.
+// New office files: the four tables of Tavorin with Abwesenheiten and Kennwoerter, the protected
+// status types, the first administrator, or a small demo office to try the program with.
 
 #include "db/jet/status.h"
 #include "db/jet/table_def_writer.h"
