@@ -90,15 +90,12 @@ struct WriteCounts {
 };
 
 // Forwards everything to the disk file; the journal it opens is wrapped too.
-class CountingFile : public jet::FileDevice {
+class CountingFile : public jet::ForwardingFile {
 public:
     CountingFile(std::unique_ptr<jet::FileDevice> inner, std::shared_ptr<WriteCounts> counts,
                  bool journal = false)
-        : inner_(std::move(inner)), counts_(std::move(counts)), journal_(journal) {}
+        : ForwardingFile(std::move(inner)), counts_(std::move(counts)), journal_(journal) {}
 
-    Status read(std::uint64_t offset, std::uint8_t* buffer, std::size_t length) override {
-        return inner_->read(offset, buffer, length);
-    }
     Status write(std::uint64_t offset, const std::uint8_t* buffer, std::size_t length) override {
         if (journal_) {
             counts_->journalBytes += length;
@@ -108,31 +105,20 @@ public:
                 counts_->pagesWritten.insert(
                     static_cast<std::uint32_t>(offset / jet::format::kPageSize));
         }
-        return inner_->write(offset, buffer, length);
+        return inner().write(offset, buffer, length);
     }
-    jet::Result<std::uint64_t> size() override { return inner_->size(); }
     Status sync() override {
-        return timed([&] { return inner_->sync(); });
+        return timed([&] { return inner().sync(); });
     }
-    Status truncate(std::uint64_t size) override { return inner_->truncate(size); }
-    bool writable() const override { return inner_->writable(); }
-    const std::string& name() const override { return inner_->name(); }
-
-    jet::Result<bool> tryLockByte(jet::LockMode mode) override { return inner_->tryLockByte(mode); }
-    void unlockByte() override { inner_->unlockByte(); }
-    jet::Result<bool> journalExists() override { return inner_->journalExists(); }
     jet::Result<std::unique_ptr<jet::FileDevice>> openJournal(jet::JournalOpen how) override {
-        JET_ASSIGN(auto journal, inner_->openJournal(how));
-        if (how == jet::JournalOpen::Create)
+        JET_ASSIGN(auto journal, inner().openJournal(how));
+        if (how == jet::JournalOpen::ForWriting)
             ++counts_->journals;
         return std::unique_ptr<jet::FileDevice>(
             std::make_unique<CountingFile>(std::move(journal), counts_, true));
     }
     Status removeJournal() override {
-        return timed([&] { return inner_->removeJournal(); });
-    }
-    jet::Result<std::unique_ptr<jet::FileDevice>> reopenWritable() override {
-        return inner_->reopenWritable();
+        return timed([&] { return inner().removeJournal(); });
     }
 
 private:
@@ -144,7 +130,6 @@ private:
         return status;
     }
 
-    std::unique_ptr<jet::FileDevice> inner_;
     std::shared_ptr<WriteCounts> counts_;
     bool journal_;
 };

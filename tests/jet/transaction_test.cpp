@@ -1,4 +1,5 @@
 #include "db/jet/database.h"
+#include "db/jet/journal.h"
 #include "db/jet/transaction.h"
 #include "tests/support/fixtures.h"
 
@@ -60,8 +61,16 @@ std::unique_ptr<Pager> openPager(const fs::path& path, OpenMode mode = OpenMode:
     return pager ? std::move(*pager) : nullptr;
 }
 
+// A journal that an opener must recover (the journal file itself stays from commit to commit).
+bool journalThere(FileDevice& file) {
+    auto seen = journal::state(file);
+    EXPECT_TRUE(seen) << seen.status().message();
+    return seen && seen->pending;
+}
 bool journalThere(const fs::path& db) {
-    return fs::exists(journalPath(db.string()));
+    auto file = openDiskFile(db.string(), OpenMode::ReadOnly);
+    EXPECT_TRUE(file) << file.status().message();
+    return file && journalThere(**file);
 }
 
 Bytes pattern(std::uint32_t page, std::uint32_t seed) {
@@ -186,8 +195,10 @@ TEST_F(JetTransaction, AppendedPagesReachTheFileOnlyAtCommit) {
     EXPECT_EQ(modifyAfterEnd.status().kind(), Status::Kind::Conflict);
 }
 
-// A commit stopped before each of its page writes, and once after the last: whoever opens the
-// file next finds it exactly as before; the commit that runs through leaves exactly the new file.
+// A commit stopped before each of its page writes: whoever opens the file next finds it exactly
+// as before. Stopped after the last write (before the sync and the done mark), every page holds
+// what the commit meant to write, so the next opener completes it; the commit that runs through
+// leaves exactly the new file.
 TEST_F(JetTransaction, CommitStoppedAtAnyWriteLeavesTheOldFile) {
     const int writes = static_cast<int>(kPages.size()) + 3;
     Bytes expected;
@@ -221,45 +232,35 @@ TEST_F(JetTransaction, CommitStoppedAtAnyWriteLeavesTheOldFile) {
         // Opening for writing rolls back before the catalog is read.
         auto db = Database::open(db_.string(), OpenMode::ReadWrite);
         ASSERT_TRUE(db) << db.status().message();
-        EXPECT_EQ(current(), original_);
+        EXPECT_EQ(current(), stopAt == writes ? expected : original_);
         EXPECT_FALSE(journalThere(db_));
     }
 }
 
 // Fails the n-th write (once, or from then on) or every sync of the database file.
-class FailingFile : public FileDevice {
+class FailingFile : public ForwardingFile {
 public:
     FailingFile(std::unique_ptr<FileDevice> inner, int failWrite, bool keepFailing, bool failSync)
-        : inner_(std::move(inner)), failWrite_(failWrite), keepFailing_(keepFailing),
+        : ForwardingFile(std::move(inner)), failWrite_(failWrite), keepFailing_(keepFailing),
           failSync_(failSync) {}
-    Status read(std::uint64_t offset, std::uint8_t* buffer, std::size_t length) override {
-        return inner_->read(offset, buffer, length);
-    }
     Status write(std::uint64_t offset, const std::uint8_t* buffer, std::size_t length) override {
         int n = writes_++;
         if (n == failWrite_ || (keepFailing_ && failWrite_ >= 0 && n > failWrite_))
             return Status::io(name() + ": write failed (test)");
-        return inner_->write(offset, buffer, length);
+        return inner().write(offset, buffer, length);
     }
-    Result<std::uint64_t> size() override { return inner_->size(); }
     Status sync() override {
-        return failSync_ ? Status::io(name() + ": sync failed (test)") : inner_->sync();
+        return failSync_ ? Status::io(name() + ": sync failed (test)") : inner().sync();
     }
-    Status truncate(std::uint64_t size) override { return inner_->truncate(size); }
-    bool writable() const override { return writable_ && inner_->writable(); }
-    const std::string& name() const override { return inner_->name(); }
-    Result<bool> tryLockByte(LockMode mode) override { return inner_->tryLockByte(mode); }
-    void unlockByte() override { inner_->unlockByte(); }
-    Result<bool> journalExists() override { return inner_->journalExists(); }
-    Result<std::unique_ptr<FileDevice>> openJournal(JournalOpen how) override {
-        return inner_->openJournal(how);
+    bool writable() const override { return writable_ && ForwardingFile::writable(); }
+    // Stands for a handle whose file cannot be opened for writing at all.
+    Result<std::unique_ptr<FileDevice>> reopenWritable() override {
+        return Status::unsupported(name() + ": cannot be opened a second time (test)");
     }
-    Status removeJournal() override { return inner_->removeJournal(); }
 
     bool writable_ = true;
 
 private:
-    std::unique_ptr<FileDevice> inner_;
     int writes_ = 0;
     int failWrite_;
     bool keepFailing_;
@@ -310,8 +311,8 @@ TEST_F(JetTransaction, FailedCommitIsUndoneAtOnceOrByTheNextWriter) {
     }
 }
 
-// A fully written commit stopped before the journal is removed: the file holds the new pages and
-// the journal is complete.
+// A commit stopped before its last page write: the file holds all new pages but one, and the
+// journal is complete.
 struct Stopped {
     Bytes file;
     Bytes journal;
@@ -322,7 +323,7 @@ Stopped stopBeforeJournalRemoval(const fs::path& db, const Bytes& original) {
         auto txn = Transaction::begin(*pager);
         EXPECT_TRUE(txn);
         stage(**txn, original, kPages, 2, 6);
-        (*txn)->setFaultHook([](int done) { return done < static_cast<int>(kPages.size()) + 2; });
+        (*txn)->setFaultHook([](int done) { return done < static_cast<int>(kPages.size()) + 1; });
         EXPECT_FALSE((*txn)->commit());
     }
     return {testsupport::readAll(db.string()), testsupport::readAll(journalPath(db.string()))};
@@ -331,8 +332,8 @@ Stopped stopBeforeJournalRemoval(const fs::path& db, const Bytes& original) {
 TEST_F(JetTransaction, DamagedJournalIsDiscardedWithoutTouchingTheFile) {
     Stopped stopped = stopBeforeJournalRemoval(db_, original_);
     ASSERT_NE(stopped.file, original_);
-    const std::size_t header = 32, record = 4 + kPageSize + 4;
-    ASSERT_EQ(stopped.journal.size(), header + kPages.size() * record);
+    const std::size_t header = journal::kHeaderSize, record = journal::kRecordSize;
+    ASSERT_EQ(stopped.journal.size(), header + (kPages.size() + 2) * record);
 
     struct Damage {
         const char* what;
@@ -344,10 +345,11 @@ TEST_F(JetTransaction, DamagedJournalIsDiscardedWithoutTouchingTheFile) {
     for (const Damage& d :
          {Damage{"empty", cut(0)}, Damage{"half a header", cut(16)},
           Damage{"header only", cut(header)}, Damage{"half a record", cut(header + record / 2)},
-          Damage{"last byte missing", cut(end - 1)},
-          Damage{"one byte more", [](Bytes& j) { j.push_back(0); }}, Damage{"magic", flip(0)},
-          Damage{"page count", flip(16)}, Damage{"record count", flip(20)},
-          Damage{"header checksum", flip(28)}, Damage{"page number", flip(header + record)},
+          Damage{"last byte missing", cut(end - 1)}, Damage{"magic", flip(0)},
+          Damage{"page count", flip(16)}, Damage{"pages after", flip(20)},
+          Damage{"record count", flip(24)}, Damage{"header checksum", flip(60)},
+          Damage{"page number", flip(header + record)},
+          Damage{"intended content", flip(header + 2 * record + 9)},
           Damage{"old image", flip(header + 2 * record + 1000)},
           Damage{"record checksum", flip(end - 1)}}) {
         SCOPED_TRACE(d.what);
@@ -436,16 +438,17 @@ TEST_F(JetTransaction, MemoryFileKeepsItsJournalInMemory) {
     (*txn)->setFaultHook([](int done) { return done < 3; });
     ASSERT_FALSE((*txn)->commit());
     ASSERT_TRUE(memory.journal());
+    ASSERT_TRUE(journalThere(memory));
     ASSERT_TRUE(recoverJournal(**pager));
     EXPECT_EQ(memory.bytes(), original_);
-    EXPECT_FALSE(memory.journal());
+    EXPECT_FALSE(journalThere(memory));
 
     txn = Transaction::begin(**pager);
     ASSERT_TRUE(txn);
     stage(**txn, original_, kPages, 1, 8);
     ASSERT_TRUE((*txn)->commit());
     EXPECT_EQ(memory.bytes(), expected);
-    EXPECT_FALSE(memory.journal());
+    EXPECT_FALSE(journalThere(memory));
 }
 
 bool isLocked(const Status& status) {
