@@ -3,6 +3,7 @@
 #include "db/database_error.h"
 #include "ui/task_dialog.h"
 
+#include <QElapsedTimer>
 #include <QFont>
 #include <QWidget>
 
@@ -14,12 +15,34 @@ QString errorReportText(const std::exception& error) {
     return QString::fromUtf8(error.what());
 }
 
+namespace {
+
+// A Jet program that holds the file open refuses every write until it closes it; the timer's
+// writes would repeat the same report every few seconds. It is shown once, and again only when
+// it changed (another computer) or a quarter of an hour has passed.
+bool repeatsJetNotice(const std::exception& error, const QString& text) {
+    const auto* database = dynamic_cast<const db::DatabaseError*>(&error);
+    if (!database || database->kind() != jet::Status::Kind::InUse)
+        return false;
+    static QString lastText;
+    static QElapsedTimer sinceShown;
+    if (text == lastText && sinceShown.isValid() && sinceShown.elapsed() < 15 * 60 * 1000)
+        return true;
+    lastText = text;
+    sinceShown.start();
+    return false;
+}
+
+} // namespace
+
 void reportCurrentException() {
     QString text;
     try {
         throw;
     } catch (const std::exception& error) {
         text = errorReportText(error);
+        if (repeatsJetNotice(error, text))
+            return;
     }
     QWidget* parent = QApplication::activeModalWidget();
     if (!parent)

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <random>
 
 #include <sys/wait.h>
@@ -685,6 +686,183 @@ TEST_F(JetTransaction, KilledWriterLeavesACommittedState) {
         acknowledged = *state;
     }
     std::cout << "[          ] " << journalsLeft << " of 12 kills hit a commit in progress\n";
+}
+
+// ---- a disk that forgets what was not synced when the power goes ------------------------------
+
+// Every file of the disk keeps what its last sync made durable and the writes since. A crash
+// keeps some of those writes and drops the others, as a real disk's cache may.
+class ForgetfulDisk {
+public:
+    enum class Crash { DropUnsynced, KeepUnsynced, KeepDatabaseDropJournal, KeepEveryOther };
+
+    struct File {
+        Bytes durable, current;
+        std::vector<std::pair<std::uint64_t, Bytes>> since; // offset, bytes; a cut has no bytes
+        std::vector<std::uint64_t> cuts;
+    };
+
+    File& file(const std::string& name) { return files_[name]; }
+    bool has(const std::string& name) const { return files_.count(name) > 0; }
+
+    void crash(Crash how, const std::string& databaseName) {
+        for (auto& [name, f] : files_) {
+            Bytes survived = f.durable;
+            int n = 0;
+            for (const auto& [offset, bytes] : f.since) {
+                bool keep = how == Crash::KeepUnsynced ||
+                            (how == Crash::KeepDatabaseDropJournal && name == databaseName) ||
+                            (how == Crash::KeepEveryOther && n++ % 2 == 0);
+                if (!keep)
+                    continue;
+                if (bytes.empty()) {
+                    survived.resize(offset);
+                    continue;
+                }
+                if (survived.size() < offset + bytes.size())
+                    survived.resize(offset + bytes.size());
+                std::copy(bytes.begin(), bytes.end(), survived.begin() + offset);
+            }
+            f.durable = f.current = survived;
+            f.since.clear();
+        }
+    }
+
+private:
+    std::map<std::string, File> files_;
+};
+
+class ForgetfulFile : public FileDevice {
+public:
+    ForgetfulFile(std::shared_ptr<ForgetfulDisk> disk, std::string name, bool syncs = true)
+        : disk_(std::move(disk)), name_(std::move(name)), syncs_(syncs) {}
+
+    Status read(std::uint64_t offset, std::uint8_t* buffer, std::size_t length) override {
+        const Bytes& bytes = disk_->file(name_).current;
+        if (offset + length > bytes.size())
+            return Status::corrupt(name_ + ": read past the end");
+        std::copy_n(bytes.begin() + static_cast<std::ptrdiff_t>(offset), length, buffer);
+        return Status::ok();
+    }
+    Status write(std::uint64_t offset, const std::uint8_t* buffer, std::size_t length) override {
+        auto& f = disk_->file(name_);
+        if (f.current.size() < offset + length)
+            f.current.resize(offset + length);
+        std::copy_n(buffer, length, f.current.begin() + static_cast<std::ptrdiff_t>(offset));
+        f.since.emplace_back(offset, Bytes(buffer, buffer + length));
+        return Status::ok();
+    }
+    Result<std::uint64_t> size() override {
+        return static_cast<std::uint64_t>(disk_->file(name_).current.size());
+    }
+    Status sync() override {
+        auto& f = disk_->file(name_);
+        if (syncs_) {
+            f.durable = f.current;
+            f.since.clear();
+        }
+        return Status::ok();
+    }
+    Status truncate(std::uint64_t size) override {
+        auto& f = disk_->file(name_);
+        f.current.resize(size);
+        f.since.emplace_back(size, Bytes{});
+        return Status::ok();
+    }
+    bool writable() const override { return true; }
+    const std::string& name() const override { return name_; }
+    Result<bool> journalExists() override { return disk_->has(name_ + "-journal"); }
+    Result<std::unique_ptr<FileDevice>> openJournal(JournalOpen how) override {
+        std::string journal = name_ + "-journal";
+        if (how == JournalOpen::Existing && !disk_->has(journal))
+            return Status::notFound(journal + ": no journal");
+        disk_->file(journal);
+        return std::unique_ptr<FileDevice>(
+            std::make_unique<ForgetfulFile>(disk_, journal, journalSyncs_));
+    }
+
+    // For the test that proves the journal's sync matters: the journal's syncs do nothing.
+    bool journalSyncs_ = true;
+
+private:
+    std::shared_ptr<ForgetfulDisk> disk_;
+    std::string name_;
+    bool syncs_;
+};
+
+struct CrashRun {
+    int failures = 0;
+    std::string firstFailure;
+};
+
+// Commit c1 runs through; commit c2 is stopped before each of its page writes (and after the
+// last, and not at all), then the power goes with each way of forgetting. What the next opener
+// finds must be the state after c1 or after c2; after c2 when c2 had reported success.
+CrashRun crashEverywhere(const Bytes& original, bool journalSyncs) {
+    using Crash = ForgetfulDisk::Crash;
+    const std::uint32_t before = static_cast<std::uint32_t>(original.size() / kPageSize);
+    const int writes = static_cast<int>(kPages.size()) + 2;
+    CrashRun run;
+    auto fail = [&](const std::string& what) {
+        if (run.failures++ == 0)
+            run.firstFailure = what;
+    };
+    for (Crash how : {Crash::DropUnsynced, Crash::KeepUnsynced, Crash::KeepDatabaseDropJournal,
+                      Crash::KeepEveryOther}) {
+        for (int stopAt = 0; stopAt <= writes + 1; ++stopAt) {
+            std::string where = "crash " + std::to_string(static_cast<int>(how)) +
+                                ", stopped before write " + std::to_string(stopAt);
+            auto disk = std::make_shared<ForgetfulDisk>();
+            disk->file("db") = {original, original, {}, {}};
+            auto device = std::make_unique<ForgetfulFile>(disk, "db");
+            device->journalSyncs_ = journalSyncs;
+            auto pager = Pager::open(std::move(device));
+            if (!pager) {
+                fail(where + ": " + pager.status().message());
+                continue;
+            }
+            Bytes afterFirst, afterSecond;
+            bool secondReported = false;
+            {
+                auto txn = Transaction::begin(**pager);
+                afterFirst = stage(**txn, original, {kPages[0], kPages[2]}, 1, 21);
+                if (!(*txn)->commit())
+                    fail(where + ": first commit");
+            }
+            {
+                auto txn = Transaction::begin(**pager);
+                afterSecond = stage(**txn, afterFirst, kPages, 1, 22);
+                (*txn)->setFaultHook([&](int done) { return done != stopAt; });
+                secondReported = static_cast<bool>((*txn)->commit());
+            }
+            (void)before;
+            disk->crash(how, "db");
+            ForgetfulFile reopened(disk, "db");
+            if (Status recovered = recoverJournal(reopened); !recovered) {
+                fail(where + ": recovery failed: " + recovered.message());
+                continue;
+            }
+            const Bytes& now = disk->file("db").current;
+            bool first = now == afterFirst, second = now == afterSecond;
+            if (!first && !second)
+                fail(where + ": the file is neither the state after the first nor the second commit");
+            else if (secondReported && !second)
+                fail(where + ": a commit reported as done was lost");
+        }
+    }
+    return run;
+}
+
+TEST_F(JetTransaction, PowerCutKeepsTheLastCommittedStateWhateverTheDiskForgot) {
+    CrashRun run = crashEverywhere(original_, true);
+    EXPECT_EQ(run.failures, 0) << run.firstFailure;
+}
+
+// The same run with the journal's sync left out must go wrong: this proves that the test above
+// would notice if the sync went missing.
+TEST_F(JetTransaction, WithoutTheJournalSyncAPowerCutTearsTheFile) {
+    CrashRun run = crashEverywhere(original_, false);
+    EXPECT_GT(run.failures, 0);
 }
 
 } // namespace

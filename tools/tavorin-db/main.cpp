@@ -2,6 +2,8 @@
 
 #include "db/jet/check.h"
 #include "db/jet/database.h"
+#include "db/jet/journal.h"
+#include "db/open_elsewhere.h"
 #include "tools/tavorin-db/json_input.h"
 #include "tools/tavorin-db/json_output.h"
 #include "tools/tavorin-db/office_file.h"
@@ -83,14 +85,17 @@ jet::Status openDatabase(const std::string& path, std::unique_ptr<jet::Database>
     return jet::Status::ok();
 }
 
+// Every read runs inside one read snapshot: no other program's write is seen half done.
 jet::Status cmdTables(const Args& args) {
     std::unique_ptr<jet::Database> db;
     JET_TRY(openDatabase(args[0], db));
-    JET_ASSIGN(auto names, db->userTables());
     Output out;
-    for (const auto& name : names)
-        out.buffer() += jet::toUtf8(name) + "\n";
-    return jet::Status::ok();
+    return db->read([&]() -> jet::Status {
+        JET_ASSIGN(auto names, db->userTables());
+        for (const auto& name : names)
+            out.buffer() += jet::toUtf8(name) + "\n";
+        return jet::Status::ok();
+    });
 }
 
 std::string columnFlags(const jet::TableDef& def, const jet::Column& c) {
@@ -133,7 +138,11 @@ std::string columnSize(const jet::Column& c) {
 jet::Status cmdSchema(const Args& args) {
     std::unique_ptr<jet::Database> db;
     JET_TRY(openDatabase(args[0], db));
-    JET_ASSIGN(auto def, db->table(args[1]));
+    std::shared_ptr<const jet::TableDef> def;
+    JET_TRY(db->read([&]() -> jet::Status {
+        JET_ASSIGN(def, db->table(args[1]));
+        return jet::Status::ok();
+    }));
     Output out;
     std::string& o = out.buffer();
     for (const auto& c : def->columns)
@@ -175,19 +184,22 @@ jet::Status cmdSchema(const Args& args) {
 jet::Status cmdExport(const Args& args) {
     std::unique_ptr<jet::Database> db;
     JET_TRY(openDatabase(args[0], db));
-    JET_ASSIGN(auto def, db->table(args[1]));
-    jet::TableReader reader(db->pager(), *def);
-    JET_TRY(reader.start());
     Output out;
-    while (true) {
-        JET_ASSIGN(bool more, reader.next());
-        if (!more)
-            break;
-        JET_ASSIGN(auto values, reader.values());
-        tool::appendJsonRow(out.buffer(), def->columns, values);
-        out.maybeFlush();
-    }
-    return jet::Status::ok();
+    // From the first page to the last row: a Delete of several rows is seen whole or not at all.
+    return db->read([&]() -> jet::Status {
+        JET_ASSIGN(auto def, db->table(args[1]));
+        jet::TableReader reader(db->pager(), *def);
+        JET_TRY(reader.start());
+        while (true) {
+            JET_ASSIGN(bool more, reader.next());
+            if (!more)
+                break;
+            JET_ASSIGN(auto values, reader.values());
+            tool::appendJsonRow(out.buffer(), def->columns, values);
+            out.maybeFlush();
+        }
+        return jet::Status::ok();
+    });
 }
 
 jet::Result<std::int64_t> parseId(const std::string& text) {
@@ -267,9 +279,20 @@ int checkExitCode = 0;
 
 jet::Status cmdCheck(const Args& args) {
     std::unique_ptr<jet::Database> db;
-    JET_TRY(openDatabase(args[0], db));
-    JET_ASSIGN(jet::CheckReport report, jet::checkDatabase(*db));
     Output out;
+    if (jet::Status opened = openDatabase(args[0], db); !opened) {
+        // A journal that could not be undone is a finding, not a failure to check.
+        if (!jet::journal::isRefusedJournal(opened))
+            return opened;
+        out.buffer() += "journal not rolled back: " + opened.message() + "\n";
+        checkExitCode = 1;
+        return jet::Status::ok();
+    }
+    jet::CheckReport report;
+    JET_TRY(db->read([&]() -> jet::Status {
+        JET_ASSIGN(report, jet::checkDatabase(*db));
+        return jet::Status::ok();
+    }));
     if (report.ok()) {
         out.buffer() += "OK\n";
     } else {
@@ -369,6 +392,8 @@ int main(int argc, char** argv) {
         jet::Status status = command.run(args);
         if (std::fflush(stdout) != 0)
             return fail("cannot write the output");
+        if (status.kind() == jet::Status::Kind::InUse)
+            return fail(tavorin::db::messages::databaseOpenInJetProgram(status.subject()));
         if (!status)
             return fail(status.message());
         return checkExitCode;
