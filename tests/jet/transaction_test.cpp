@@ -1,5 +1,6 @@
 #include "db/jet/database.h"
 #include "db/jet/journal.h"
+#include "db/jet/sharing.h"
 #include "db/jet/transaction.h"
 #include "tests/support/fixtures.h"
 
@@ -12,6 +13,7 @@
 #include <map>
 #include <random>
 
+#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -863,6 +865,188 @@ TEST_F(JetTransaction, PowerCutKeepsTheLastCommittedStateWhateverTheDiskForgot) 
 TEST_F(JetTransaction, WithoutTheJournalSyncAPowerCutTearsTheFile) {
     CrashRun run = crashEverywhere(original_, false);
     EXPECT_GT(run.failures, 0);
+}
+
+// ---- what the file needs from its share ------------------------------------------------------
+
+TEST(SharedWriting, MountsWhoseLocksStayOnThisComputerAreRecognised) {
+    struct Case {
+        const char* line;
+        const char* mountPoint;
+        const char* problem; // "" when locks reach the server
+    };
+    const Case cases[] = {
+        {"36 35 98:0 / /srv/office rw,noatime master:1 - ext4 /dev/sda1 rw,errors=continue",
+         "/srv/office", ""},
+        {"40 25 0:44 / /mnt/nas rw,relatime shared:5 - nfs nas:/export rw,vers=3,nolock,proto=tcp",
+         "/mnt/nas", "an NFS mount with nolock"},
+        {"41 25 0:45 / /mnt/nas4 rw,relatime - nfs4 nas:/ rw,vers=4.2,local_lock=none,addr=10.0.0.2",
+         "/mnt/nas4", ""},
+        {"42 25 0:46 / /mnt/posix rw - nfs4 nas:/ rw,vers=4.1,local_lock=posix", "/mnt/posix",
+         "an NFS mount with local_lock=posix"},
+        {"43 25 0:47 / /mnt/all rw - nfs nas:/x rw,local_lock=all", "/mnt/all",
+         "an NFS mount with local_lock=all"},
+        {"44 25 0:48 / /mnt/Gemeinsame\\040Daten rw,relatime - cifs //server/daten "
+         "rw,vers=3.1.1,cache=strict,nobrl,uid=1000",
+         "/mnt/Gemeinsame Daten", "an SMB mount with nobrl"},
+        {"45 25 0:49 / /mnt/smb rw,relatime - cifs //server/daten rw,vers=3.0,cache=strict",
+         "/mnt/smb", ""},
+        {"46 25 0:50 / /mnt/smb3 rw - smb3 //server/x rw,nobrl", "/mnt/smb3",
+         "an SMB mount with nobrl"},
+        {"47 25 0:51 / /home/u/remote rw,nosuid - fuse.sshfs u@host:/ rw,user_id=1000",
+         "/home/u/remote", "an sshfs mount (its locks stay on this computer)"},
+        // A mount with nolock only in its per-mount options still counts.
+        {"48 25 0:52 / /mnt/odd rw,nolock - nfs nas:/y rw", "/mnt/odd", "an NFS mount with nolock"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        auto entry = parseMountInfoLine(c.line);
+        ASSERT_TRUE(entry);
+        EXPECT_EQ(entry->mountPoint, c.mountPoint);
+        EXPECT_EQ(lockProblemOf(*entry), c.problem);
+    }
+    for (const char* broken : {"", "36 35 98:0 / /x", "36 35 98:0 / /x rw shared:1 -"})
+        EXPECT_FALSE(parseMountInfoLine(broken)) << broken;
+
+    // The longest mount point holding the path wins, not one that merely starts alike.
+    std::string info = std::string(cases[0].line) + "\n" + cases[1].line + "\n" +
+                       "50 40 0:60 / /mnt/nas/sub rw - ext4 /dev/sdb rw\n" +
+                       "1 0 8:1 / / rw - ext4 /dev/root rw\n";
+    EXPECT_EQ(mountHolding(info, "/mnt/nas/Tavdata.mdb")->mountPoint, "/mnt/nas");
+    EXPECT_EQ(mountHolding(info, "/mnt/nas/sub/Tavdata.mdb")->mountPoint, "/mnt/nas/sub");
+    EXPECT_EQ(mountHolding(info, "/mnt/nasty/Tavdata.mdb")->mountPoint, "/");
+    EXPECT_EQ(jetLockFilePath("/srv/office/Tavdata.mdb"), "/srv/office/Tavdata.ldb");
+    EXPECT_EQ(jetLockFilePath("/srv/my.folder/Tavdata"), "/srv/my.folder/Tavdata.ldb");
+}
+
+// A lock file as a Jet program keeps it: one 64-byte entry per user, computer name first.
+void writeLockFile(const fs::path& path, const std::vector<std::string>& computers) {
+    Bytes bytes;
+    for (const std::string& computer : computers) {
+        Bytes entry(64, 0);
+        std::copy(computer.begin(), computer.end(), entry.begin());
+        std::string user = "Admin";
+        std::copy(user.begin(), user.end(), entry.begin() + 32);
+        bytes.insert(bytes.end(), entry.begin(), entry.end());
+    }
+    writeAll(path, bytes);
+}
+
+TEST_F(JetTransaction, AJetProgramHoldingTheFileBlocksWritesAndRollbacks) {
+    fs::path ldb = folder_ / "Tavdata.ldb";
+    writeLockFile(ldb, {"PC-BUERO", "PC-EMPFANG"});
+    Stopped stopped = stopBeforeJournalRemoval(db_, original_);
+    Pipe ready, hold;
+    pid_t jet = spawn([&]() -> int {
+        // The second user's byte, held as a Jet program holds it while it has the file open.
+        int fd = ::open(ldb.c_str(), O_RDWR);
+        struct flock user {};
+        user.l_type = F_WRLCK;
+        user.l_whence = SEEK_SET;
+        user.l_start = 0x10000002;
+        user.l_len = 1;
+        if (fd < 0 || ::fcntl(fd, F_SETLK, &user) != 0)
+            return 2;
+        ready.writeByte();
+        hold.readByte();
+        return 0;
+    });
+    ASSERT_TRUE(ready.readByte());
+    {
+        auto file = openDiskFile(db_.string(), OpenMode::ReadWrite);
+        Status refused = recoverJournal(**file);
+        EXPECT_EQ(refused.kind(), Status::Kind::InUse) << refused.message();
+        EXPECT_EQ(refused.subject(), "PC-EMPFANG");
+        EXPECT_EQ(current(), stopped.file);
+        EXPECT_TRUE(journalThere(db_));
+    }
+    writeAll(db_, original_);
+    writeAll(journalPath(db_.string()), {});
+    {
+        auto pager = openPager(db_);
+        auto txn = Transaction::begin(*pager, kShort);
+        ASSERT_EQ(txn.status().kind(), Status::Kind::InUse) << txn.status().message();
+        EXPECT_EQ(txn.status().subject(), "PC-EMPFANG");
+        EXPECT_NE(txn.status().message().find("on computer PC-EMPFANG"), std::string::npos);
+        // Reading goes on.
+        EXPECT_TRUE(ReadLock::acquire(*pager, kShort));
+    }
+    ::kill(jet, SIGKILL);
+    exitCode(jet);
+    // Left behind by a Jet program that crashed: nobody holds a byte, so it does not block.
+    auto pager = openPager(db_);
+    auto txn = Transaction::begin(*pager, kShort);
+    EXPECT_TRUE(txn) << txn.status().message();
+}
+
+// A writer killed in the middle of a commit; then a program that knows nothing of the journal
+// changes the file. The next opener must not roll the old pages back over that change.
+TEST_F(JetTransaction, JournalOfAFileChangedSinceIsKeptAndTheFileLeftAlone) {
+    // The backup: the file before an earlier commit to a page the killed commit also writes.
+    const Bytes backup = original_;
+    {
+        auto pager = openPager(db_);
+        auto txn = Transaction::begin(*pager);
+        stage(**txn, original_, {kPages[1]}, 0, 30);
+        ASSERT_TRUE((*txn)->commit());
+    }
+    const Bytes committed = current();
+    pid_t writer = spawn([&]() -> int {
+        auto pager = openPager(db_);
+        auto txn = Transaction::begin(*pager);
+        if (!txn)
+            return 2;
+        stage(**txn, committed, kPages, 1, 31);
+        (*txn)->setFaultHook([](int done) {
+            if (done == 3)
+                ::raise(SIGKILL);
+            return true;
+        });
+        (void)(*txn)->commit();
+        return 3;
+    });
+    ASSERT_EQ(exitCode(writer), -SIGKILL);
+    ASSERT_TRUE(journalThere(db_));
+    const Bytes crashed = current();
+    const Bytes journalBytes = testsupport::readAll(journalPath(db_.string()));
+
+    struct Change {
+        const char* what;
+        std::function<void(Bytes&)> apply;
+        bool refused;
+    };
+    const Change changes[] = {
+        {"a byte of a page the commit writes, edited in place",
+         [](Bytes& f) { f[kPages[4] * kPageSize + 300] ^= 0x5A; }, true},
+        {"a byte of a page it already wrote", [](Bytes& f) { f[kPages[0] * kPageSize + 9] ^= 1; },
+         true},
+        {"the file restored from an older backup", [&](Bytes& f) { f = backup; }, true},
+        {"a page appended", [](Bytes& f) { f.resize(f.size() + kPageSize, 0x11); }, true},
+        {"a page the commit does not touch", [](Bytes& f) { f[2 * kPageSize + 100] ^= 1; },
+         false},
+    };
+    for (const Change& c : changes) {
+        SCOPED_TRACE(c.what);
+        Bytes changed = crashed;
+        c.apply(changed);
+        writeAll(db_, changed);
+        writeAll(journalPath(db_.string()), journalBytes);
+        auto db = Database::open(db_.string(), OpenMode::ReadWrite);
+        if (c.refused) {
+            ASSERT_FALSE(db);
+            EXPECT_TRUE(journal::isRefusedJournal(db.status())) << db.status().message();
+            EXPECT_EQ(current(), changed);
+            EXPECT_TRUE(journalThere(db_));
+            // A reader is refused too: what it would read is a half-written state.
+            EXPECT_FALSE(Database::open(db_.string(), OpenMode::ReadOnly));
+        } else {
+            ASSERT_TRUE(db) << db.status().message();
+            Bytes expected = committed;
+            expected[2 * kPageSize + 100] ^= 1;
+            EXPECT_EQ(current(), expected);
+            EXPECT_FALSE(journalThere(db_));
+        }
+    }
 }
 
 } // namespace
