@@ -1,4 +1,5 @@
 #include "db/jet/database.h"
+#include "db/jet/create.h"
 #include "db/jet/journal.h"
 #include "db/jet/sharing.h"
 #include "db/jet/transaction.h"
@@ -1046,6 +1047,89 @@ TEST_F(JetTransaction, JournalOfAFileChangedSinceIsKeptAndTheFileLeftAlone) {
             EXPECT_EQ(current(), expected);
             EXPECT_FALSE(journalThere(db_));
         }
+    }
+}
+
+// ---- the cache from one read to the next ------------------------------------------------------
+
+struct Snapshot {
+    std::size_t rows = 0;
+    std::int64_t lastMaid = -1;
+    std::vector<std::u16string> tables;
+};
+
+Snapshot readSnapshot(Database& db) {
+    Snapshot snap;
+    Status read = db.read([&]() -> Status {
+        JET_ASSIGN(snap.tables, db.userTables());
+        JET_ASSIGN(auto def, db.table("Nachrichten"));
+        TableReader reader(db.pager(), *def);
+        JET_TRY(reader.start());
+        while (true) {
+            JET_ASSIGN(bool more, reader.next());
+            if (!more)
+                break;
+            ++snap.rows;
+            JET_ASSIGN(Value maid, reader.value(*def->column(u"MAID")));
+            if (const auto* n = std::get_if<std::int64_t>(&maid))
+                snap.lastMaid = std::max(snap.lastMaid, *n);
+        }
+        return Status::ok();
+    });
+    EXPECT_TRUE(read) << read.message();
+    return snap;
+}
+
+// One process reads, another commits between its reads: the reader keeps its pages while
+// nothing changed and sees every commit of the other at its next read, catalog included.
+TEST_F(JetTransaction, CacheSurvivesReadsUntilAnotherProcessCommits) {
+    auto db = Database::open(db_.string(), OpenMode::ReadWrite);
+    ASSERT_TRUE(db) << db.status().message();
+    // The first commit makes the journal that carries the commit number; until then nothing
+    // tells this reader whether the file changed, so it reads anew each time.
+    Status first = (*db)->write([](WriteContext& context) -> Status {
+        JET_ASSIGN(TableDef * def, context.table(u"Nachrichten"));
+        TableWriter writer(context.transaction(), *def);
+        ColumnValues values;
+        values[def->column(u"MAID")->number] = std::int64_t{99999};
+        return writer.insert(values).status();
+    });
+    ASSERT_TRUE(first) << first.message();
+    Snapshot before = readSnapshot(**db);
+    std::uint64_t pagesRead = (*db)->pager().pagesRead();
+    Snapshot again = readSnapshot(**db);
+    EXPECT_EQ((*db)->pager().pagesRead(), pagesRead) << "nothing changed, yet pages were read again";
+    EXPECT_EQ(again.rows, before.rows);
+
+    for (int round = 1; round <= 4; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        pid_t other = spawn([&]() -> int {
+            auto mine = Database::open(db_.string(), OpenMode::ReadWrite);
+            if (!mine)
+                return 2;
+            Status s = (*mine)->write([&](WriteContext& context) -> Status {
+                if (round == 3) {
+                    TableSchema schema{u"Neu", {longColumn(u"A")}, {}};
+                    JET_TRY(createTable(context.transaction(), schema, DateTime{45000.0}).status());
+                }
+                JET_ASSIGN(TableDef * def, context.table(u"Nachrichten"));
+                TableWriter writer(context.transaction(), *def);
+                ColumnValues values;
+                values[def->column(u"MAID")->number] = std::int64_t{100000 + round};
+                values[def->column(u"Nachricht")->number] = std::u16string(200 * round, u'n');
+                return writer.insert(values).status();
+            });
+            return s ? 0 : 3;
+        });
+        ASSERT_EQ(exitCode(other), 0);
+        Snapshot now = readSnapshot(**db);
+        EXPECT_EQ(now.rows, before.rows + static_cast<std::size_t>(round));
+        EXPECT_EQ(now.lastMaid, 100000 + round);
+        EXPECT_EQ(now.tables.size(), before.tables.size() + (round >= 3 ? 1u : 0u));
+        EXPECT_GT((*db)->pager().pagesRead(), pagesRead);
+        pagesRead = (*db)->pager().pagesRead();
+        readSnapshot(**db);
+        EXPECT_EQ((*db)->pager().pagesRead(), pagesRead);
     }
 }
 
