@@ -9,10 +9,7 @@
 #include <thread>
 
 #ifdef _WIN32
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
+#include "db/jet/windows_path.h"
 #else
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -29,26 +26,6 @@ std::string describeWait(std::chrono::milliseconds timeout) {
         return std::to_string(ms / 1000) + " s";
     return std::to_string(ms) + " ms";
 }
-
-// A second handle on a device that lives in shared ownership (the journal of a MemoryFile).
-class SharedHandle : public FileDevice {
-public:
-    explicit SharedHandle(std::shared_ptr<FileDevice> target) : target_(std::move(target)) {}
-    Status read(std::uint64_t offset, std::uint8_t* buffer, std::size_t length) override {
-        return target_->read(offset, buffer, length);
-    }
-    Status write(std::uint64_t offset, const std::uint8_t* buffer, std::size_t length) override {
-        return target_->write(offset, buffer, length);
-    }
-    Result<std::uint64_t> size() override { return target_->size(); }
-    Status sync() override { return target_->sync(); }
-    Status truncate(std::uint64_t size) override { return target_->truncate(size); }
-    bool writable() const override { return target_->writable(); }
-    const std::string& name() const override { return target_->name(); }
-
-private:
-    std::shared_ptr<FileDevice> target_;
-};
 
 } // namespace
 
@@ -216,7 +193,7 @@ Result<std::unique_ptr<FileDevice>> MemoryFile::openJournal(JournalOpen how) {
     } else if (!journal_) {
         return Status::notFound(name_ + ": no journal");
     }
-    return std::unique_ptr<FileDevice>(new SharedHandle(journal_));
+    return std::unique_ptr<FileDevice>(new ForwardingFile(journal_));
 }
 
 Status MemoryFile::removeJournal() {
@@ -230,12 +207,7 @@ namespace {
 
 #ifdef _WIN32
 
-std::wstring widen(const std::string& utf8) {
-    int n = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
-    std::wstring out(static_cast<std::size_t>(n), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), out.data(), n);
-    return out;
-}
+using detail::widen;
 
 std::string lastError() {
     DWORD code = GetLastError();

@@ -98,7 +98,8 @@ private:
 // Hands every call to another device. Fakes derive from it and override only what they change.
 class ForwardingFile : public FileDevice {
 public:
-    explicit ForwardingFile(std::unique_ptr<FileDevice> inner) : inner_(std::move(inner)) {}
+    // Shared, so that several handles can stand for one file (a memory file's journal).
+    explicit ForwardingFile(std::shared_ptr<FileDevice> inner) : inner_(std::move(inner)) {}
 
     Status read(std::uint64_t offset, std::uint8_t* buffer, std::size_t length) override {
         return inner_->read(offset, buffer, length);
@@ -130,7 +131,7 @@ protected:
     FileDevice& inner() { return *inner_; }
 
 private:
-    std::unique_ptr<FileDevice> inner_;
+    std::shared_ptr<FileDevice> inner_;
 };
 
 enum class OpenMode { ReadOnly, ReadWrite };

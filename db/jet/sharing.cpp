@@ -8,10 +8,7 @@
 #include <vector>
 
 #ifdef _WIN32
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
+#include "db/jet/windows_path.h"
 #else
 #include <climits>
 #include <cstdlib>
@@ -98,12 +95,7 @@ Status heldByJet(const std::string& databasePath, const std::string& lockFile,
 
 #ifdef _WIN32
 
-std::wstring widen(const std::string& utf8) {
-    int n = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
-    std::wstring out(static_cast<std::size_t>(n), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), out.data(), n);
-    return out;
-}
+using detail::widen;
 
 bool lockedByOther(HANDLE h, std::uint64_t offset, DWORD length) {
     OVERLAPPED ov{};
