@@ -446,6 +446,7 @@ public:
                                       "for writing");
         return setLock(byte, mode == LockMode::Shared ? F_RDLCK : F_WRLCK);
     }
+    // A refused unlock has nobody to tell and nothing to undo: the lock ends with the descriptor.
     void unlockByte(LockByte byte) override { (void)setLock(byte, F_UNLCK); }
     Result<std::uint64_t> modificationTime() override {
         struct stat st;
