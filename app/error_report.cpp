@@ -17,16 +17,19 @@ QString errorReportText(const std::exception& error) {
 
 namespace {
 
-// A Jet program that holds the file open refuses every write until it closes it; the timer's
-// writes would repeat the same report every few seconds. It is shown once, and again only when
-// it changed (another computer) or a quarter of an hour has passed.
-bool repeatsJetNotice(const std::exception& error, const QString& text) {
+// A Jet program that holds the file open refuses every write, and a read that meets a journal it
+// cannot undo, until it closes the file; the timer's work would repeat the same report every few
+// seconds. From the timer it is shown once, and again only when it changed (another computer) or
+// a quarter of an hour has passed. What the user did is always answered: a refused action is
+// never passed over in silence.
+bool repeatsJetNotice(const std::exception& error, const QString& text, ReportOrigin origin) {
     const auto* database = dynamic_cast<const db::DatabaseError*>(&error);
     if (!database || database->kind() != jet::Status::Kind::InUse)
         return false;
     static QString lastText;
     static QElapsedTimer sinceShown;
-    if (text == lastText && sinceShown.isValid() && sinceShown.elapsed() < 15 * 60 * 1000)
+    if (origin == ReportOrigin::Timer && text == lastText && sinceShown.isValid() &&
+        sinceShown.elapsed() < 15 * 60 * 1000)
         return true;
     lastText = text;
     sinceShown.start();
@@ -35,13 +38,13 @@ bool repeatsJetNotice(const std::exception& error, const QString& text) {
 
 } // namespace
 
-void reportCurrentException() {
+void reportCurrentException(ReportOrigin origin) {
     QString text;
     try {
         throw;
     } catch (const std::exception& error) {
         text = errorReportText(error);
-        if (repeatsJetNotice(error, text))
+        if (repeatsJetNotice(error, text, origin))
             return;
     }
     QWidget* parent = QApplication::activeModalWidget();
@@ -66,7 +69,8 @@ bool TavorinApplication::notify(QObject* receiver, QEvent* event) {
     try {
         return QApplication::notify(receiver, event);
     } catch (const std::exception&) {
-        reportCurrentException();
+        reportCurrentException(event->type() == QEvent::Timer ? ReportOrigin::Timer
+                                                              : ReportOrigin::Action);
         return true;
     }
 }
