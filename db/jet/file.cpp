@@ -423,7 +423,7 @@ public:
         return static_cast<std::uint64_t>(st.st_size);
     }
     Status sync() override {
-        if (::fsync(fd_) != 0)
+        if (syncData(fd_) != 0)
             return Status::io(name_ + ": sync failed: " + std::strerror(errno));
         if (syncFolderPending_) {
             JET_TRY(syncFolderOf(name_));
@@ -547,6 +547,16 @@ private:
     }
 
 public:
+    // The data and what is needed to read it back (the size among it), but not the modification
+    // time: on ext4 that saves a commit of the file system's own journal at every sync when a
+    // page is written in place. Other programs see the new time at once all the same.
+    static int syncData(int fd) {
+#if defined(__linux__)
+        return ::fdatasync(fd);
+#else
+        return ::fsync(fd);
+#endif
+    }
     static std::string folderOf(const std::string& path) {
         auto slash = path.find_last_of('/');
         if (slash == std::string::npos)
