@@ -101,7 +101,9 @@ public:
             counts_->journalBytes += length;
         } else {
             counts_->databaseBytes += length;
-            if (length == jet::format::kPageSize && offset % jet::format::kPageSize == 0)
+            // A commit writes at most one page per call (from its first to its last changed
+            // sector); a rollback writes single sectors.
+            if (length <= jet::format::kPageSize)
                 counts_->pagesWritten.insert(
                     static_cast<std::uint32_t>(offset / jet::format::kPageSize));
         }
@@ -802,17 +804,18 @@ Status accountInsert(const std::string& label, Base base, std::size_t memoCharac
     JET_TRY(c.db->refresh());
     JET_ASSIGN(auto def, c.db->table(u"Nachrichten"));
     JET_ASSIGN(auto owners, indexPageOwners(c.db->pager(), *def));
-    const std::uint64_t journalPages =
+    const std::uint64_t oldSectors =
         c.counts->journalBytes > jet::journal::kHeaderSize
-            ? (c.counts->journalBytes - jet::journal::kHeaderSize) / jet::journal::kRecordSize
+            ? (c.counts->journalBytes - jet::journal::kHeaderSize -
+               staged * jet::journal::kRecordBase) / jet::journal::kSectorSize
             : 0;
     std::printf("\nOne insert (memo of %zu characters) into Nachrichten, %s (%u rows):\n",
                 memoCharacters, label.c_str(), def->rowCount);
     std::printf("  %zu pages staged; %llu bytes to the database, %llu to the journal (%llu old "
-                "images + header), %llu syncs taking %.2f ms\n",
+                "sectors + header), %llu syncs taking %.2f ms\n",
                 staged, static_cast<unsigned long long>(c.counts->databaseBytes),
                 static_cast<unsigned long long>(c.counts->journalBytes),
-                static_cast<unsigned long long>(journalPages),
+                static_cast<unsigned long long>(oldSectors),
                 static_cast<unsigned long long>(c.counts->syncs), c.counts->syncSeconds * 1e3);
     for (std::uint32_t number : c.counts->pagesWritten)
         std::printf("    page %6u  %s%s\n", number,

@@ -153,34 +153,75 @@ Result<bool> rollBackV1(FileDevice& database, FileDevice& journal, const Header&
 
 // ---- version 2 ---------------------------------------------------------------------------------
 
-std::uint32_t recordCrc(std::uint32_t nonce, const std::uint8_t* record) {
+std::uint32_t recordCrc(std::uint32_t nonce, const std::uint8_t* record, std::size_t length) {
     std::uint8_t nonceBytes[4];
     putU32(nonceBytes, nonce);
-    return crc32(record, kRecordSize - 4, crc32(nonceBytes, 4));
+    return crc32(record, length - 4, crc32(nonceBytes, 4));
 }
 
+int sectorCount(std::uint8_t mask) {
+    int n = 0;
+    for (; mask; mask &= static_cast<std::uint8_t>(mask - 1))
+        ++n;
+    return n;
+}
+
+// One record of the journal, pointing into the bytes read.
+struct Record {
+    std::uint32_t page = 0;
+    bool existed = false;
+    std::uint8_t oldSectors = 0;    // bit s: the old image of sector s is kept
+    const std::uint8_t* newCrcs = nullptr;
+    const std::uint8_t* old = nullptr; // the kept sectors, one after the other
+    const std::uint8_t* oldSector(std::size_t s) const {
+        std::size_t before = 0;
+        for (std::size_t k = 0; k < s; ++k)
+            before += (oldSectors >> k) & 1;
+        return old + before * kSectorSize;
+    }
+};
+
+struct Records {
+    std::vector<std::uint8_t> bytes;
+    std::vector<Record> list;
+};
+
 // All records, or nothing when one does not check out (an incomplete journal).
-Result<std::optional<std::vector<std::uint8_t>>> readRecords(FileDevice& journal,
-                                                             const Header& h) {
-    using Records = std::optional<std::vector<std::uint8_t>>;
+Result<std::optional<Records>> readRecords(FileDevice& journal, const Header& h) {
+    using Found = std::optional<Records>;
     JET_ASSIGN(std::uint64_t size, journal.size());
     if (h.pagesBefore < 3 || h.pagesBefore > kMaxPages || h.pagesAfter < h.pagesBefore ||
         h.pagesAfter > kMaxPages || h.records > h.pagesAfter ||
-        size < kHeaderSize + std::uint64_t{h.records} * kRecordSize)
-        return Records{};
-    std::vector<std::uint8_t> records(std::size_t{h.records} * kRecordSize);
-    JET_TRY(journal.read(kHeaderSize, records.data(), records.size()));
+        size < kHeaderSize + std::uint64_t{h.records} * kRecordBase)
+        return Found{};
+    Records found;
+    found.bytes.resize(static_cast<std::size_t>(
+        std::min<std::uint64_t>(size - kHeaderSize, std::uint64_t{h.records} * kFullRecordSize)));
+    JET_TRY(journal.read(kHeaderSize, found.bytes.data(), found.bytes.size()));
+    found.list.reserve(h.records);
+    std::size_t at = 0;
     std::uint64_t previous = 0;
     for (std::uint32_t i = 0; i < h.records; ++i) {
-        const std::uint8_t* record = records.data() + std::size_t{i} * kRecordSize;
-        std::uint32_t page = u32(record);
-        bool existed = u32(record + 4) == 1;
-        if (page >= h.pagesAfter || (i > 0 && page <= previous) || existed != (page < h.pagesBefore) ||
-            u32(record + kRecordSize - 4) != recordCrc(h.nonce, record))
-            return Records{};
-        previous = page;
+        if (found.bytes.size() - at < kRecordBase)
+            return Found{};
+        const std::uint8_t* record = found.bytes.data() + at;
+        Record r;
+        r.page = u32(record);
+        r.existed = record[4] == 1;
+        r.oldSectors = record[5];
+        std::size_t length = kRecordBase + sectorCount(r.oldSectors) * kSectorSize;
+        if (found.bytes.size() - at < length || record[4] > 1 || record[6] != 0 ||
+            record[7] != 0 || (!r.existed && r.oldSectors != 0) || r.page >= h.pagesAfter ||
+            (i > 0 && r.page <= previous) || r.existed != (r.page < h.pagesBefore) ||
+            u32(record + length - 4) != recordCrc(h.nonce, record, length))
+            return Found{};
+        r.newCrcs = record + 8;
+        r.old = record + 8 + 4 * kSectors;
+        found.list.push_back(r);
+        previous = r.page;
+        at += length;
     }
-    return Records{std::move(records)};
+    return Found{std::move(found)};
 }
 
 std::string pageList(const std::vector<std::uint32_t>& pages) {
@@ -203,6 +244,15 @@ Status refused(FileDevice& database, const std::string& what) {
 }
 
 } // namespace
+
+std::uint8_t changedSectors(const PageData& before, const PageData& after) {
+    std::uint8_t mask = 0;
+    for (std::size_t s = 0; s < kSectors; ++s)
+        if (std::memcmp(before.data() + s * kSectorSize, after.data() + s * kSectorSize,
+                        kSectorSize) != 0)
+            mask = static_cast<std::uint8_t>(mask | (1u << s));
+    return mask;
+}
 
 bool isRefusedJournal(const Status& status) {
     return status.kind() == Status::Kind::Conflict &&
@@ -234,18 +284,28 @@ Result<std::unique_ptr<FileDevice>> write(FileDevice& database, std::uint32_t pa
     h.nonce = makeNonce();
     h.commit = commit;
     // One buffer, one write: header and records reach the disk together at the sync.
-    std::vector<std::uint8_t> bytes(kHeaderSize + writes.size() * kRecordSize);
+    std::vector<std::uint8_t> bytes(kHeaderSize);
+    bytes.reserve(kHeaderSize + writes.size() * kFullRecordSize);
     encodeHeader(bytes.data(), kMagicActive, h);
-    std::uint8_t* record = bytes.data() + kHeaderSize;
     for (const PageWrite& w : writes) {
+        std::uint8_t mask = w.before ? changedSectors(*w.before, *w.after) : 0;
+        std::size_t at = bytes.size();
+        std::size_t length = kRecordBase + sectorCount(mask) * kSectorSize;
+        bytes.resize(at + length);
+        std::uint8_t* record = bytes.data() + at;
         putU32(record, w.page);
-        putU32(record + 4, w.before ? 1 : 0);
+        record[4] = w.before ? 1 : 0;
+        record[5] = mask;
         for (std::size_t s = 0; s < kSectors; ++s)
             putU32(record + 8 + 4 * s, crc32(w.after->data() + s * kSectorSize, kSectorSize));
-        if (w.before)
-            std::memcpy(record + 8 + 4 * kSectors, w.before->data(), kPageSize);
-        putU32(record + kRecordSize - 4, recordCrc(h.nonce, record));
-        record += kRecordSize;
+        std::uint8_t* old = record + 8 + 4 * kSectors;
+        for (std::size_t s = 0; s < kSectors; ++s) {
+            if ((mask >> s) & 1) {
+                std::memcpy(old, w.before->data() + s * kSectorSize, kSectorSize);
+                old += kSectorSize;
+            }
+        }
+        putU32(record + length - 4, recordCrc(h.nonce, record, length));
     }
     JET_TRY(journal->write(0, bytes.data(), bytes.size()));
     JET_TRY(journal->sync());
@@ -301,12 +361,8 @@ Result<Recovery> recoverLocked(FileDevice& database) {
     bool allNew = size == std::uint64_t{header->pagesAfter} * kPageSize;
     std::vector<std::uint32_t> foreign;
     PageData current;
-    for (std::uint32_t i = 0; i < header->records; ++i) {
-        const std::uint8_t* record = records->data() + std::size_t{i} * kRecordSize;
-        std::uint32_t page = u32(record);
-        bool existed = u32(record + 4) == 1;
-        const std::uint8_t* old = record + 8 + 4 * kSectors;
-        std::uint64_t at = std::uint64_t{page} * kPageSize;
+    for (const Record& r : records->list) {
+        std::uint64_t at = std::uint64_t{r.page} * kPageSize;
         std::uint64_t present = size > at ? std::min<std::uint64_t>(size - at, kPageSize) : 0;
         current.fill(0);
         if (present > 0)
@@ -315,16 +371,19 @@ Result<Recovery> recoverLocked(FileDevice& database) {
         for (std::size_t s = 0; s < kSectors; ++s) {
             const std::uint8_t* sector = current.data() + s * kSectorSize;
             bool there = present >= (s + 1) * kSectorSize;
-            bool isNew = there && crc32(sector, kSectorSize) == u32(record + 8 + 4 * s);
-            bool isOld = existed && std::memcmp(sector, old + s * kSectorSize, kSectorSize) == 0;
-            bool notYet = !existed && std::all_of(sector, sector + kSectorSize,
-                                                  [](std::uint8_t b) { return b == 0; });
+            bool isNew = there && crc32(sector, kSectorSize) == u32(r.newCrcs + 4 * s);
+            // A sector the commit did not change is old and new at once.
+            bool isOld = r.existed && ((r.oldSectors >> s) & 1
+                                           ? std::memcmp(sector, r.oldSector(s), kSectorSize) == 0
+                                           : isNew);
+            bool notYet = !r.existed && std::all_of(sector, sector + kSectorSize,
+                                                    [](std::uint8_t b) { return b == 0; });
             allNew = allNew && isNew;
             if (!isNew && !isOld && !notYet)
                 pageForeign = true;
         }
         if (pageForeign)
-            foreign.push_back(page);
+            foreign.push_back(r.page);
     }
     if (!foreign.empty())
         return refused(database, std::string(foreign.size() == 1 ? "page " : "pages ") +
@@ -333,11 +392,12 @@ Result<Recovery> recoverLocked(FileDevice& database) {
         return finish(true);
 
     JET_TRY(database.checkWritingIsSafe());
-    for (std::uint32_t i = 0; i < header->records; ++i) {
-        const std::uint8_t* record = records->data() + std::size_t{i} * kRecordSize;
-        if (u32(record + 4) == 1)
-            JET_TRY(database.write(std::uint64_t{u32(record)} * kPageSize,
-                                   record + 8 + 4 * kSectors, kPageSize));
+    for (const Record& r : records->list) {
+        for (std::size_t s = 0; s < kSectors; ++s) {
+            if ((r.oldSectors >> s) & 1)
+                JET_TRY(database.write(std::uint64_t{r.page} * kPageSize + s * kSectorSize,
+                                       r.oldSector(s), kSectorSize));
+        }
     }
     JET_TRY(database.truncate(std::uint64_t{header->pagesBefore} * kPageSize));
     JET_TRY(database.sync());

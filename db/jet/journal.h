@@ -23,12 +23,15 @@
 //           as at its last look keeps its cached pages
 //    40 20  zero
 //    60  4  CRC-32 of bytes 0..59
-//   then per page the commit writes, in ascending page order, 4140 bytes:
+//   then per page the commit writes, in ascending page order:
 //     0  4  page number
-//     4  4  1 when the page existed before the commit, 0 for an appended page
+//     4  1  1 when the page existed before the commit, 0 for an appended page
+//     5  1  which sectors' old images follow (bit s for sector s): those the commit changes of
+//           a page that existed; the other sectors are the same before and after
+//     6  2  zero
 //     8 32  CRC-32 of each 512-byte sector of the page as the commit writes it
-//    40 4096 the page's image before the commit (zero for an appended page)
-//  4136  4  CRC-32 of nonce and bytes 0..4135
+//    40  n  the old image of each sector named at 5, in sector order, 512 bytes each
+//   40+n 4  CRC-32 of nonce and all bytes of the record before it
 //   Bytes after the last record are left over from longer journals and mean nothing.
 //
 // A journal is complete when its header and every record check out. Database pages are written
@@ -40,12 +43,17 @@
 //
 // Version 1 journals (deleted after each commit, no record of the intended pages) are still
 // rolled back as they were.
+//
+// Database pages are written from the first to the last sector the commit changes, so a small
+// change writes little to either file.
 namespace jet::journal {
 
 constexpr std::size_t kHeaderSize = 64;
 constexpr std::size_t kSectorSize = 512;
 constexpr std::size_t kSectors = format::kPageSize / kSectorSize;
-constexpr std::size_t kRecordSize = 4 + 4 + 4 * kSectors + format::kPageSize + 4;
+// A record without old sectors (an appended page), and one with all of them.
+constexpr std::size_t kRecordBase = 4 + 4 + 4 * kSectors + 4;
+constexpr std::size_t kFullRecordSize = kRecordBase + format::kPageSize;
 constexpr std::uint32_t kVersion = 2;
 
 // One page a commit writes.
@@ -54,6 +62,9 @@ struct PageWrite {
     const PageData* before = nullptr; // null for a page the commit appends
     const PageData* after = nullptr;
 };
+
+// Bit s set when sector s differs between the two images of a page.
+std::uint8_t changedSectors(const PageData& before, const PageData& after);
 
 // What a look at the journal tells a reader (under the shared lock) or a writer.
 struct State {

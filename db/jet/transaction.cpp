@@ -254,11 +254,25 @@ Status Transaction::commit() {
         t.finish();
         return status;
     };
-    // Ascending order: appended pages extend the file without holes.
+    // Ascending order: appended pages extend the file without holes. Of a page that existed only
+    // the stretch from its first to its last changed sector is written.
     for (const journal::PageWrite& w : writes) {
         if (crashHere())
             return crashed();
-        if (Status s = t.file.write(std::uint64_t{w.page} * kPageSize, w.after->data(), kPageSize);
+        std::size_t from = 0, to = kPageSize;
+        if (w.before) {
+            const std::uint8_t changed = journal::changedSectors(*w.before, *w.after);
+            if (changed == 0) { // staged as changed, so never; but nothing to write then
+                ++done;
+                continue;
+            }
+            while (!((changed >> (from / journal::kSectorSize)) & 1))
+                from += journal::kSectorSize;
+            while (!((changed >> (to / journal::kSectorSize - 1)) & 1))
+                to -= journal::kSectorSize;
+        }
+        if (Status s = t.file.write(std::uint64_t{w.page} * kPageSize + from, w.after->data() + from,
+                                    to - from);
             !s)
             return t.undo(s);
         ++done;

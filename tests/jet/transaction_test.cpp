@@ -336,8 +336,9 @@ Stopped stopBeforeJournalRemoval(const fs::path& db, const Bytes& original) {
 TEST_F(JetTransaction, DamagedJournalIsDiscardedWithoutTouchingTheFile) {
     Stopped stopped = stopBeforeJournalRemoval(db_, original_);
     ASSERT_NE(stopped.file, original_);
-    const std::size_t header = journal::kHeaderSize, record = journal::kRecordSize;
-    ASSERT_EQ(stopped.journal.size(), header + (kPages.size() + 2) * record);
+    // Pages that existed keep all their old sectors here (every sector changes), appended ones none.
+    const std::size_t header = journal::kHeaderSize, record = journal::kFullRecordSize;
+    ASSERT_EQ(stopped.journal.size(), header + kPages.size() * record + 2 * journal::kRecordBase);
 
     struct Damage {
         const char* what;
@@ -798,13 +799,13 @@ struct CrashRun {
     std::string firstFailure;
 };
 
-// Commit c1 runs through; commit c2 is stopped before each of its page writes (and after the
-// last, and not at all), then the power goes with each way of forgetting. What the next opener
+// Commit c1 runs through; commit c2 (whole pages, an appended one, and a page of which it changes
+// two sectors) is stopped before each of its page writes (and after the last, and not at all), then the power goes with each way of forgetting. What the next opener
 // finds must be the state after c1 or after c2; after c2 when c2 had reported success.
 CrashRun crashEverywhere(const Bytes& original, bool journalSyncs) {
     using Crash = ForgetfulDisk::Crash;
     const std::uint32_t before = static_cast<std::uint32_t>(original.size() / kPageSize);
-    const int writes = static_cast<int>(kPages.size()) + 2;
+    const int writes = static_cast<int>(kPages.size()) + 3;
     CrashRun run;
     auto fail = [&](const std::string& what) {
         if (run.failures++ == 0)
@@ -835,6 +836,12 @@ CrashRun crashEverywhere(const Bytes& original, bool journalSyncs) {
             {
                 auto txn = Transaction::begin(**pager);
                 afterSecond = stage(**txn, afterFirst, kPages, 1, 22);
+                // A small change: two sectors of page 2, and the two between them unchanged.
+                auto page2 = (*txn)->modify(2);
+                for (std::size_t at : {2 * 512 + 7, 5 * 512 + 100}) {
+                    (**page2)[at] ^= 0x5A;
+                    afterSecond[2 * kPageSize + at] ^= 0x5A;
+                }
                 (*txn)->setFaultHook([&](int done) { return done != stopAt; });
                 secondReported = static_cast<bool>((*txn)->commit());
             }
