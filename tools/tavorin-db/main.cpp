@@ -7,6 +7,7 @@
 #include "db/query/json_output.h"
 #include "db/query/query_commands.h"
 #include "tools/tavorin-db/json_input.h"
+#include "tavorin_version.h"
 #include "tools/tavorin-db/office_file.h"
 #include "tools/tavorin-db/office_rules.h"
 
@@ -33,6 +34,7 @@ namespace {
 using Args = std::vector<std::string>;
 
 const char kUsage[] = "usage:\n"
+                      "  tavorin-db --version\n"
                       "  tavorin-db tables FILE\n"
                       "  tavorin-db schema FILE TABLE\n"
                       "  tavorin-db export FILE TABLE\n"
@@ -384,6 +386,10 @@ int main(int argc, char** argv) {
         return 1;
     }
     std::string name = argv[1];
+    if (name == "--version" && argc == 2) {
+        std::printf("tavorin-db %s\n", TAVORIN_VERSION);
+        return std::fflush(stdout) == 0 ? 0 : 1;
+    }
     Args args(argv + 2, argv + argc);
     for (const auto& command : commands) {
         if (name != command.name)
