@@ -804,11 +804,11 @@ Status accountInsert(const std::string& label, Base base, std::size_t memoCharac
     JET_TRY(c.db->refresh());
     JET_ASSIGN(auto def, c.db->table(u"Nachrichten"));
     JET_ASSIGN(auto owners, indexPageOwners(c.db->pager(), *def));
-    const std::uint64_t oldSectors =
-        c.counts->journalBytes > jet::journal::kHeaderSize
-            ? (c.counts->journalBytes - jet::journal::kHeaderSize -
-               staged * jet::journal::kRecordBase) / jet::journal::kSectorSize
-            : 0;
+    const std::uint64_t oldSectors = c.counts->journalBytes > jet::journal::kHeaderSize
+                                         ? (c.counts->journalBytes - jet::journal::kHeaderSize -
+                                            staged * jet::journal::kRecordBase) /
+                                               jet::journal::kSectorSize
+                                         : 0;
     std::printf("\nOne insert (memo of %zu characters) into Nachrichten, %s (%u rows):\n",
                 memoCharacters, label.c_str(), def->rowCount);
     std::printf("  %zu pages staged; %llu bytes to the database, %llu to the journal (%llu old "

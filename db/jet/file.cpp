@@ -50,8 +50,8 @@ Status FileDevice::lock(LockMode mode, std::chrono::milliseconds timeout) {
 Status FileDevice::waitForLock(LockMode mode, std::chrono::milliseconds timeout) {
     auto deadline = std::chrono::steady_clock::now() + timeout;
     auto pause = std::chrono::milliseconds(1);
-    bool pending = false;       // a writer's claim, held until it has the lock
-    bool registered = false;    // a reader's sign that it waits
+    bool pending = false;    // a writer's claim, held until it has the lock
+    bool registered = false; // a reader's sign that it waits
     auto letGo = [&] {
         if (pending)
             unlockByte(LockByte::Pending);
@@ -64,7 +64,8 @@ Status FileDevice::waitForLock(LockMode mode, std::chrono::milliseconds timeout)
         if (mode == LockMode::Exclusive) {
             if (!pending) {
                 // Readers that queued behind the previous writer go first.
-                Result<bool> noReaderWaits = tryLockByte(LockByte::ReadersWaiting, LockMode::Exclusive);
+                Result<bool> noReaderWaits =
+                    tryLockByte(LockByte::ReadersWaiting, LockMode::Exclusive);
                 if (noReaderWaits && *noReaderWaits) {
                     unlockByte(LockByte::ReadersWaiting);
                     noReaderWaits = tryLockByte(LockByte::Pending, LockMode::Exclusive);
@@ -104,7 +105,8 @@ Status FileDevice::waitForLock(LockMode mode, std::chrono::milliseconds timeout)
         }
         std::this_thread::sleep_for(
             std::min<std::chrono::steady_clock::duration>(pause, deadline - now));
-        pause = std::min(pause * 2, std::chrono::milliseconds(mode == LockMode::Exclusive ? 4 : 10));
+        pause =
+            std::min(pause * 2, std::chrono::milliseconds(mode == LockMode::Exclusive ? 4 : 10));
     }
 }
 
@@ -189,7 +191,8 @@ Result<std::unique_ptr<FileDevice>> MemoryFile::openJournal(JournalOpen how) {
         if (!writable_)
             return Status::io(name_ + ": the file is open for reading only");
         if (!journal_)
-            journal_ = std::make_shared<MemoryFile>(std::vector<std::uint8_t>{}, name_ + "-journal");
+            journal_ =
+                std::make_shared<MemoryFile>(std::vector<std::uint8_t>{}, name_ + "-journal");
     } else if (!journal_) {
         return Status::notFound(name_ + ": no journal");
     }
@@ -451,8 +454,8 @@ public:
     Result<std::uint64_t> modificationTime() override {
         struct stat st;
         if (::fstat(fd_, &st) != 0)
-            return Status::io(name_ + ": cannot read the modification time: " +
-                              std::strerror(errno));
+            return Status::io(name_ +
+                              ": cannot read the modification time: " + std::strerror(errno));
         return static_cast<std::uint64_t>(st.st_mtim.tv_sec) * 1000000000u +
                static_cast<std::uint64_t>(st.st_mtim.tv_nsec);
     }
@@ -494,8 +497,8 @@ public:
                 fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
         }
         if (fd < 0)
-            return Status::io(path + ": cannot open the journal for writing: " +
-                              std::strerror(errno));
+            return Status::io(path +
+                              ": cannot open the journal for writing: " + std::strerror(errno));
         if (made)
             (void)::fchmod(fd, permissions); // fails harmlessly when another user owns the file
         auto journal = std::make_unique<DiskFile>(fd, path, true);

@@ -170,7 +170,7 @@ int sectorCount(std::uint8_t mask) {
 struct Record {
     std::uint32_t page = 0;
     bool existed = false;
-    std::uint8_t oldSectors = 0;    // bit s: the old image of sector s is kept
+    std::uint8_t oldSectors = 0; // bit s: the old image of sector s is kept
     const std::uint8_t* newCrcs = nullptr;
     const std::uint8_t* old = nullptr; // the kept sectors, one after the other
     const std::uint8_t* oldSector(std::size_t s) const {
@@ -210,8 +210,8 @@ Result<std::optional<Records>> readRecords(FileDevice& journal, const Header& h)
         r.existed = record[4] == 1;
         r.oldSectors = record[5];
         std::size_t length = kRecordBase + sectorCount(r.oldSectors) * kSectorSize;
-        if (found.bytes.size() - at < length || record[4] > 1 || record[6] != 0 ||
-            record[7] != 0 || (!r.existed && r.oldSectors != 0) || r.page >= h.pagesAfter ||
+        if (found.bytes.size() - at < length || record[4] > 1 || record[6] != 0 || record[7] != 0 ||
+            (!r.existed && r.oldSectors != 0) || r.page >= h.pagesAfter ||
             (i > 0 && r.page <= previous) || r.existed != (r.page < h.pagesBefore) ||
             u32(record + length - 4) != recordCrc(h.nonce, record, length))
             return Found{};
@@ -238,7 +238,8 @@ Status refused(FileDevice& database, const std::string& what) {
         database.name() + ": a write of Tavorin was interrupted, and since then " + what +
         " changed by a program that does not know its journal (or restored from a backup); "
         "undoing the interrupted write now would destroy that change, so the file was left as it "
-        "is and the journal kept (" + journalPath(database.name()) +
+        "is and the journal kept (" +
+        journalPath(database.name()) +
         "). Check the file with 'tavorin-db check', restore it from a backup if needed, then "
         "delete the journal");
 }

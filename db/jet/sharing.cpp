@@ -84,8 +84,9 @@ std::string latin1ToUtf8(const char* bytes, std::size_t length) {
 
 Status heldByJet(const std::string& databasePath, const std::string& lockFile,
                  const std::string& computer) {
-    return Status::inUse(databasePath + ": Microsoft Access or another Jet program has the "
-                                        "database open" +
+    return Status::inUse(databasePath +
+                             ": Microsoft Access or another Jet program has the "
+                             "database open" +
                              (computer.empty() ? std::string() : " on computer " + computer) +
                              " (" + lockFile +
                              " is locked); it cannot see our locks, so nothing is written "
@@ -143,8 +144,9 @@ Status probeLockFile(const std::string& databasePath, const std::string& lockFil
     if (fd < 0) {
         if (errno == ENOENT || errno == ENOTDIR)
             return Status::ok();
-        return Status::io(lockFile + ": cannot open the lock file of a Jet program to see "
-                                     "whether it has the database open: " +
+        return Status::io(lockFile +
+                          ": cannot open the lock file of a Jet program to see "
+                          "whether it has the database open: " +
                           std::strerror(errno));
     }
     struct flock probe {};
@@ -259,9 +261,8 @@ std::optional<MountEntry> mountHolding(std::string_view mountInfo, const std::st
         if (!entry)
             continue;
         const std::string& point = entry->mountPoint;
-        bool holds = point == "/" ||
-                     (path.compare(0, point.size(), point) == 0 &&
-                      (path.size() == point.size() || path[point.size()] == '/'));
+        bool holds = point == "/" || (path.compare(0, point.size(), point) == 0 &&
+                                      (path.size() == point.size() || path[point.size()] == '/'));
         // Later lines mount over earlier ones.
         if (holds && (!best || point.size() >= best->mountPoint.size()))
             best = std::move(entry);

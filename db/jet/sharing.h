@@ -14,10 +14,10 @@ namespace jet {
 
 // One line of /proc/self/mountinfo, as far as the lock question needs it.
 struct MountEntry {
-    std::string mountPoint;    // with the kernel's octal escapes (\040 for a blank) undone
-    std::string fileSystem;    // "nfs", "nfs4", "cifs", "smb3", "ext4", ...
-    std::string mountOptions;  // per mount, e.g. "rw,relatime"
-    std::string superOptions;  // per file system, e.g. "rw,vers=3.0,nobrl"
+    std::string mountPoint;   // with the kernel's octal escapes (\040 for a blank) undone
+    std::string fileSystem;   // "nfs", "nfs4", "cifs", "smb3", "ext4", ...
+    std::string mountOptions; // per mount, e.g. "rw,relatime"
+    std::string superOptions; // per file system, e.g. "rw,vers=3.0,nobrl"
 };
 
 std::optional<MountEntry> parseMountInfoLine(std::string_view line);

@@ -120,7 +120,7 @@ struct Transaction::Impl {
     std::map<std::uint32_t, Staged> staged;
     std::uint32_t pageCountBefore = 0;
     std::uint32_t pageCount = 0;
-    std::uint64_t commitNumber = 0; // the number this commit gives itself in the journal
+    std::uint64_t commitNumber = 0;      // the number this commit gives itself in the journal
     std::unique_ptr<FileDevice> journal; // open from the journal's write to its done mark
     bool open = true;
     CommitFaultHook faultHook;
@@ -271,8 +271,8 @@ Status Transaction::commit() {
             while (!((changed >> (to / journal::kSectorSize - 1)) & 1))
                 to -= journal::kSectorSize;
         }
-        if (Status s = t.file.write(std::uint64_t{w.page} * kPageSize + from, w.after->data() + from,
-                                    to - from);
+        if (Status s = t.file.write(std::uint64_t{w.page} * kPageSize + from,
+                                    w.after->data() + from, to - from);
             !s)
             return t.undo(s);
         ++done;

@@ -282,8 +282,10 @@ private slots:
     // The timer's refresh meets the same refusal at every tick: reported once. A click is always
     // answered, and another computer's notice is news.
     void aJetProgramsNoticeFromTheTimerIsShownOnce() {
-        HeldByJetObject first(QString::fromStdString(db::messages::databaseOpenInJetProgram("PC-A")));
-        HeldByJetObject second(QString::fromStdString(db::messages::databaseOpenInJetProgram("PC-B")));
+        HeldByJetObject first(
+            QString::fromStdString(db::messages::databaseOpenInJetProgram("PC-A")));
+        HeldByJetObject second(
+            QString::fromStdString(db::messages::databaseOpenInJetProgram("PC-B")));
         QTimerEvent tick(1);
         QEvent click(QEvent::MouseButtonPress);
         for (int i = 0; i < 3; ++i)

@@ -1,5 +1,5 @@
-#include "db/jet/database.h"
 #include "db/jet/create.h"
+#include "db/jet/database.h"
 #include "db/jet/journal.h"
 #include "db/jet/sharing.h"
 #include "db/jet/transaction.h"
@@ -336,7 +336,8 @@ Stopped stopBeforeJournalRemoval(const fs::path& db, const Bytes& original) {
 TEST_F(JetTransaction, DamagedJournalIsDiscardedWithoutTouchingTheFile) {
     Stopped stopped = stopBeforeJournalRemoval(db_, original_);
     ASSERT_NE(stopped.file, original_);
-    // Pages that existed keep all their old sectors here (every sector changes), appended ones none.
+    // Pages that existed keep all their old sectors here (every sector changes), appended ones
+    // none.
     const std::size_t header = journal::kHeaderSize, record = journal::kFullRecordSize;
     ASSERT_EQ(stopped.journal.size(), header + kPages.size() * record + 2 * journal::kRecordBase);
 
@@ -800,8 +801,9 @@ struct CrashRun {
 };
 
 // Commit c1 runs through; commit c2 (whole pages, an appended one, and a page of which it changes
-// two sectors) is stopped before each of its page writes (and after the last, and not at all), then the power goes with each way of forgetting. What the next opener
-// finds must be the state after c1 or after c2; after c2 when c2 had reported success.
+// two sectors) is stopped before each of its page writes (and after the last, and not at all), then
+// the power goes with each way of forgetting. What the next opener finds must be the state after c1
+// or after c2; after c2 when c2 had reported success.
 CrashRun crashEverywhere(const Bytes& original, bool journalSyncs) {
     using Crash = ForgetfulDisk::Crash;
     const std::uint32_t before = static_cast<std::uint32_t>(original.size() / kPageSize);
@@ -855,7 +857,8 @@ CrashRun crashEverywhere(const Bytes& original, bool journalSyncs) {
             const Bytes& now = disk->file("db").current;
             bool first = now == afterFirst, second = now == afterSecond;
             if (!first && !second)
-                fail(where + ": the file is neither the state after the first nor the second commit");
+                fail(where +
+                     ": the file is neither the state after the first nor the second commit");
             else if (secondReported && !second)
                 fail(where + ": a commit reported as done was lost");
         }
@@ -888,7 +891,8 @@ TEST(SharedWriting, MountsWhoseLocksStayOnThisComputerAreRecognised) {
          "/srv/office", ""},
         {"40 25 0:44 / /mnt/nas rw,relatime shared:5 - nfs nas:/export rw,vers=3,nolock,proto=tcp",
          "/mnt/nas", "an NFS mount with nolock"},
-        {"41 25 0:45 / /mnt/nas4 rw,relatime - nfs4 nas:/ rw,vers=4.2,local_lock=none,addr=10.0.0.2",
+        {"41 25 0:45 / /mnt/nas4 rw,relatime - nfs4 nas:/ "
+         "rw,vers=4.2,local_lock=none,addr=10.0.0.2",
          "/mnt/nas4", ""},
         {"42 25 0:46 / /mnt/posix rw - nfs4 nas:/ rw,vers=4.1,local_lock=posix", "/mnt/posix",
          "an NFS mount with local_lock=posix"},
@@ -1030,8 +1034,7 @@ TEST_F(JetTransaction, JournalOfAFileChangedSinceIsKeptAndTheFileLeftAlone) {
          true},
         {"the file restored from an older backup", [&](Bytes& f) { f = backup; }, true},
         {"a page appended", [](Bytes& f) { f.resize(f.size() + kPageSize, 0x11); }, true},
-        {"a page the commit does not touch", [](Bytes& f) { f[2 * kPageSize + 100] ^= 1; },
-         false},
+        {"a page the commit does not touch", [](Bytes& f) { f[2 * kPageSize + 100] ^= 1; }, false},
     };
     for (const Change& c : changes) {
         SCOPED_TRACE(c.what);
@@ -1105,7 +1108,8 @@ TEST_F(JetTransaction, CacheSurvivesReadsUntilAnotherProcessCommits) {
     Snapshot before = readSnapshot(**db);
     std::uint64_t pagesRead = (*db)->pager().pagesRead();
     Snapshot again = readSnapshot(**db);
-    EXPECT_EQ((*db)->pager().pagesRead(), pagesRead) << "nothing changed, yet pages were read again";
+    EXPECT_EQ((*db)->pager().pagesRead(), pagesRead)
+        << "nothing changed, yet pages were read again";
     EXPECT_EQ(again.rows, before.rows);
 
     for (int round = 1; round <= 4; ++round) {

@@ -23,8 +23,8 @@ constexpr std::int64_t kFirstStressMaid = 1000000;
 std::string memoText(std::int64_t maid, std::int64_t k, std::size_t length) {
     std::string text(length, 'a');
     for (std::size_t i = 0; i < length; ++i)
-        text[i] = static_cast<char>('a' + (static_cast<std::size_t>(maid) * 31 +
-                                           static_cast<std::size_t>(k) * 7 + i) % 26);
+        text[i] = static_cast<char>(
+            'a' + (static_cast<std::size_t>(maid) * 31 + static_cast<std::size_t>(k) * 7 + i) % 26);
     return text;
 }
 
@@ -56,9 +56,8 @@ ToolRun runTool(const QStringList& args) {
 }
 
 std::int64_t number(const tavorin::oracle::Json* value) {
-    return value && value->kind == tavorin::oracle::Json::Kind::Number
-               ? std::stoll(value->text)
-               : -1;
+    return value && value->kind == tavorin::oracle::Json::Kind::Number ? std::stoll(value->text)
+                                                                       : -1;
 }
 
 // Problems in one export of Nachrichten: a group with other than all its rows, a torn memo.
@@ -81,8 +80,8 @@ std::string checkMessages(const QByteArray& out, std::map<std::int64_t, int>* gr
             continue;
         std::int64_t k = number(row.find("ErstellerID"));
         const auto* memo = row.find("Nachricht");
-        std::string text = memo && memo->kind == tavorin::oracle::Json::Kind::String ? memo->text
-                                                                                   : "";
+        std::string text =
+            memo && memo->kind == tavorin::oracle::Json::Kind::String ? memo->text : "";
         if (text != memoText(maid, k, text.size()))
             return "torn memo in group " + std::to_string(maid);
         if (!seen[maid].insert(k).second)
@@ -177,9 +176,9 @@ TEST(Stress, EightWritersFourReadersNoFailedReadNoTornRowNoLostRow) {
     std::vector<std::unique_ptr<QProcess>> writers;
     for (int w = 0; w < 8; ++w) {
         auto process = std::make_unique<QProcess>();
-        process->start(QStringLiteral(TAVORIN_STRESS_WRITER),
-                       {file, QString::number(w), QString::number(seconds),
-                        QString::number(20261230 + w)});
+        process->start(
+            QStringLiteral(TAVORIN_STRESS_WRITER),
+            {file, QString::number(w), QString::number(seconds), QString::number(20261230 + w)});
         ASSERT_TRUE(process->waitForStarted());
         writers.push_back(std::move(process));
     }
@@ -220,8 +219,8 @@ TEST(Stress, EightWritersFourReadersNoFailedReadNoTornRowNoLostRow) {
     readers.stop();
     EXPECT_EQ(readers.failures(), 0) << readers.problems();
     std::cout << "[          ] " << seconds << " s: " << inserts << " group inserts, " << deletes
-              << " group deletes, " << renames << " renames; " << readers.reads()
-              << " reads, " << readers.failures() << " failed\n";
+              << " group deletes, " << renames << " renames; " << readers.reads() << " reads, "
+              << readers.failures() << " failed\n";
     EXPECT_GT(inserts, 8);
     EXPECT_GT(readers.reads(), 4);
 
@@ -261,8 +260,8 @@ TEST(Stress, AWriterIsNotStarvedByEightLoopingReaders) {
             values[def->column(u"Nachricht")->number] = std::u16string(1000, u'p');
             return writer.insert(values).status();
         }); // the program's own lock timeout
-        waits.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start)
-                            .count());
+        waits.push_back(
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
         EXPECT_TRUE(s) << s.message();
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
@@ -270,8 +269,8 @@ TEST(Stress, AWriterIsNotStarvedByEightLoopingReaders) {
     EXPECT_EQ(readers.failures(), 0) << readers.problems();
     std::sort(waits.begin(), waits.end());
     std::cout << "[          ] one change with 8 looping readers: median "
-              << waits[waits.size() / 2] * 1000 << " ms, slowest " << waits.back() * 1000
-              << " ms; " << readers.reads() << " reads\n";
+              << waits[waits.size() / 2] * 1000 << " ms, slowest " << waits.back() * 1000 << " ms; "
+              << readers.reads() << " reads\n";
 }
 
 } // namespace

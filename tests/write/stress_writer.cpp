@@ -22,8 +22,9 @@ constexpr int kGroupSize = 3;
 std::u16string memoText(std::int64_t maid, int k, std::size_t length) {
     std::u16string text(length, u'a');
     for (std::size_t i = 0; i < length; ++i)
-        text[i] = static_cast<char16_t>(u'a' + (static_cast<std::size_t>(maid) * 31 +
-                                                 static_cast<std::size_t>(k) * 7 + i) % 26);
+        text[i] = static_cast<char16_t>(
+            u'a' +
+            (static_cast<std::size_t>(maid) * 31 + static_cast<std::size_t>(k) * 7 + i) % 26);
     return text;
 }
 
@@ -79,8 +80,8 @@ int main(int argc, char** argv) {
             std::vector<std::size_t> lengths;
             for (int k = 0; k < kGroupSize; ++k) {
                 bool large = percent(random) < 25;
-                lengths.push_back(std::uniform_int_distribution<std::size_t>(
-                    0, large ? 40000 : 2000)(random));
+                lengths.push_back(
+                    std::uniform_int_distribution<std::size_t>(0, large ? 40000 : 2000)(random));
             }
             Status s = db.write(
                 [&](WriteContext& context) -> Status {
@@ -102,7 +103,8 @@ int main(int argc, char** argv) {
             live.push_back(maid);
             std::printf("I %lld\n", static_cast<long long>(maid));
         } else if (roll < 75) {
-            std::size_t pick = std::uniform_int_distribution<std::size_t>(0, live.size() - 1)(random);
+            std::size_t pick =
+                std::uniform_int_distribution<std::size_t>(0, live.size() - 1)(random);
             std::int64_t maid = live[pick];
             Status s = db.write(
                 [&](WriteContext& context) -> Status {

@@ -164,7 +164,8 @@ TEST(ToolWrites, AJetProgramOrAKeptJournalIsReported) {
     auto bytes = testsupport::readAll(path);
     bytes[5 * 4096 + 1000] ^= 0x01;
     std::ofstream(path, std::ios::binary | std::ios::trunc)
-        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        .write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
     ToolRun check = tool({"check", file});
     EXPECT_EQ(check.exitCode, 1) << check.err;
     EXPECT_EQ(check.out.rfind("journal not rolled back: ", 0), 0u) << check.out;
