@@ -37,19 +37,24 @@ TEST(CreateOffice, AdministratorFileHasTheOfficeLayout) {
         Output theirs = runTool({"schema", QString::fromStdString(reference), table});
         EXPECT_EQ(ours.out, theirs.out) << table;
     }
-    EXPECT_EQ(runTool({"tables", path}).out, "Mitarbeiter\nStati\nMAAnzeige\nNachrichten\n");
+    // Beyond the office's four, the planned absences of later versions, which older copies never
+    // open.
+    EXPECT_EQ(runTool({"tables", path}).out,
+              "Mitarbeiter\nStati\nMAAnzeige\nNachrichten\nAbwesenheiten\n");
 
     Output stati = runTool({"export", path, "Stati"});
-    EXPECT_EQ(stati.out,
-              R"({"ID":1,"Bezeichnung":"Anwesend","Farbe":"clLime","Symbol":null,"QuickLaunch":true,"Farbebis":"clGreen","MDays":false})"
-              "\n"
-              R"({"ID":2,"Bezeichnung":"Abwesend","Farbe":"clRed","Symbol":null,"QuickLaunch":true,"Farbebis":"clMaroon","MDays":false})"
-              "\n");
+    EXPECT_EQ(
+        stati.out,
+        R"({"ID":1,"Bezeichnung":"Anwesend","Farbe":"clLime","Symbol":null,"QuickLaunch":true,"Farbebis":"clGreen","MDays":false})"
+        "\n"
+        R"({"ID":2,"Bezeichnung":"Abwesend","Farbe":"clRed","Symbol":null,"QuickLaunch":true,"Farbebis":"clMaroon","MDays":false})"
+        "\n");
     Output staff = runTool({"export", path, "Mitarbeiter"});
-    for (const char* expected :
-         {R"("ID":1,)", R"("Passwort":"70350F6027BCE3713F6B76473084309B")", R"("USERID":"chef")",
-          R"("Status":1,"ADMIN":true,"GRVerw":false,"MAErf":false,"AUebersicht":false,"CreateMessage":false,"WinPosition":5,)",
-          R"("Style":15,"ButtonWidth":150,"StatusWidth":5,"SeparatorWidth":5,"TimerInterval":1,"NameDisplay":0,"MyNameDisplay":0})"})
+    for (
+        const char* expected :
+        {R"("ID":1,)", R"("Passwort":"70350F6027BCE3713F6B76473084309B")", R"("USERID":"chef")",
+         R"("Status":1,"ADMIN":true,"GRVerw":false,"MAErf":false,"AUebersicht":false,"CreateMessage":false,"WinPosition":5,)",
+         R"("Style":15,"ButtonWidth":150,"StatusWidth":5,"SeparatorWidth":5,"TimerInterval":1,"NameDisplay":0,"MyNameDisplay":0})"})
         EXPECT_NE(staff.out.find(expected), std::string::npos) << expected << " in " << staff.out;
     expectSoundFile(path.toStdString());
 }
@@ -67,6 +72,15 @@ TEST(CreateOffice, DemoOfficeAndRefusals) {
     EXPECT_EQ(readModel(**db, "Mitarbeiter").size(), 10u);
     EXPECT_EQ(readModel(**db, "Stati").size(), 5u);
     EXPECT_GE(readModel(**db, "Nachrichten").size(), 4u);
+    // A colleague on holiday "bis" next week, and one absence planned ahead.
+    EXPECT_EQ(readModel(**db, "Abwesenheiten").size(), 1u);
+    Output staff = runTool({"export", path, "Mitarbeiter"});
+    const std::size_t weiss = staff.out.find(R"("Nachname":"Weiß")");
+    ASSERT_NE(weiss, std::string::npos) << staff.out;
+    const std::size_t lineEnd = staff.out.find('\n', weiss);
+    const std::string line = staff.out.substr(weiss, lineEnd - weiss);
+    EXPECT_NE(line.find(R"("StatusBis":")"), std::string::npos) << line;
+    EXPECT_NE(line.find(R"( 23:59:)"), std::string::npos) << line;
 
     const auto before = testsupport::readAll(path.toStdString());
     Output again = runTool({"create", path, "--demo"});
