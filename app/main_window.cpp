@@ -237,11 +237,13 @@ void TForm1::createMenus() {
                                     "Abwesenheitenplanen1");
     Datenbankpfad1 =
         addEntry(Einstellungen1Menu, QStringLiteral("Datenbankpfad"), "Datenbankpfad1");
+    Kennwoerter1 = addEntry(Einstellungen1Menu, QStringLiteral("Kennwörter"), "Kennwoerter1");
     Mitarbeiterverwaltung1->setEnabled(false);
     Abwesenheiten1->setEnabled(false);
     Uebersicht1->setEnabled(false);
     Abwesenheitenplanen1->setEnabled(false);
     Datenbankpfad1->setEnabled(false);
+    Kennwoerter1->setEnabled(false);
     addSeparator(AdvPopupMenu3);
     Hilfe1 = addEntry(AdvPopupMenu3, QStringLiteral("Hilfe"), "Hilfe1");
     Info1 = addEntry(AdvPopupMenu3, QStringLiteral("Info"), "Info1");
@@ -260,6 +262,7 @@ void TForm1::createMenus() {
     connect(Uebersicht1, &QAction::triggered, this, &TForm1::Uebersicht1Click);
     connect(Abwesenheitenplanen1, &QAction::triggered, this, &TForm1::Abwesenheitenplanen1Click);
     connect(Datenbankpfad1, &QAction::triggered, this, &TForm1::Datenbankpfad1Click);
+    connect(Kennwoerter1, &QAction::triggered, this, &TForm1::Kennwoerter1Click);
     connect(Info1, &QAction::triggered, this, &TForm1::Info1Click);
     connect(Programmbeenden1, &QAction::triggered, this, &TForm1::Programmbeenden1Click);
 
@@ -361,6 +364,8 @@ void TForm1::runStartup() {
     Mitarbeiterverwaltung1->setEnabled(rights.Mitarbeiterverwaltung1);
     Abwesenheiten1->setEnabled(rights.Abwesenheiten1);
     Datenbankpfad1->setEnabled(rights.Datenbankpfad1);
+    // The office's password setting is the administrator's, like the database path.
+    Kennwoerter1->setEnabled(rights.Datenbankpfad1);
     state.CanWriteMessages = rights.CanWriteMessages;
     state.IsAdmin = admin;
     state.CanSetColleagueStatus = rights.colleagueStatusEntries;
@@ -665,6 +670,11 @@ void TForm1::Abwesenheitenplanen1Click() {
 
 void TForm1::Datenbankpfad1Click() {
     chooseDatabaseFolder(*context_.state, *context_.settings, this);
+}
+
+void TForm1::Kennwoerter1Click() {
+    if (context_.dialogs.passwordStore)
+        context_.dialogs.passwordStore();
 }
 
 void TForm1::Info1Click() {

@@ -67,6 +67,7 @@ public:
     QAction* Uebersicht1 = nullptr;          // "An-/Abwesenheitsübersicht"
     QAction* Abwesenheitenplanen1 = nullptr; // "Abwesenheiten planen"
     QAction* Datenbankpfad1 = nullptr;
+    QAction* Kennwoerter1 = nullptr; // "Kennwörter": the office's password setting
     QAction* StatusBis1 = nullptr; // "Status bis …" in the status menu
     QAction* StatusBis2 = nullptr; // and in the colleague menu, with its status entries
     QAction* Hilfe1 = nullptr;
@@ -107,6 +108,7 @@ public slots:
     void Uebersicht1Click();
     void Abwesenheitenplanen1Click();
     void Datenbankpfad1Click();
+    void Kennwoerter1Click();
     void Info1Click();
     void Programmbeenden1Click();
     void Abwesenheit1Click();

@@ -7,6 +7,7 @@
 #include "app/about_dialog.h"
 #include "app/main_window.h"
 #include "auth/password_change_dialog.h"
+#include "auth/password_store_dialog.h"
 #include "auth/sign_in_dialog.h"
 #include "board/absence_planner_dialog.h"
 #include "board/presence_overview_dialog.h"
@@ -91,6 +92,8 @@ void Program::createDialogs() {
     context_.dialogs.statusTypes = [statusTypes] { statusTypes->showStatusTypes(); };
     context_.dialogs.passwordChange = [password] { password->exec(); };
     context_.dialogs.about = [about] { about->exec(); };
+    auto* passwordStore = new PasswordStoreDialog(*dm_, main);
+    context_.dialogs.passwordStore = [passwordStore] { passwordStore->showForOffice(); };
 
     auto* overview = new PresenceOverviewDialog(context_, main->Timer1, main);
     context_.dialogs.presenceOverview = [overview] {

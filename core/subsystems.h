@@ -50,6 +50,7 @@ struct DialogOpeners {
     std::function<void()> employeeDirectory; // "Mitarbeiterverwaltung" (TForm7)
     std::function<void()> statusTypes;       // "An-/Abwesenheiten" (TForm8)
     std::function<void()> about;             // "Info" (TForm13)
+    std::function<void()> passwordStore;     // "Kennwörter" (PasswordStoreDialog)
     std::function<void()> presenceOverview;  // "An-/Abwesenheitsübersicht"
     std::function<void()> absencePlanner;    // "Abwesenheiten planen"
 };

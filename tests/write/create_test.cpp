@@ -2,7 +2,13 @@
 // or a demo office; never over an existing file.
 #include "tests/write/write_support.h"
 
+#include "auth/password_store.h"
+#include "auth/stored_digest.h"
+#include "tools/tavorin-db/office_file.h"
+
 #include <QProcess>
+
+#include <sstream>
 
 namespace writetest {
 namespace {
@@ -37,10 +43,18 @@ TEST(CreateOffice, AdministratorFileHasTheOfficeLayout) {
         Output theirs = runTool({"schema", QString::fromStdString(reference), table});
         EXPECT_EQ(ours.out, theirs.out) << table;
     }
-    // Beyond the office's four, the planned absences of later versions, which older copies never
-    // open.
+    // Beyond the office's four, the planned absences and the password store of later versions,
+    // which older copies never open.
     EXPECT_EQ(runTool({"tables", path}).out,
-              "Mitarbeiter\nStati\nMAAnzeige\nNachrichten\nAbwesenheiten\n");
+              "Mitarbeiter\nStati\nMAAnzeige\nNachrichten\nAbwesenheiten\nKennwoerter\n");
+    // The administrator's password is in both stores, so the check has nothing to tell.
+    Output check = runTool({"check", path});
+    EXPECT_EQ(check.exitCode, 0);
+    EXPECT_EQ(check.out, "OK\n");
+    Output hashes = runTool({"export", path, "Kennwoerter"});
+    EXPECT_NE(hashes.out.find(R"({"MAID":1,"Verfahren":"PBKDF2-SHA256:600000","Salz":")"),
+              std::string::npos)
+        << hashes.out;
 
     Output stati = runTool({"export", path, "Stati"});
     EXPECT_EQ(
@@ -98,6 +112,74 @@ TEST(CreateOffice, DemoOfficeAndRefusals) {
     Output usage = runTool({"create", other});
     EXPECT_EQ(usage.exitCode, 1);
     EXPECT_FALSE(std::filesystem::exists(other.toStdString()));
+}
+
+// The lines of `text` that contain `part`.
+std::size_t linesWith(const std::string& text, const std::string& part) {
+    std::size_t count = 0;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        count += line.find(part) != std::string::npos;
+    return count;
+}
+
+TEST(ToolPasswd, WritesBothStoresThenOnlyTheNewOne) {
+    TAVORIN_REQUIRE_ORACLES();
+    TempFolder folder;
+    const std::string file = folder.file("Tavdata.mdb");
+    const QString path = QString::fromStdString(file);
+    ASSERT_TRUE(tool::createDemoOffice(file, tool::localNow()));
+    // Nobody has signed in yet: every password is in the old store only. That is information,
+    // not damage.
+    Output check = runTool({"check", path});
+    EXPECT_EQ(check.exitCode, 0);
+    EXPECT_EQ(linesWith(check.out, "info: only the old password digest: "), 10u) << check.out;
+    EXPECT_EQ(linesWith(check.out, "(ID 3)"), 1u);
+
+    // The sign-in name is found as the sign-in finds it, letter case aside.
+    Output set = runTool({"passwd", path, "KWEISS"}, "neu geheim\n");
+    ASSERT_EQ(set.exitCode, 0) << set.err;
+    EXPECT_EQ(set.out, "");
+    EXPECT_EQ(set.err, "");
+    const std::string digest = jet::toUtf8(tavorin::storedPasswordDigest(u"neu geheim"));
+    EXPECT_NE(runTool({"query", path, "Select * From Mitarbeiter where ID=3"})
+                  .out.find("\"Passwort\":\"" + digest + "\""),
+              std::string::npos);
+    EXPECT_NE(runTool({"export", path, "Kennwoerter"}).out.find(R"({"MAID":3,"Verfahren":)"),
+              std::string::npos);
+    check = runTool({"check", path});
+    EXPECT_EQ(linesWith(check.out, "info: only the old password digest: "), 9u);
+    EXPECT_EQ(linesWith(check.out, "(ID 3)"), 0u) << check.out;
+
+    // Refused: an unknown name, an empty password. Neither touches the file.
+    const auto before = testsupport::readAll(file);
+    Output unknown = runTool({"passwd", path, "niemand"}, "x\n");
+    EXPECT_EQ(unknown.exitCode, 1);
+    EXPECT_NE(unknown.err.find("niemand"), std::string::npos) << unknown.err;
+    Output empty = runTool({"passwd", path, "kweiss"}, "\n");
+    EXPECT_EQ(empty.exitCode, 1);
+    EXPECT_NE(empty.err.find("must not be empty"), std::string::npos) << empty.err;
+    EXPECT_TRUE(testsupport::readAll(file) == before);
+
+    // Once older versions are not allowed, only the new store is written.
+    {
+        auto db = openWritable(file);
+        ASSERT_TRUE(db);
+        auto cleared = tavorin::passwords::setOlderVersionsAllowed(*db, false, tool::localNow());
+        ASSERT_TRUE(cleared);
+        EXPECT_EQ(*cleared, 1);
+    }
+    Output again = runTool({"passwd", path, "jmueller"}, "zwei\n");
+    ASSERT_EQ(again.exitCode, 0) << again.err;
+    const std::string staff = runTool({"export", path, "Mitarbeiter"}).out;
+    EXPECT_NE(staff.find(R"("Passwort":"","StatusDateTime")"), std::string::npos) << staff;
+    EXPECT_EQ(staff.find(jet::toUtf8(tavorin::storedPasswordDigest(u"zwei"))), std::string::npos);
+    check = runTool({"check", path});
+    EXPECT_EQ(linesWith(check.out, "info: only the old password digest: "), 8u) << check.out;
+    // Nothing the tool prints holds a password or a hash.
+    for (const Output& o : {set, unknown, empty, again, check})
+        EXPECT_EQ((o.out + o.err).find(digest), std::string::npos);
+    expectSoundFile(file);
 }
 
 } // namespace

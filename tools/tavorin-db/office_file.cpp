@@ -1,5 +1,6 @@
 #include "tools/tavorin-db/office_file.h"
 
+#include "auth/password_store.h"
 #include "auth/stored_digest.h"
 #include "db/absence_schema.h"
 #include "db/jet/create.h"
@@ -193,9 +194,11 @@ NamedValues employeeRow(const Employee& e, const std::u16string& password, jet::
 // completed does not stay behind.
 Status createAndFill(const std::string& path, jet::DateTime now,
                      const std::function<Status(jet::WriteContext&)>& fill) {
-    // The original's four tables, and the planned absences later versions add.
+    // The original's four tables, the planned absences later versions add, and the password
+    // store.
     std::vector<jet::TableSchema> tables = officeTables();
     tables.push_back(tavorin::absences::tableSchema());
+    tables.push_back(tavorin::passwords::tableSchema());
     JET_TRY(jet::createDatabase(path, now, tables));
     Status status = [&]() -> Status {
         JET_ASSIGN(auto db, jet::Database::open(path, jet::OpenMode::ReadWrite));
@@ -219,6 +222,9 @@ Status createOfficeFile(const std::string& path, const std::u16string& userId,
     // The sign-in refuses an empty password, so such an administrator could never sign in.
     if (password.empty())
         return Status::badValue("the administrator's password must not be empty");
+    // Older program versions are allowed in a new file: the administrator's password goes into
+    // both stores.
+    JET_ASSIGN(const tavorin::PasswordHash hash, tavorin::hashPassword(password));
     return createAndFill(path, now, [&](jet::WriteContext& context) -> Status {
         JET_TRY(addProtectedStatusTypes(context));
         Employee admin;
@@ -226,7 +232,14 @@ Status createOfficeFile(const std::string& path, const std::u16string& userId,
         admin.userId = userId;
         admin.admin = true;
         admin.hoursAgo = 0;
-        JET_TRY(addRow(context, u"Mitarbeiter", employeeRow(admin, password, now)));
+        JET_ASSIGN(std::int64_t id,
+                   addRow(context, u"Mitarbeiter", employeeRow(admin, password, now)));
+        JET_TRY(addRow(context, tavorin::passwords::kTableName,
+                       {{u"MAID", id},
+                        {u"Verfahren", hash.method},
+                        {u"Salz", hash.salt},
+                        {u"Wert", hash.value},
+                        {u"Geaendert", now}}));
         return Status::ok();
     });
 }
