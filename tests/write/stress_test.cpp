@@ -187,7 +187,11 @@ TEST(Stress, EightWritersFourReadersNoFailedReadNoTornRowNoLostRow) {
     readers.add("export Nachrichten", exportMessages(file));
     readers.add("check", [file] {
         ToolRun run = runTool({QStringLiteral("check"), file});
-        if (run.exitCode != 0 || run.out.trimmed() != "OK")
+        // "OK", then at most lines of information (passwords only older copies can read).
+        bool sound = run.exitCode == 0 && run.out.startsWith("OK\n");
+        for (const QByteArray& line : run.out.split('\n').mid(1))
+            sound = sound && (line.isEmpty() || line.startsWith("info: "));
+        if (!sound)
             return "exit code " + std::to_string(run.exitCode) + ": " +
                    run.out.left(500).toStdString() + run.err.toStdString();
         return std::string();
