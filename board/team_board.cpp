@@ -159,19 +159,17 @@ void TeamBoard::showmaliste() {
     if (!watchedIds.empty() && window.height() < 60)
         window.resize(window.width(), 60);
 
+    // One query for all watched colleagues; the plan puts their rows in watch-list order.
     std::vector<board::EmployeeRow> employees;
     employees.reserve(watchedIds.size());
     if (!watchedIds.empty()) {
-        const std::unique_ptr<db::QueryDataset> employeeQuery =
-            dm.createEmployeeQuery(employeeRowSql(watchedIds.front()));
-        for (const std::int32_t id : watchedIds) {
-            employeeQuery->setSql(employeeRowSql(id));
-            employeeQuery->open();
-            employeeQuery->first();
-            if (!employeeQuery->eof())
-                employees.push_back(employeeRowOf(*employeeQuery));
-            employeeQuery->close();
-        }
+        const std::unique_ptr<db::QueryDataset> employeeQuery = dm.createEmployeeQuery(
+            QStringLiteral("Select * From Mitarbeiter where ID in (") + board::idList(watchedIds) +
+            QStringLiteral(")"));
+        employeeQuery->open();
+        for (employeeQuery->first(); !employeeQuery->eof(); employeeQuery->next())
+            employees.push_back(employeeRowOf(*employeeQuery));
+        employeeQuery->close();
     }
 
     board::BuildInputs inputs;
