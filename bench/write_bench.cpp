@@ -21,6 +21,8 @@
 #include "db/jet/table_writer.h"
 #include "tools/tavorin-db/office_file.h"
 
+#include "bench/summary.h"
+
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -61,8 +63,7 @@ struct Options {
 Options options;
 
 const fs::path& benchFolder() {
-    static const fs::path folder = fs::temp_directory_path() / "tavorin-bench";
-    return folder;
+    return benchsummary::folder();
 }
 
 // A file of this process's own under the bench folder.
@@ -495,6 +496,7 @@ void BM_Write(benchmark::State& state, Base base, Change change, std::size_t per
     std::uint64_t staged = 0, pagesRead = 0;
     const double now = tool::localNow().days;
 
+    const auto started = Clock::now();
     for (auto _ : state) {
         const std::uint64_t readBefore = db.pager().pagesRead();
         Status status = db.write([&](jet::WriteContext& context) -> Status {
@@ -531,9 +533,20 @@ void BM_Write(benchmark::State& state, Base base, Change change, std::size_t per
         }
         pagesRead += db.pager().pagesRead() - readBefore;
     }
+    const double seconds = std::chrono::duration<double>(Clock::now() - started).count();
     const double done = static_cast<double>(state.iterations() * perTransaction);
     if (done == 0)
         return;
+    if (base == Base::BigFile && change == Change::Insert) {
+        const std::string key = "insert" + std::to_string(perTransaction);
+        benchsummary::record(key + ".per_s", done / seconds);
+        benchsummary::record(key + ".bytes_per_insert",
+                             static_cast<double>(counts.databaseBytes + counts.journalBytes) /
+                                 done);
+        benchsummary::record(key + ".syncs_per_txn",
+                             static_cast<double>(counts.syncs) / static_cast<double>(
+                                                                     state.iterations()));
+    }
     const double txns = static_cast<double>(state.iterations());
     state.SetItemsProcessed(static_cast<std::int64_t>(done));
     state.counters["changes_per_txn"] = static_cast<double>(perTransaction);
@@ -675,6 +688,7 @@ void BM_BigLookup(benchmark::State& state, LookupKey key, LookupMethod method, b
     jet::Pager& pager = setup->db->pager();
     std::uint64_t pages = 0, indexPages = 0, rows = 0;
     std::size_t which = 0;
+    const auto started = Clock::now();
     for (auto _ : state) {
         if (coldPager) {
             if (auto status = pager.refresh(); !status) {
@@ -692,6 +706,17 @@ void BM_BigLookup(benchmark::State& state, LookupKey key, LookupMethod method, b
         indexPages += found->indexPages;
         rows += found->rows;
         which = (which + 1) % setup->targets.size();
+    }
+    const double seconds = std::chrono::duration<double>(Clock::now() - started).count();
+    const auto iterations = static_cast<double>(state.iterations());
+    if (key == LookupKey::Id && method == LookupMethod::Index && iterations > 0) {
+        if (coldPager) {
+            benchsummary::record("lookup.cold_pages", static_cast<double>(pages) / iterations);
+            // A unique key lives in one leaf, so a cold descent reads one page per level.
+            benchsummary::record("lookup.index_depth", static_cast<double>(indexPages) / iterations);
+        } else {
+            benchsummary::record("lookup.warm_us", seconds * 1e6 / iterations);
+        }
     }
     const auto average = benchmark::Counter::kAvgIterations;
     state.counters["pages_per_lookup"] = benchmark::Counter(static_cast<double>(pages), average);
