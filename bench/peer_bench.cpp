@@ -163,15 +163,9 @@ std::optional<double> statementLookups(const std::string& file, const std::strin
     return seconds / lookups;
 }
 
-bool flagValue(const std::string& arg, const std::string& name, std::string& value) {
-    const std::string prefix = "--" + name + "=";
-    if (arg.rfind(prefix, 0) != 0)
-        return false;
-    value = arg.substr(prefix.size());
-    return true;
-}
-
 } // namespace
+
+using benchsummary::flagValue;
 
 int main(int argc, char** argv) {
     std::string file, table = "Nachrichten", runsText = "5", lookupsText = "2000";

@@ -1,7 +1,7 @@
 #pragma once
 
-// What the benchmarks share with bench/run-all.sh: the folder of cached benchmark files, and the
-// figures of the table as "key value" lines.
+// What the benchmarks share: the folder of cached benchmark files, their own flags, and the
+// figures of the performance table as "key value" lines for bench/run-all.sh.
 
 #include <cstdio>
 #include <cstdlib>
@@ -30,6 +30,15 @@ inline void record(const std::string& key, double value) {
         std::fprintf(file, "%s %.9g\n", key.c_str(), value);
         std::fclose(file);
     }
+}
+
+// A flag of ours, "--name=value", after Google Benchmark has taken its own from argv.
+inline bool flagValue(const std::string& arg, const std::string& name, std::string& value) {
+    const std::string prefix = "--" + name + "=";
+    if (arg.rfind(prefix, 0) != 0)
+        return false;
+    value = arg.substr(prefix.size());
+    return true;
 }
 
 } // namespace benchsummary

@@ -919,15 +919,9 @@ void registerAll() {
         }
 }
 
-bool flagValue(const std::string& arg, const std::string& name, std::string& value) {
-    const std::string prefix = "--" + name + "=";
-    if (arg.rfind(prefix, 0) != 0)
-        return false;
-    value = arg.substr(prefix.size());
-    return true;
-}
-
 } // namespace
+
+using benchsummary::flagValue;
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
