@@ -22,11 +22,11 @@
 #include "db/data_module.h"
 #include "db/database_error.h"
 #include "db/dataset.h"
-#include "db/statement_executor.h"
 #include "db/jet/database.h"
 #include "db/jet/format.h"
 #include "db/jet/table_reader.h"
 #include "db/jet/table_writer.h"
+#include "db/statement_executor.h"
 #include "platform/fake_clock.h"
 #include "tools/tavorin-db/office_file.h"
 #include "ui/panel_styler.h"
@@ -472,7 +472,8 @@ jet::Result<std::uint64_t> pagesOfTables(jet::Database& db,
                            type == jet::format::kPageIndexLeaf;
         const std::uint32_t owner = jet::format::u32(page->data() + 4);
         if (std::find(definitions.begin(), definitions.end(), number) != definitions.end() ||
-            (owned && std::find(definitions.begin(), definitions.end(), owner) != definitions.end()))
+            (owned &&
+             std::find(definitions.begin(), definitions.end(), owner) != definitions.end()))
             ++count;
     }
     return count;
@@ -502,8 +503,7 @@ void BM_Build(benchmark::State& state, Watchers watchers, bool paint) {
         }
         const double seconds =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-        const double queries =
-            average(program.dm.con1->selectsRun() - selectsBefore, state);
+        const double queries = average(program.dm.con1->selectsRun() - selectsBefore, state);
         const int entries = program.board->lastEntryIndex() + 1;
         if (entries != kWatched) {
             state.SkipWithError(
@@ -514,18 +514,21 @@ void BM_Build(benchmark::State& state, Watchers watchers, bool paint) {
         state.counters["pages_per_build"] = average(pages, state);
         state.counters["queries_per_build"] = queries;
         state.counters["board_rows"] = program.board->lastRowIndex() + 1;
-        auto tablePages = pagesOfTables(program.dm.con1->database(), {u"Mitarbeiter", u"MAAnzeige"});
+        auto tablePages =
+            pagesOfTables(program.dm.con1->database(), {u"Mitarbeiter", u"MAAnzeige"});
         if (!tablePages) {
             state.SkipWithError(tablePages.status().message().c_str());
             return;
         }
         state.counters["table_pages"] = static_cast<double>(*tablePages);
         if (watchers == Watchers::Spread && !paint) {
-            benchsummary::record("board.build.ms", seconds * 1e3 / static_cast<double>(state.iterations()));
+            benchsummary::record("board.build.ms",
+                                 seconds * 1e3 / static_cast<double>(state.iterations()));
             benchsummary::record("board.build.queries", queries);
             benchsummary::record("board.build.pages", average(pages, state));
             benchsummary::record("board.build.table_pages", static_cast<double>(*tablePages));
-            benchsummary::record("board.file_pages", program.dm.con1->database().pager().pageCount());
+            benchsummary::record("board.file_pages",
+                                 program.dm.con1->database().pager().pageCount());
         }
     } catch (const tavorin::db::DatabaseError& error) {
         state.SkipWithError(error.what());
@@ -569,7 +572,8 @@ void BM_Refresh(benchmark::State& state, Watchers watchers, int changes) {
         if (watchers == Watchers::Spread && changes == 0) {
             const double seconds =
                 std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-            benchsummary::record("board.refresh_unchanged.ms", seconds * 1e3 / static_cast<double>(state.iterations()));
+            benchsummary::record("board.refresh_unchanged.ms",
+                                 seconds * 1e3 / static_cast<double>(state.iterations()));
             benchsummary::record("board.refresh_unchanged.pages", average(pages, state));
         }
     } catch (const tavorin::db::DatabaseError& error) {
@@ -636,7 +640,8 @@ void BM_Query(benchmark::State& state, Watchers watchers, Query query) {
             const bool probed = tavorin::db::probedColumn(**def, *statement) == u"USERID";
             state.counters["through_userid_index"] = probed ? 1 : 0;
             benchsummary::record("signin.index", probed ? 1 : 0);
-            benchsummary::record("signin.us", seconds * 1e6 / static_cast<double>(state.iterations()));
+            benchsummary::record("signin.us",
+                                 seconds * 1e6 / static_cast<double>(state.iterations()));
             benchsummary::record("signin.pages", average(pages, state));
             benchsummary::record("signin.rows", average(rows, state));
         }

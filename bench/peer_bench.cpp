@@ -144,8 +144,8 @@ std::optional<double> statementLookups(const std::string& file, const std::strin
         return -1;
     };
     const auto pick = [&] {
-        return std::uniform_int_distribution<std::int64_t>(1, std::max<std::int64_t>(lastId, 1))(
-            rng);
+        return std::uniform_int_distribution<std::int64_t>(1,
+                                                           std::max<std::int64_t>(lastId, 1))(rng);
     };
     bool ok = true;
     for (int i = 0; i < 50 && ok; ++i) // warm: the pages of the index and the rows' neighbours

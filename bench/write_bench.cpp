@@ -543,9 +543,8 @@ void BM_Write(benchmark::State& state, Base base, Change change, std::size_t per
         benchsummary::record(key + ".bytes_per_insert",
                              static_cast<double>(counts.databaseBytes + counts.journalBytes) /
                                  done);
-        benchsummary::record(key + ".syncs_per_txn",
-                             static_cast<double>(counts.syncs) / static_cast<double>(
-                                                                     state.iterations()));
+        benchsummary::record(key + ".syncs_per_txn", static_cast<double>(counts.syncs) /
+                                                         static_cast<double>(state.iterations()));
     }
     const double txns = static_cast<double>(state.iterations());
     state.SetItemsProcessed(static_cast<std::int64_t>(done));
@@ -713,7 +712,8 @@ void BM_BigLookup(benchmark::State& state, LookupKey key, LookupMethod method, b
         if (coldPager) {
             benchsummary::record("lookup.cold_pages", static_cast<double>(pages) / iterations);
             // A unique key lives in one leaf, so a cold descent reads one page per level.
-            benchsummary::record("lookup.index_depth", static_cast<double>(indexPages) / iterations);
+            benchsummary::record("lookup.index_depth",
+                                 static_cast<double>(indexPages) / iterations);
         } else {
             benchsummary::record("lookup.warm_us", seconds * 1e6 / iterations);
         }

@@ -15,6 +15,8 @@
 #include <QMenu>
 
 #include <algorithm>
+#include <optional>
+#include <unordered_map>
 
 namespace tavorin {
 
@@ -163,9 +165,9 @@ void TeamBoard::showmaliste() {
     std::vector<board::EmployeeRow> employees;
     employees.reserve(watchedIds.size());
     if (!watchedIds.empty()) {
-        const std::unique_ptr<db::QueryDataset> employeeQuery = dm.createEmployeeQuery(
-            QStringLiteral("Select * From Mitarbeiter where ID in (") + board::idList(watchedIds) +
-            QStringLiteral(")"));
+        const std::unique_ptr<db::QueryDataset> employeeQuery =
+            dm.createEmployeeQuery(QStringLiteral("Select * From Mitarbeiter where ID in (") +
+                                   board::idList(watchedIds) + QStringLiteral(")"));
         employeeQuery->open();
         for (employeeQuery->first(); !employeeQuery->eof(); employeeQuery->next())
             employees.push_back(employeeRowOf(*employeeQuery));
@@ -233,15 +235,34 @@ void TeamBoard::RefreshTeam() {
         board::refreshIdList(bookkeeping_.entries) + QStringLiteral(")"));
     query->open();
     const QDateTime now = context_.clock->now();
+    // Entries by employee, so that each row finds its entries at once; a refresh that changes
+    // nothing then reads only two columns of each row.
+    std::unordered_multimap<std::int32_t, std::size_t> entriesOf;
+    entriesOf.reserve(bookkeeping_.entries.size());
+    for (std::size_t i = 0; i < bookkeeping_.entries.size(); ++i)
+        entriesOf.emplace(bookkeeping_.entries[i].employeeId, i);
+    const auto idField = query->fieldIndex(QStringLiteral("ID"));
+    const auto statusField = query->fieldIndex(QStringLiteral("Status"));
+    if (!idField || !statusField) // the declared columns are there once the query is open
+        return;
     for (query->first(); !query->eof(); query->next()) {
-        const board::EmployeeRow row = employeeRowOf(*query);
-        for (board::BoardEntry& entry : bookkeeping_.entries) {
-            if (entry.employeeId != row.ID || entry.lastStatusId == row.Status)
+        const std::int32_t id = db::Field(*query, *idField).asInteger();
+        const db::Field statusValue(*query, *statusField);
+        std::optional<std::int32_t> status;
+        if (!statusValue.isNull())
+            status = statusValue.asInteger();
+        std::optional<board::EmployeeRow> row;
+        const auto [first, last] = entriesOf.equal_range(id);
+        for (auto it = first; it != last; ++it) {
+            board::BoardEntry& entry = bookkeeping_.entries[it->second];
+            if (entry.lastStatusId == status)
                 continue;
+            if (!row)
+                row = employeeRowOf(*query);
             const int d =
-                board::displayIndex(state.statusCatalogue(), row.Status, row.StatusDateTime, now);
-            entry.lastStatusId = row.Status;
-            Buttonaktualisieren(entry.employeeId, d, row);
+                board::displayIndex(state.statusCatalogue(), row->Status, row->StatusDateTime, now);
+            entry.lastStatusId = row->Status;
+            Buttonaktualisieren(entry.employeeId, d, *row);
         }
     }
 }

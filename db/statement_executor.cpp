@@ -95,8 +95,8 @@ jet::Status decodeColumns(jet::PageSource& pages, const jet::TableDef& table,
 class RowFilter {
 public:
     RowFilter(jet::PageSource& pages, const jet::TableDef& table, const sql::Statement& statement)
-        : pages_(pages), table_(table), statement_(statement),
-          needed_(table.columns.size(), false), all_(table.columns.size(), true) {
+        : pages_(pages), table_(table), statement_(statement), needed_(table.columns.size(), false),
+          all_(table.columns.size(), true) {
         if (statement.where)
             collectConditionColumns(*statement.where, table, needed_);
     }

@@ -18,8 +18,8 @@ struct IndexedColumn {
 
 // Rows to read through an index instead of scanning the table.
 struct IndexProbe {
-    std::u16string column;           // spelled as in the indexed columns
-    std::vector<std::int64_t> keys;  // integer index: ascending, without duplicates
+    std::u16string column;             // spelled as in the indexed columns
+    std::vector<std::int64_t> keys;    // integer index: ascending, without duplicates
     std::vector<std::u16string> texts; // text index: the literals as written, in their order
     std::size_t size() const { return keys.size() + texts.size(); }
 };

@@ -212,20 +212,21 @@ TEST(TextProbe, EqualTextsHaveOneKeyWhereverAProbeIsTaken) {
 }
 
 struct TextLookupCase {
-    std::u16string where;    // through the USERID index where `probed`
-    std::u16string scanned;  // the same condition in a form that no index serves
+    std::u16string where;   // through the USERID index where `probed`
+    std::u16string scanned; // the same condition in a form that no index serves
     bool probed;
 };
 
 // Sign-in names that differ in letter case, accents, trailing blanks and punctuation, and
-// literals with characters beyond U+00FF: a lookup through the USERID index gives exactly the rows a scan gives.
+// literals with characters beyond U+00FF: a lookup through the USERID index gives exactly the rows
+// a scan gives.
 TEST_F(StatementTest, ATextLookupThroughItsIndexGivesWhatAScanGives) {
     // Names with characters beyond U+00FF cannot be written to an indexed column by this engine
     // (it has no key for them); their lookups must fall back to a scan all the same.
     const std::u16string names[] = {
-        u"\u00C4rger", u"\u00E4rger", u"ARGER", u"Stra\u00DFe", u"STRASSE",    u"\u00FFves",
-        u"trail ",     u"trail",       u"a-b",   u"ab",          u"Caf\u00E9", u"CAF\u00C9",
-        u"cafe",       u"x\u00B5y",
+        u"\u00C4rger", u"\u00E4rger", u"ARGER", u"Stra\u00DFe", u"STRASSE",
+        u"\u00FFves",  u"trail ",     u"trail", u"a-b",         u"ab",
+        u"Caf\u00E9",  u"CAF\u00C9",  u"cafe",  u"x\u00B5y",
     };
     const jet::Status written = db_->write([&](jet::WriteContext& context) -> jet::Status {
         JET_ASSIGN(jet::TableDef * table, context.table(u"Mitarbeiter"));
@@ -233,16 +234,15 @@ TEST_F(StatementTest, ATextLookupThroughItsIndexGivesWhatAScanGives) {
         const jet::Column* nachname = table->column(u"Nachname");
         jet::TableWriter writer(context.transaction(), *table);
         for (const std::u16string& name : names)
-            JET_TRY(writer.insert({{userId->number, jet::Value{name}},
-                                   {nachname->number, jet::Value{std::u16string(u"N")}}})
+            JET_TRY(writer
+                        .insert({{userId->number, jet::Value{name}},
+                                 {nachname->number, jet::Value{std::u16string(u"N")}}})
                         .status());
         return jet::Status::ok();
     });
     ASSERT_TRUE(written.isOk()) << written.message();
 
-    const auto is = [](std::u16string_view text) {
-        return u"USERID = " + sql::quoteSqlText(text);
-    };
+    const auto is = [](std::u16string_view text) { return u"USERID = " + sql::quoteSqlText(text); };
     const auto either = [](std::u16string_view a, std::u16string_view b) {
         return u"USERID in (" + sql::quoteSqlText(a) + u", " + sql::quoteSqlText(b) + u")";
     };

@@ -27,7 +27,7 @@ TEST(ToolWrites, InsertUpdateDeleteThroughTheTool) {
     const QString path = QString::fromStdString(copyFile(source, folder, "tool.mdb"));
 
     ToolRun insert = tool({"insert", path, "Nachrichten",
-                       R"({"MAID": 2, "Nachricht": "Grüße\r\nzurück", "ErstellerID": 1,
+                           R"({"MAID": 2, "Nachricht": "Grüße\r\nzurück", "ErstellerID": 1,
                            "Erstellungsdatum": "2026-12-30 09:15:00"})"});
     ASSERT_EQ(insert.exitCode, 0) << insert.err;
     EXPECT_EQ(insert.out, "4\n"); // the next number after the three messages

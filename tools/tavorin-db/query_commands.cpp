@@ -50,8 +50,8 @@ jet::Status queryLines(const std::string& path) {
             statement ? printSelect(*db, *statement) : jet::Status(statement.status());
         if (!status) {
             std::fflush(stdout);
-            std::string message = "tavorin-db: line " + std::to_string(number) + ": " +
-                                  status.message();
+            std::string message =
+                "tavorin-db: line " + std::to_string(number) + ": " + status.message();
             std::replace(message.begin(), message.end(), '\n', ' ');
             std::fprintf(stderr, "%s\n", message.c_str());
             if (failed++ == 0)
