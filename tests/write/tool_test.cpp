@@ -51,6 +51,30 @@ TEST(ToolWrites, InsertUpdateDeleteThroughTheTool) {
     expectSoundFile(path.toStdString());
 }
 
+// Control characters take six bytes each in JSON, twice what is set aside for a character: a
+// text full of them, then plain text, must come out whole.
+TEST(ToolWrites, ExportEscapesLongRunsOfControlCharacters) {
+    REQUIRE_FIXTURE(source, "tavdata-reference/Tavdata.mdb");
+    TempFolder folder;
+    const QString path = QString::fromStdString(copyFile(source, folder, "escapes.mdb"));
+    std::string input, expected;
+    for (int i = 0; i < 300; ++i) {
+        input += "\\u0001";
+        expected += "\\u0001";
+    }
+    const std::string tail = std::string(1000, 'a') + "\\\"\\u00e4" + std::string(7, 'b');
+    input += tail;
+    expected += std::string(1000, 'a') + "\\\"\u00e4" + std::string(7, 'b');
+    ToolRun insert =
+        tool({"insert", path, "Nachrichten",
+              QString::fromStdString(R"({"MAID": 2, "Nachricht": ")" + input + R"("})")});
+    ASSERT_EQ(insert.exitCode, 0) << insert.err;
+    ToolRun exported = tool({"export", path, "Nachrichten"});
+    ASSERT_EQ(exported.exitCode, 0) << exported.err;
+    EXPECT_NE(exported.out.find(R"("Nachricht":")" + expected + "\","), std::string::npos)
+        << exported.out.substr(0, 400);
+}
+
 TEST(ToolWrites, BadInputChangesNothing) {
     REQUIRE_FIXTURE(source, "tavdata-reference/Tavdata.mdb");
     TempFolder folder;

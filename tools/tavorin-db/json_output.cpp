@@ -1,6 +1,7 @@
 #include "tools/tavorin-db/json_output.h"
 
 #include <charconv>
+#include <cstdint>
 #include <cmath>
 
 namespace tool {
@@ -27,6 +28,21 @@ void appendEscape(std::string& out, unsigned c) {
     }
 }
 
+// Whether four UTF-16 units are ASCII that JSON takes as it is: each lane below 0x80, none below
+// 0x20, none a quote or a backslash. The lanes are tested together, as 16-bit fields of one word.
+inline bool plainAscii4(const char16_t* units) {
+    std::uint64_t w = 0;
+    for (int k = 0; k < 4; ++k)
+        w |= std::uint64_t{units[k]} << (16 * k);
+    constexpr std::uint64_t ones = 0x0001000100010001;
+    constexpr std::uint64_t highs = 0x8000800080008000;
+    // A lane below n (for lanes and n at most 0x8000) leaves its high bit in (x - n) & ~x.
+    auto anyBelow = [](std::uint64_t x, std::uint64_t n) { return ((x - n * ones) & ~x & highs); };
+    if (w & (0xFF80 * ones))
+        return false;
+    return !anyBelow(w, 0x20) && !anyBelow(w ^ ('"' * ones), 1) && !anyBelow(w ^ ('\\' * ones), 1);
+}
+
 } // namespace
 
 void appendJsonString(std::string& out, const std::string& utf8) {
@@ -45,8 +61,9 @@ void appendJsonString(std::string& out, const std::string& utf8) {
 }
 
 // UTF-16 straight to escaped UTF-8: long memo values are the bulk of an export. Room for three
-// bytes a unit is made at once (a BMP character never needs more); escapes, which take up to six,
-// make more room when they come.
+// bytes a unit is made at once (a BMP character never needs more, a surrogate pair takes four for
+// its two); an escape, which takes up to six, first makes room for itself and for three bytes of
+// every unit after it, so that the units written without a check always fit.
 void appendJsonString(std::string& out, const std::u16string& text) {
     static const char hex[] = "0123456789abcdef";
     std::size_t used = out.size();
@@ -63,13 +80,22 @@ void appendJsonString(std::string& out, const std::u16string& text) {
     };
     *p++ = '"';
     for (std::size_t i = 0; i < text.size(); ++i) {
+        // Four plain ASCII units at once, the common case of a message text.
+        while (i + 4 <= text.size() && plainAscii4(text.data() + i)) {
+            for (int k = 0; k < 4; ++k)
+                p[k] = static_cast<char>(text[i + k]);
+            p += 4;
+            i += 4;
+        }
+        if (i >= text.size())
+            break;
         char32_t c = text[i];
         if (c < 0x80 && !needsEscape(c)) {
             *p++ = static_cast<char>(c);
             continue;
         }
-        room(8);
         if (c < 0x80) {
+            room(6 + 3 * (text.size() - i - 1) + 1);
             *p++ = '\\';
             switch (c) {
             case '"': *p++ = '"'; break;
