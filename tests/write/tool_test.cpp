@@ -114,6 +114,46 @@ TEST(ToolWrites, BadInputChangesNothing) {
     }
 }
 
+// A sign-in name that differs from another employee's only in letter case would lock one of them
+// out of the sign-in, so the tool refuses it as the employee editor does.
+TEST(ToolWrites, RefusesASignInNameAnotherEmployeeHolds) {
+    REQUIRE_FIXTURE(source, "tavdata-reference/Tavdata.mdb");
+    TempFolder folder;
+    const std::string path = copyFile(source, folder, "userid.mdb");
+    const QString file = QString::fromStdString(path);
+    const auto before = testsupport::readAll(path);
+    const QStringList refused[] = {
+        {"insert", file, "Mitarbeiter", R"({"Nachname": "Weiß", "USERID": "kweiss"})"},
+        {"insert", file, "mitarbeiter", R"({"USERID": "ADMIN"})"},
+        {"update", file, "Mitarbeiter", "2", R"({"USERID": "bgrossmann"})"},
+    };
+    for (const QStringList& args : refused) {
+        ToolRun run = tool(args);
+        EXPECT_EQ(run.exitCode, 1) << args.join(' ').toStdString();
+        EXPECT_EQ(run.err.rfind("tavorin-db: ", 0), 0u) << run.err;
+        EXPECT_NE(run.err.find("already the sign-in name of the row with ID"), std::string::npos)
+            << run.err;
+        EXPECT_TRUE(testsupport::readAll(path) == before) << args.join(' ').toStdString();
+    }
+
+    // Its own name in another case, a new name, a row without one and other tables pass.
+    const QStringList accepted[] = {
+        {"update", file, "Mitarbeiter", "3", R"({"USERID": "kweiss"})"},
+        {"update", file, "Mitarbeiter", "2", R"({"Telefon": "0711 1"})"},
+        {"insert", file, "Mitarbeiter", R"({"Nachname": "Neu", "USERID": "rneumann"})"},
+        {"insert", file, "Mitarbeiter", R"({"Nachname": "Ohne"})"},
+        {"insert", file, "Stati", R"({"Bezeichnung": "admin"})"},
+    };
+    for (const QStringList& args : accepted) {
+        ToolRun run = tool(args);
+        EXPECT_EQ(run.exitCode, 0) << args.join(' ').toStdString() << run.err;
+    }
+    ToolRun exported = tool({"export", file, "Mitarbeiter"});
+    EXPECT_NE(exported.out.find(R"("USERID":"kweiss")"), std::string::npos);
+    EXPECT_NE(exported.out.find(R"("USERID":"rneumann")"), std::string::npos);
+    expectSoundFile(path);
+}
+
 // Reads up to and including the empty line that closes one statement's answer.
 std::string answer(QProcess& process) {
     std::string text;
