@@ -157,9 +157,17 @@ Status freeLongValue(Transaction& txn, const TableDef& def, const Column& column
                      std::span<const std::uint8_t> field) {
     if (field.size() < kLongValueHeader || field[3] == kLongValueInline)
         return Status::ok();
-    RowPointer free;
-    if (const LongValueMaps* maps = def.longValueMapsFor(column.number))
+    RowPointer owned, free;
+    if (const LongValueMaps* maps = def.longValueMapsFor(column.number)) {
+        owned = maps->owned;
         free = maps->free;
+    }
+    // Only pages of the column's own map go into its free-space map: a pointer into a page the
+    // column does not own must not make another column write into that page.
+    std::vector<std::uint32_t> ownedPages;
+    if (!free.isNull()) {
+        JET_ASSIGN(ownedPages, usageMapPages(txn, owned));
+    }
     const std::size_t length = u24(field.data());
     RowPointer where = rowPointer(field.data() + 4);
     const bool chain = field[3] == kLongValueChain;
@@ -173,7 +181,8 @@ Status freeLongValue(Transaction& txn, const TableDef& def, const Column& column
         collected += chain ? row.size() - std::min<std::size_t>(row.size(), 4) : row.size();
         JET_ASSIGN(PageData * writable, txn.modify(where.page));
         JET_TRY(releaseLongValueRow(*writable, where.page, where.row, txn.fileName()));
-        JET_TRY(addToUsageMap(txn, free, where.page));
+        if (std::binary_search(ownedPages.begin(), ownedPages.end(), where.page))
+            JET_TRY(addToUsageMap(txn, free, where.page));
         if (!chain || collected >= length)
             break;
         where = next;
@@ -324,8 +333,22 @@ Status checkRowLength(const TableDef& def, std::vector<FieldBytes> fields,
 
 } // namespace
 
+bool isSystemTableName(std::u16string_view name) {
+    return name.size() >= kSystemTablePrefix.size() &&
+           equalsIgnoreCase(name.substr(0, kSystemTablePrefix.size()), kSystemTablePrefix);
+}
+
+Status TableWriter::checkWritable() const {
+    if (system_ == SystemTables::Refuse && isSystemTableName(def_.name))
+        return Status::unsupported(tableContext(txn_, def_) +
+                                   " is a system table; its rows cannot be inserted, changed or "
+                                   "deleted");
+    return Status::ok();
+}
+
 Result<RowPointer> TableWriter::insert(const ColumnValues& values,
                                        std::optional<std::int64_t>* autoNumber) {
+    JET_TRY(checkWritable());
     const std::string context = tableContext(txn_, def_);
     JET_TRY(checkColumnsExist(def_, values, context));
 
@@ -401,6 +424,7 @@ Result<RowPointer> TableWriter::insert(const ColumnValues& values,
 }
 
 Status TableWriter::update(RowPointer where, const ColumnValues& values) {
+    JET_TRY(checkWritable());
     const std::string context = tableContext(txn_, def_);
     JET_TRY(checkColumnsExist(def_, values, context));
     JET_ASSIGN(RowImage old, readRowImage(txn_, def_, where));
@@ -486,6 +510,7 @@ Status TableWriter::update(RowPointer where, const ColumnValues& values) {
 }
 
 Status TableWriter::remove(RowPointer where) {
+    JET_TRY(checkWritable());
     JET_ASSIGN(RowImage old, readRowImage(txn_, def_, where));
     ColumnValues before = valuesByNumber(def_, old.values);
     JET_ASSIGN(std::vector<IndexChange> indexChanges,

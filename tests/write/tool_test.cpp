@@ -103,6 +103,12 @@ TEST(ToolWrites, BadInputChangesNothing) {
         {{"update", file, "Stati", "77", R"({"Bezeichnung": "x"})"}, "no row with ID 77"},
         {{"update", file, "Stati", "eins", R"({"Bezeichnung": "x"})"}, "is not an ID"},
         {{"delete", file, "Stati", "77"}, "no row with ID 77"},
+        // The catalog and the rights tables are the engine's alone: one changed row there can
+        // make the whole file unreadable.
+        {{"insert", file, "MSysObjects", R"({"Name": "Fremd"})"}, "is a system table"},
+        {{"update", file, "MSysObjects", "2", R"({"Name": "Fremd"})"}, "is a system table"},
+        {{"delete", file, "msysobjects", "2"}, "is a system table"},
+        {{"exec", file, "Delete From MSysObjects Where Id <> 0"}, "is a system table"},
     };
     for (const auto& c : cases) {
         ToolRun run = tool(c.args);
