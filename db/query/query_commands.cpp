@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <iostream>
+#include <optional>
 #include <string>
 
 namespace tool {
@@ -15,9 +16,12 @@ namespace {
 // Writes one Select's rows as they are read; the output is flushed in large pieces.
 jet::Status printSelect(jet::Database& db, const sql::Statement& statement) {
     std::string out;
+    std::optional<JsonRowWriter> rows;
     JET_TRY(tavorin::db::streamSelect(
-        db, statement, [&out](const jet::TableDef& table, tavorin::db::SelectedRow&& row) {
-            tool::appendJsonRow(out, table.columns, row.values);
+        db, statement, [&](const jet::TableDef& table, tavorin::db::SelectedRow&& row) {
+            if (!rows)
+                rows.emplace(table.columns); // a Select reads one table
+            rows->append(out, row.values);
             if (out.size() > (1 << 16)) {
                 std::fwrite(out.data(), 1, out.size(), stdout);
                 out.clear();

@@ -181,12 +181,13 @@ jet::Status cmdExport(const Args& args) {
     jet::TableReader reader(db->pager(), *def);
     JET_TRY(reader.start());
     Output out;
+    const tool::JsonRowWriter rows(def->columns);
     while (true) {
         JET_ASSIGN(bool more, reader.next());
         if (!more)
             break;
         JET_ASSIGN(auto values, reader.values());
-        tool::appendJsonRow(out.buffer(), def->columns, values);
+        rows.append(out.buffer(), values);
         out.maybeFlush();
     }
     return jet::Status::ok();
