@@ -50,10 +50,10 @@ using jet::Status;
 using Clock = std::chrono::steady_clock;
 
 // Bump when the content of the big file changes, so that an old cached copy is not reused.
-constexpr int kBigFileVersion = 1;
+constexpr int kBigFileVersion = 2;
 constexpr std::size_t kBatchSize = 100;       // changes per transaction of the batched runs
 constexpr std::size_t kBuildBatchSize = 1000; // rows per transaction while building the file
-constexpr int kEmployees = 50;
+constexpr int kEmployees = 2000;
 
 struct Options {
     std::int64_t writeOps = 300; // changes per write benchmark
@@ -185,8 +185,8 @@ jet::Result<MessageColumns> messageColumns(const jet::TableDef& def) {
     return m;
 }
 
-// Plausible messages: German words with umlauts, lengths spread over 20..2000 characters with
-// most of them short (log-uniform), and one in a hundred long (4 000..30 000: a page chain).
+// Plausible messages: German words with umlauts, lengths spread over 20..1000 characters with
+// most of them short (log-uniform), and one in two hundred long (4 000..30 000: a page chain).
 class MessageMaker {
 public:
     explicit MessageMaker(std::vector<std::int64_t> employees, std::uint64_t seed = 4711)
@@ -211,10 +211,10 @@ public:
     }
 
     std::size_t textLength() {
-        if (rng_() % 100 == 0)
+        if (rng_() % 200 == 0)
             return std::uniform_int_distribution<std::size_t>(4000, 30000)(rng_);
         const double u = std::uniform_real_distribution<double>(0.0, 1.0)(rng_);
-        return static_cast<std::size_t>(20.0 * std::pow(100.0, u)); // 20..2000
+        return static_cast<std::size_t>(20.0 * std::pow(50.0, u)); // 20..1000
     }
 
     // Some colleagues get far more messages than others.
