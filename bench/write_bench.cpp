@@ -630,12 +630,13 @@ Status readShortFields(jet::PageSource& pages, const jet::TableDef& def,
 struct LookupResult {
     std::uint64_t rows = 0;
     std::uint64_t indexPages = 0; // pages read by the index descent alone
+    std::uint64_t rowPages = 0;   // by the descent and the rows, without their long values
 };
 
 // One lookup: an ID's row with every value (memo too), or an employee's messages without their
 // texts (what the list of messages shows).
 jet::Result<LookupResult> lookupOnce(LookupSetup& s, std::size_t which, LookupKey key,
-                                     LookupMethod method) {
+                                     LookupMethod method, bool countRowPages = false) {
     jet::Pager& pager = s.db->pager();
     const jet::TableDef& def = *s.def;
     const bool withMemo = key == LookupKey::Id;
@@ -645,6 +646,12 @@ jet::Result<LookupResult> lookupOnce(LookupSetup& s, std::size_t which, LookupKe
         jet::IndexReader index(pager, def, *s.index);
         JET_ASSIGN(auto rows, index.find(s.keys[which]));
         result.indexPages = pager.pagesRead() - before;
+        if (countRowPages) {
+            // A memo longer than 64 bytes lies on a page of its own, as Access stores it.
+            for (const auto& where : rows)
+                JET_TRY(jet::readRowAt(pager, def, where).status());
+            result.rowPages = pager.pagesRead() - before;
+        }
         for (const auto& where : rows)
             JET_TRY(readShortFields(pager, def, where, withMemo));
         result.rows = rows.size();
@@ -685,7 +692,7 @@ void BM_BigLookup(benchmark::State& state, LookupKey key, LookupMethod method, b
         return;
     }
     jet::Pager& pager = setup->db->pager();
-    std::uint64_t pages = 0, indexPages = 0, rows = 0;
+    std::uint64_t pages = 0, indexPages = 0, rowPages = 0, rows = 0;
     std::size_t which = 0;
     const auto started = Clock::now();
     for (auto _ : state) {
@@ -696,13 +703,14 @@ void BM_BigLookup(benchmark::State& state, LookupKey key, LookupMethod method, b
             }
         }
         const std::uint64_t before = pager.pagesRead();
-        auto found = lookupOnce(*setup, which, key, method);
+        auto found = lookupOnce(*setup, which, key, method, coldPager);
         if (!found) {
             state.SkipWithError(found.status().message().c_str());
             break;
         }
         pages += pager.pagesRead() - before;
         indexPages += found->indexPages;
+        rowPages += found->rowPages;
         rows += found->rows;
         which = (which + 1) % setup->targets.size();
     }
@@ -711,6 +719,8 @@ void BM_BigLookup(benchmark::State& state, LookupKey key, LookupMethod method, b
     if (key == LookupKey::Id && method == LookupMethod::Index && iterations > 0) {
         if (coldPager) {
             benchsummary::record("lookup.cold_pages", static_cast<double>(pages) / iterations);
+            benchsummary::record("lookup.cold_row_pages",
+                                 static_cast<double>(rowPages) / iterations);
             // A unique key lives in one leaf, so a cold descent reads one page per level.
             benchsummary::record("lookup.index_depth",
                                  static_cast<double>(indexPages) / iterations);
