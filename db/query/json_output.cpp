@@ -64,7 +64,8 @@ inline void encodeSimple(const char16_t* units, std::size_t count, char*& p) {
 
 // Writes whole blocks of eight units while each unit of the block is below U+0800 and needs no
 // escape (the bulk of a message text, umlauts included) and returns how many units it wrote.
-// A unit takes at most two bytes, and the caller keeps room for three a unit.
+// A unit takes at most two bytes (and the byte after them may be written over): the caller keeps
+// room for two a unit and a few more.
 inline std::size_t copySimpleBlocks(const char16_t* units, std::size_t available, char*& p) {
     std::size_t done = 0;
     for (; available - done >= 8; done += 8) {
@@ -113,14 +114,15 @@ void appendJsonString(std::string& out, const std::string& utf8) {
     out.push_back('"');
 }
 
-// UTF-16 straight to escaped UTF-8: long memo values are the bulk of an export. Room for three
-// bytes a unit is made at once (a BMP character never needs more, a surrogate pair takes four for
-// its two); an escape, which takes up to six, first makes room for itself and for three bytes of
-// every unit after it, so that the units written without a check always fit.
+// UTF-16 straight to escaped UTF-8: long memo values are the bulk of an export. Room for two
+// bytes a unit and a few more is made at once (a unit below U+0800 never needs more, a surrogate
+// pair takes four for its two); a character of three bytes, or an escape of up to six, first
+// makes room for itself and for two bytes of every unit after it, so that the units written
+// without a check always fit.
 void appendJsonString(std::string& out, const std::u16string& text) {
     static const char hex[] = "0123456789abcdef";
     std::size_t used = out.size();
-    out.resize(used + text.size() * 3 + 8);
+    out.resize(used + text.size() * 2 + 8);
     char* p = out.data() + used;
     char* end = out.data() + out.size();
     auto room = [&](std::size_t bytes) {
@@ -142,7 +144,7 @@ void appendJsonString(std::string& out, const std::u16string& text) {
             continue;
         }
         if (c < 0x80) {
-            room(6 + 3 * (text.size() - i - 1) + 1);
+            room(6 + 2 * (text.size() - i - 1) + 8);
             *p++ = '\\';
             switch (c) {
             case '"':
@@ -186,6 +188,7 @@ void appendJsonString(std::string& out, const std::u16string& text) {
             *p++ = static_cast<char>(0xC0 | (c >> 6));
             *p++ = static_cast<char>(0x80 | (c & 0x3F));
         } else if (c < 0x10000) {
+            room(3 + 2 * (text.size() - i - 1) + 8);
             *p++ = static_cast<char>(0xE0 | (c >> 12));
             *p++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
             *p++ = static_cast<char>(0x80 | (c & 0x3F));

@@ -87,8 +87,9 @@ TEST(JsonOutput, EveryUnitAtEveryPlaceOfAText) {
                     << "length " << length << ", at " << at << ", unit " << int(special[0]);
             }
 
-    // A long text of nothing but escapes and one of umlauts, each followed by plain text.
-    for (const char16_t unit : {u'\u0002', u'\u00f6'}) {
+    // Long texts of nothing but escapes, umlauts or characters of three bytes, each followed by
+    // plain text.
+    for (const char16_t unit : {u'\u0002', u'\u00f6', u'\u20ac'}) {
         std::u16string text;
         for (int i = 0; i < 500; ++i)
             text += unit;
