@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Prints the figures that the benchmarks appended to a summary file ("key value" lines; the last
 # value of a key counts) as one table, with each figure beside the installed peer as a ratio and
-# against its goal. The Java engine is not installed here: its figures are the ones stated in the
-# issue, given for reference only.
+# against its goal. The Java engine is not installed here: its published figures are given for
+# reference only.
 #   bench/table.sh SUMMARY
 set -euo pipefail
 summary=${1:?usage: bench/table.sh SUMMARY}
