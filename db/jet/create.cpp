@@ -875,7 +875,8 @@ Result<std::uint32_t> addTable(Transaction& txn, TableDef& msysObjects, TableDef
             return Status::corrupt("the catalog lacks its column " + toUtf8(std::u16string(name)));
         objectRow[static_cast<std::uint16_t>(n)] = value;
     }
-    JET_TRY(TableWriter(txn, msysObjects, TableWriter::SystemTables::Allow).insert(objectRow).status());
+    JET_TRY(
+        TableWriter(txn, msysObjects, TableWriter::SystemTables::Allow).insert(objectRow).status());
 
     const int objectId = number(msysAces, u"ObjectId");
     const int sidColumn = number(msysAces, u"SID");
@@ -889,7 +890,8 @@ Result<std::uint32_t> addTable(Transaction& txn, TableDef& msysObjects, TableDef
         entry[static_cast<std::uint16_t>(sidColumn)] = s;
         entry[static_cast<std::uint16_t>(accessMask)] = std::int64_t{kNewTableAccessMask};
         entry[static_cast<std::uint16_t>(inheritable)] = false;
-        JET_TRY(TableWriter(txn, msysAces, TableWriter::SystemTables::Allow).insert(entry).status());
+        JET_TRY(
+            TableWriter(txn, msysAces, TableWriter::SystemTables::Allow).insert(entry).status());
     }
     return id;
 }

@@ -5,9 +5,9 @@
 
 #include <array>
 #include <functional>
+#include <map>
 #include <memory>
 #include <span>
-#include <map>
 #include <vector>
 
 namespace jet {
@@ -37,9 +37,8 @@ class IndexPageView {
 public:
     // Checked like decodeIndexPage: type, owner, every boundary and the prefix. `reset` reads
     // another page into an existing view (a view is a few kilobytes: scans reuse one).
-    static Result<std::unique_ptr<IndexPageView>> open(PageRef page, std::uint32_t pageNumber,
-                                                       const TableDef& def,
-                                                       const std::string& fileName);
+    static Result<std::unique_ptr<IndexPageView>>
+    open(PageRef page, std::uint32_t pageNumber, const TableDef& def, const std::string& fileName);
     Status reset(PageRef page, std::uint32_t pageNumber, const TableDef& def,
                  const std::string& fileName);
 

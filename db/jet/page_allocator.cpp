@@ -233,9 +233,8 @@ Result<std::vector<std::uint32_t>> claimedPages(Transaction& txn) {
 // agrees with the file again. Whatever cannot be verified means: no page, append one.
 Result<std::uint32_t> findFreePage(Transaction& txn) {
     JET_ASSIGN(std::vector<std::uint32_t> free, readUsageMap(txn, kGlobalMap, true));
-    std::erase_if(free, [&](std::uint32_t page) {
-        return page <= kCatalogPage || page >= txn.pageCount();
-    });
+    std::erase_if(
+        free, [&](std::uint32_t page) { return page <= kCatalogPage || page >= txn.pageCount(); });
     if (free.empty())
         return std::uint32_t{0};
     auto claimed = claimedPages(txn);
@@ -295,8 +294,8 @@ Status freePage(Transaction& txn, std::uint32_t page, RowPointer ownerMap,
     if (!ownerMap.isNull()) {
         // A page its owner's map does not list may belong to something else: it stays as it is
         // and in use (a lost page costs 4 KB, a page given away twice costs a table).
-        JET_ASSIGN(std::vector<std::uint32_t> owned, readUsageMap(txn, ownerMap));
-        if (!std::binary_search(owned.begin(), owned.end(), page))
+        JET_ASSIGN(bool listed, usageMapContains(txn, ownerMap, page));
+        if (!listed)
             return Status::ok();
     }
     JET_TRY(removeFromUsageMap(txn, ownerMap, page));

@@ -25,7 +25,7 @@ constexpr std::size_t kInlineLongValueLimit = 64;
 constexpr std::size_t kSingleLongValueLimit = 4076;
 constexpr std::size_t kChainChunk = 4072;
 // How many pages with free space an insert looks at before it takes a new page.
-constexpr int kCandidatePages = 4;
+constexpr std::size_t kCandidatePages = 4;
 
 std::string tableContext(const Transaction& txn, const TableDef& def) {
     return txn.fileName() + ": " + def.displayName();
@@ -60,17 +60,26 @@ Status patchU32(Transaction& txn, TableDef& def, std::size_t offset, std::uint32
 }
 
 // Finds a page among those a free-space map lists that can take `length` more bytes; pages that
-// turn out full are dropped from the map, as Jet does lazily.
-Result<std::uint32_t> pageWithRoom(Transaction& txn, RowPointer freeMap, std::uint32_t owner,
-                                   std::size_t length) {
+// turn out full are dropped from the map, as Jet does lazily. A listed page is taken only when it
+// is a data page of the right owner and the owned map lists it too: a row on a page outside the
+// owned map is never found by a scan, and long-value pages of all columns share one owner.
+Result<std::uint32_t> pageWithRoom(Transaction& txn, RowPointer ownedMap, RowPointer freeMap,
+                                   std::uint32_t owner, std::size_t length) {
     if (freeMap.isNull())
         return std::uint32_t{0};
-    JET_ASSIGN(std::vector<std::uint32_t> pages, usageMapPages(txn, freeMap));
-    int looked = 0;
-    for (auto it = pages.rbegin(); it != pages.rend() && looked < kCandidatePages; ++it, ++looked) {
+    JET_ASSIGN(std::vector<std::uint32_t> pages, readUsageMapTail(txn, freeMap, kCandidatePages));
+    for (auto it = pages.begin(); it != pages.end(); ++it) {
         JET_ASSIGN(PageRef page, txn.page(*it));
-        if ((*page)[0] != kPageData || u32(page->data() + kDataOwner) != owner)
+        bool usable = (*page)[0] == kPageData && u32(page->data() + kDataOwner) == owner;
+        if (usable) {
+            JET_ASSIGN(usable, usageMapContains(txn, ownedMap, *it));
+        }
+        if (!usable) {
+            // A wrong entry: dropping it costs nothing (the map is only a hint) and keeps it from
+            // taking a candidate's place at every insert.
+            JET_TRY(removeFromUsageMap(txn, freeMap, *it));
             continue;
+        }
         if (rowFits(*page, length))
             return *it;
         if (dataPageFreeSpace(*page) < 64)
@@ -94,7 +103,7 @@ Result<RowPointer> placeRow(Transaction& txn, RowPointer ownedMap, RowPointer fr
                             std::uint16_t flags, bool freshPage = false) {
     std::uint32_t number = 0;
     if (!freshPage) {
-        JET_ASSIGN(number, pageWithRoom(txn, freeMap, owner, row.size()));
+        JET_ASSIGN(number, pageWithRoom(txn, ownedMap, freeMap, owner, row.size()));
     }
     if (number == 0) {
         JET_ASSIGN(number, newDataPage(txn, ownedMap, freeMap, owner));
@@ -162,12 +171,6 @@ Status freeLongValue(Transaction& txn, const TableDef& def, const Column& column
         owned = maps->owned;
         free = maps->free;
     }
-    // Only pages of the column's own map go into its free-space map: a pointer into a page the
-    // column does not own must not make another column write into that page.
-    std::vector<std::uint32_t> ownedPages;
-    if (!free.isNull()) {
-        JET_ASSIGN(ownedPages, usageMapPages(txn, owned));
-    }
     const std::size_t length = u24(field.data());
     RowPointer where = rowPointer(field.data() + 4);
     const bool chain = field[3] == kLongValueChain;
@@ -181,7 +184,10 @@ Status freeLongValue(Transaction& txn, const TableDef& def, const Column& column
         collected += chain ? row.size() - std::min<std::size_t>(row.size(), 4) : row.size();
         JET_ASSIGN(PageData * writable, txn.modify(where.page));
         JET_TRY(releaseLongValueRow(*writable, where.page, where.row, txn.fileName()));
-        if (std::binary_search(ownedPages.begin(), ownedPages.end(), where.page))
+        // Only pages of the column's own map go into its free-space map: a pointer into a page
+        // the column does not own must not make the column write into that page.
+        JET_ASSIGN(bool owns, usageMapContains(txn, owned, where.page));
+        if (owns)
             JET_TRY(addToUsageMap(txn, free, where.page));
         if (!chain || collected >= length)
             break;

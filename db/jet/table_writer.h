@@ -34,11 +34,13 @@ public:
     Status update(format::RowPointer where, const ColumnValues& values);
     Status remove(format::RowPointer where);
 
+    // Whether this writer may change the table's rows at all: callers that look rows up first
+    // ask before, so that a refused table gets its own message and not one about the rows.
+    Status checkWritable() const;
+
     // The table definition pages carry the row count and autonumber: written at the end of each
     // operation, and `def` is kept in step.
 private:
-    Status checkWritable() const;
-
     Transaction& txn_;
     TableDef& def_;
     SystemTables system_;

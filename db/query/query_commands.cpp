@@ -1,5 +1,6 @@
 #include "db/query/query_commands.h"
 
+#include "db/jet/value.h"
 #include "db/query/json_output.h"
 #include "db/query/statement_executor.h"
 
@@ -10,6 +11,13 @@
 #include <string>
 
 namespace tool {
+
+jet::Result<std::u16string> decodeArgument(const std::string& text, const std::string& what) {
+    if (std::size_t bad = jet::invalidUtf8At(text); bad != std::string_view::npos)
+        return jet::Status::badValue(what + " is not valid UTF-8 at byte " +
+                                     std::to_string(bad + 1));
+    return jet::fromUtf8(text);
+}
 
 namespace {
 
@@ -48,8 +56,9 @@ jet::Status queryLines(const std::string& path) {
         if (line.find_first_not_of(" \t") == std::string::npos)
             continue;
         ++statements;
-        auto statement =
-            tavorin::db::prepareStatement(jet::fromUtf8(line), sql::Statement::Kind::Select);
+        auto text = decodeArgument(line, "the statement");
+        auto statement = text ? tavorin::db::prepareStatement(*text, sql::Statement::Kind::Select)
+                              : jet::Result<sql::Statement>(text.status());
         const jet::Status status =
             statement ? printSelect(*db, *statement) : jet::Status(statement.status());
         if (!status) {
@@ -78,8 +87,9 @@ jet::Status cmdQuery(const std::vector<std::string>& args) {
     if (args[1] == "-")
         return queryLines(args[0]);
     // Refused statements never reach the file.
+    JET_ASSIGN(std::u16string text, decodeArgument(args[1], "the statement"));
     JET_ASSIGN(sql::Statement statement,
-               tavorin::db::prepareStatement(jet::fromUtf8(args[1]), sql::Statement::Kind::Select));
+               tavorin::db::prepareStatement(text, sql::Statement::Kind::Select));
     JET_ASSIGN(auto db, jet::Database::open(args[0], jet::OpenMode::ReadOnly));
     return printSelect(*db, statement);
 }
@@ -87,8 +97,9 @@ jet::Status cmdQuery(const std::vector<std::string>& args) {
 jet::Status cmdExec(const std::vector<std::string>& args) {
     if (args.size() != 2)
         return jet::Status::syntax("exec takes FILE and SQL");
+    JET_ASSIGN(std::u16string text, decodeArgument(args[1], "the statement"));
     JET_ASSIGN(sql::Statement statement,
-               tavorin::db::prepareStatement(jet::fromUtf8(args[1]), sql::Statement::Kind::Delete));
+               tavorin::db::prepareStatement(text, sql::Statement::Kind::Delete));
     JET_ASSIGN(auto db, jet::Database::open(args[0], jet::OpenMode::ReadWrite));
     JET_ASSIGN(std::size_t deleted, tavorin::db::runDelete(*db, statement));
     std::printf("%zu\n", deleted);

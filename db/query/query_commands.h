@@ -7,6 +7,10 @@
 
 namespace tool {
 
+// Text from the command line (a statement, a table name, a sign-in name): refused unless it is
+// valid UTF-8, with the byte where it stops being so; `what` names it in the message.
+jet::Result<std::u16string> decodeArgument(const std::string& text, const std::string& what);
+
 // tavorin-db query FILE "SQL": the rows of a Select, one JSON object a line, as export writes
 // them. Two arguments. With "-" for SQL, one statement a line from standard input, each in a
 // read snapshot of its own and its rows followed by an empty line.

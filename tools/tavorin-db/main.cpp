@@ -142,7 +142,8 @@ std::string columnSize(const jet::Column& c) {
 jet::Status cmdSchema(const Args& args) {
     std::unique_ptr<jet::Database> db;
     JET_TRY(openDatabase(args[0], db));
-    JET_ASSIGN(auto def, db->table(args[1]));
+    JET_ASSIGN(std::u16string tableName, tool::decodeArgument(args[1], "the table name"));
+    JET_ASSIGN(auto def, db->table(tableName));
     Output out;
     std::string& o = out.buffer();
     for (const auto& c : def->columns)
@@ -184,7 +185,8 @@ jet::Status cmdSchema(const Args& args) {
 jet::Status cmdExport(const Args& args) {
     std::unique_ptr<jet::Database> db;
     JET_TRY(openDatabase(args[0], db));
-    JET_ASSIGN(auto def, db->table(args[1]));
+    JET_ASSIGN(std::u16string tableName, tool::decodeArgument(args[1], "the table name"));
+    JET_ASSIGN(auto def, db->table(tableName));
     jet::TableReader reader(db->pager(), *def);
     JET_TRY(reader.start());
     Output out;
@@ -225,15 +227,17 @@ jet::Result<jet::format::RowPointer> rowById(jet::WriteContext& context, jet::Ta
 }
 
 jet::Status cmdInsert(const Args& args) {
+    JET_ASSIGN(std::u16string tableName, tool::decodeArgument(args[1], "the table name"));
     JET_ASSIGN(auto object, tool::parseJsonObject(args[2]));
     std::unique_ptr<jet::Database> db;
     JET_TRY(openDatabase(args[0], db, jet::OpenMode::ReadWrite));
     std::optional<std::int64_t> newId;
     JET_TRY(db->write([&](jet::WriteContext& context) -> jet::Status {
-        JET_ASSIGN(jet::TableDef * table, context.table(jet::fromUtf8(args[1])));
+        JET_ASSIGN(jet::TableDef * table, context.table(tableName));
+        jet::TableWriter writer(context.transaction(), *table);
+        JET_TRY(writer.checkWritable());
         JET_ASSIGN(jet::ColumnValues values, tool::toColumnValues(*table, object));
         JET_TRY(tool::checkSignInName(context.transaction(), *table, values, std::nullopt));
-        jet::TableWriter writer(context.transaction(), *table);
         JET_TRY(writer.insert(values, &newId));
         if (!newId)
             if (const jet::Column* id = table->column(u"ID"))
@@ -248,28 +252,32 @@ jet::Status cmdInsert(const Args& args) {
 }
 
 jet::Status cmdUpdate(const Args& args) {
+    JET_ASSIGN(std::u16string tableName, tool::decodeArgument(args[1], "the table name"));
     JET_ASSIGN(std::int64_t id, parseId(args[2]));
     JET_ASSIGN(auto object, tool::parseJsonObject(args[3]));
     std::unique_ptr<jet::Database> db;
     JET_TRY(openDatabase(args[0], db, jet::OpenMode::ReadWrite));
     return db->write([&](jet::WriteContext& context) -> jet::Status {
-        JET_ASSIGN(jet::TableDef * table, context.table(jet::fromUtf8(args[1])));
+        JET_ASSIGN(jet::TableDef * table, context.table(tableName));
+        jet::TableWriter writer(context.transaction(), *table);
+        JET_TRY(writer.checkWritable());
         JET_ASSIGN(jet::ColumnValues values, tool::toColumnValues(*table, object));
         JET_ASSIGN(auto where, rowById(context, *table, id));
         JET_TRY(tool::checkSignInName(context.transaction(), *table, values, id));
-        jet::TableWriter writer(context.transaction(), *table);
         return writer.update(where, values);
     });
 }
 
 jet::Status cmdDelete(const Args& args) {
+    JET_ASSIGN(std::u16string tableName, tool::decodeArgument(args[1], "the table name"));
     JET_ASSIGN(std::int64_t id, parseId(args[2]));
     std::unique_ptr<jet::Database> db;
     JET_TRY(openDatabase(args[0], db, jet::OpenMode::ReadWrite));
     return db->write([&](jet::WriteContext& context) -> jet::Status {
-        JET_ASSIGN(jet::TableDef * table, context.table(jet::fromUtf8(args[1])));
-        JET_ASSIGN(auto where, rowById(context, *table, id));
+        JET_ASSIGN(jet::TableDef * table, context.table(tableName));
         jet::TableWriter writer(context.transaction(), *table);
+        JET_TRY(writer.checkWritable());
+        JET_ASSIGN(auto where, rowById(context, *table, id));
         return writer.remove(where);
     });
 }
@@ -362,9 +370,10 @@ jet::Status cmdCreate(const Args& args) {
         return jet::Status::ok();
     }
     if (args.size() == 3 && args[1] == "--admin") {
+        JET_ASSIGN(std::u16string userId, tool::decodeArgument(args[2], "the sign-in name"));
         std::string password = readPassword(args[2]);
-        return tool::createOfficeFile(path, jet::fromUtf8(args[2]), jet::fromUtf8(password),
-                                      tool::localNow());
+        JET_ASSIGN(std::u16string secret, tool::decodeArgument(password, "the password"));
+        return tool::createOfficeFile(path, userId, secret, tool::localNow());
     }
     return jet::Status::badValue("create needs --admin USERID or --demo");
 }
