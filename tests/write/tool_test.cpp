@@ -325,6 +325,8 @@ TEST(ToolQueries, OneStatementALineEachInItsOwnSnapshot) {
     lines.write("Select * From Keine\nDelete From MAAnzeige where MAID=1\n");
     EXPECT_EQ(answer(lines), "\n");
     EXPECT_EQ(answer(lines), "\n");
+    lines.write("Select * From Stati where Bezeichnung='\xff'\n");
+    EXPECT_EQ(answer(lines), "\n");
     lines.write("Select * From Mitarbeiter where USERID='ADMIN'\n");
     const std::string admin = answer(lines);
     EXPECT_EQ(admin.rfind(R"({"ID":1,)", 0), 0u) << admin;
@@ -335,8 +337,11 @@ TEST(ToolQueries, OneStatementALineEachInItsOwnSnapshot) {
     EXPECT_NE(err.find("tavorin-db: line 6: "), std::string::npos) << err;
     EXPECT_NE(err.find("Keine"), std::string::npos) << err;
     EXPECT_NE(err.find("tavorin-db: line 7: "), std::string::npos) << err;
-    EXPECT_NE(err.find("2 of 6 statements failed"), std::string::npos) << err;
-    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 3) << err;
+    EXPECT_NE(err.find("tavorin-db: line 8: the statement is not valid UTF-8 at byte 40"),
+              std::string::npos)
+        << err;
+    EXPECT_NE(err.find("3 of 7 statements failed"), std::string::npos) << err;
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 4) << err;
 }
 
 } // namespace
