@@ -5,6 +5,9 @@
 
 #include <QProcess>
 
+#include <csignal>
+#include <fstream>
+
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -130,6 +133,82 @@ TEST(ToolWrites, BadInputChangesNothing) {
         EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
         EXPECT_TRUE(testsupport::readAll(path) == before) << c.args.join(' ').toStdString();
     }
+}
+
+// While a Jet program holds its user byte of Tavdata.ldb, the tool refuses to write with the
+// German text, in one line, naming the computer; a journal that was kept because the file changed
+// since shows up in check.
+TEST(ToolWrites, AJetProgramOrAKeptJournalIsReported) {
+    REQUIRE_FIXTURE(source, "tavdata-reference/Tavdata.mdb");
+    TempFolder folder;
+    const std::string path = copyFile(source, folder, "Tavdata.mdb");
+    const QString file = QString::fromStdString(path);
+    {
+        std::vector<std::uint8_t> entry(64, 0);
+        std::string computer = "PC-EMPFANG";
+        std::copy(computer.begin(), computer.end(), entry.begin());
+        std::ofstream(folder.file("Tavdata.ldb"), std::ios::binary)
+            .write(reinterpret_cast<const char*>(entry.data()), 64);
+    }
+    int fd = ::open(folder.file("Tavdata.ldb").c_str(), O_RDWR);
+    ASSERT_GE(fd, 0);
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    pid_t holder = ::fork(); // holds the first user's byte as a Jet program does
+    if (holder == 0) {
+        struct flock user {};
+        user.l_type = F_WRLCK;
+        user.l_whence = SEEK_SET;
+        user.l_start = 0x10000001;
+        user.l_len = 1;
+        if (::fcntl(fd, F_SETLK, &user) != 0)
+            ::_exit(2);
+        (void)!::write(ready[1], "x", 1);
+        ::pause();
+        ::_exit(0);
+    }
+    ::close(fd);
+    char sign = 0;
+    ASSERT_EQ(::read(ready[0], &sign, 1), 1);
+    ::close(ready[0]);
+    ::close(ready[1]);
+    const auto before = testsupport::readAll(path);
+    ToolRun refused = tool({"insert", file, "Nachrichten", R"({"MAID": 1})"});
+    EXPECT_EQ(testsupport::readAll(path), before);
+    ::kill(holder, SIGKILL);
+    ::waitpid(holder, nullptr, 0);
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_EQ(refused.err, "tavorin-db: Die Datenbank ist auf dem Computer PC-EMPFANG in einem "
+                           "anderen Programm geöffnet (Microsoft Access oder ein anderes "
+                           "Jet-Programm). Solange sie dort geöffnet ist, kann Tavorin keine "
+                           "Änderungen speichern. Bitte schließen Sie die Datenbank dort und "
+                           "versuchen Sie es erneut.\n");
+    ToolRun stale = tool({"insert", file, "Nachrichten", R"({"MAID": 2})"});
+    EXPECT_EQ(stale.exitCode, 0) << stale.err;
+
+    // A commit stopped half-way, then page 3 edited by a program that ignores journals.
+    {
+        auto db = openWritable(path);
+        auto txn = Transaction::begin(db->pager());
+        ASSERT_TRUE(txn);
+        for (std::uint32_t page : {3u, 5u}) {
+            auto data = (*txn)->modify(page);
+            ASSERT_TRUE(data);
+            (**data)[200] ^= 0xFF;
+        }
+        (*txn)->setFaultHook([](int done) { return done < 1; });
+        ASSERT_FALSE((*txn)->commit());
+    }
+    auto bytes = testsupport::readAll(path);
+    bytes[5 * 4096 + 1000] ^= 0x01;
+    std::ofstream(path, std::ios::binary | std::ios::trunc)
+        .write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
+    ToolRun check = tool({"check", file});
+    EXPECT_EQ(check.exitCode, 1) << check.err;
+    EXPECT_EQ(check.out.rfind("journal not rolled back: ", 0), 0u) << check.out;
+    EXPECT_NE(check.out.find("page 5 was changed"), std::string::npos) << check.out;
+    EXPECT_EQ(testsupport::readAll(path), bytes);
 }
 
 // Runs the tool with arguments as raw bytes (QProcess would pass them through QString, which
