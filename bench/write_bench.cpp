@@ -355,6 +355,7 @@ jet::Result<BigFile> ensureBigFile() {
     }
     const std::string building = big.path + ".part-" + std::to_string(getpid());
     fs::remove(building, ignored);
+    fs::remove(jet::journalPath(building), ignored);
     JET_TRY(createOffice(building));
     {
         JET_ASSIGN(auto db, jet::Database::open(building, jet::OpenMode::ReadWrite));
@@ -369,6 +370,11 @@ jet::Result<BigFile> ensureBigFile() {
     }
     big.builtAt = timeText();
     big.builtNow = true;
+    // The journal stays beside its file from commit to commit; it moves with the file, so that
+    // the file is as the program leaves it (readers keep their cache while nobody commits).
+    fs::remove(jet::journalPath(big.path), ignored);
+    if (fs::exists(jet::journalPath(building)))
+        fs::rename(jet::journalPath(building), jet::journalPath(big.path));
     fs::rename(building, big.path);
     std::ofstream(notes) << big.buildSeconds << ' ' << big.buildLoad << ' ' << big.builtAt << '\n';
     made = big;
