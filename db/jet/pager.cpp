@@ -1,6 +1,7 @@
 #include "db/jet/pager.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -119,15 +120,19 @@ Result<PageRef> Pager::page(std::uint32_t number) {
 }
 
 Status Pager::readAhead(std::uint32_t first, std::uint32_t count) {
-    std::vector<std::uint8_t>& buffer = readAheadBuffer_;
-    buffer.resize(std::size_t{count} * kPageSize);
-    JET_TRY(file_->read(std::uint64_t{first} * kPageSize, buffer.data(), buffer.size()));
+    // One block for the run, read straight into; each page shares the block's ownership, so the
+    // block goes when the last of its pages has left the cache and every reader.
+    using Block = std::array<PageData, kReadAhead>;
+    static_assert(sizeof(Block) == std::size_t{kReadAhead} * kPageSize);
+    auto block = std::make_shared<Block>();
+    count = std::min(count, kReadAhead);
+    JET_TRY(file_->read(std::uint64_t{first} * kPageSize,
+                        reinterpret_cast<std::uint8_t*>(block.get()),
+                        std::size_t{count} * kPageSize));
     for (std::uint32_t k = 0; k < count; ++k) {
         if (cache_.count(first + k))
             continue; // the cache holds what the file holds under the lock
-        auto data = std::make_shared<PageData>();
-        std::memcpy(data->data(), buffer.data() + std::size_t{k} * kPageSize, kPageSize);
-        replaceCached(first + k, std::move(data));
+        replaceCached(first + k, PageRef(block, &(*block)[k]));
         cache_.find(first + k)->second.readAhead = true;
     }
     return Status::ok();

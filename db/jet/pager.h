@@ -92,7 +92,6 @@ private:
     // A scan asks for the pages of the file one after the other: from the third missed page in a
     // row on, the pages after it come in the same read, this many in all.
     static constexpr std::uint32_t kReadAhead = 8;
-    std::vector<std::uint8_t> readAheadBuffer_;
     std::uint32_t lastMissed_ = 0;
     int missedInRow_ = 0;
     std::list<std::uint32_t> lru_; // most recently used first
