@@ -5,8 +5,8 @@
 //   - lookups by ID as statements through one `tavorin-db query FILE -` process, one a line, so
 //     that the process start is paid once.
 // Each process figure is the median wall time of --runs runs with the largest peak resident set
-// of its runs. Output to /dev/null. With TAVORIN_BENCH_SUMMARY set, the figures are also
-// appended there for bench/run-all.sh.
+// of its runs; the programs run in turns, one run of each a round. Output to /dev/null. With
+// TAVORIN_BENCH_SUMMARY set, the figures are also appended there for bench/run-all.sh.
 //
 //   jet_peer_bench FILE [--table=NAME] [--runs=N] [--lookups=N]
 
@@ -69,20 +69,42 @@ struct Figure {
     long peakKilobytes = 0;
 };
 
-std::optional<Figure> measure(const std::vector<std::string>& args, int runs) {
-    std::vector<double> times;
-    Figure figure;
-    for (int i = 0; i < runs; ++i) {
-        const auto run = runOnce(args);
-        if (!run)
-            return std::nullopt;
-        times.push_back(run->seconds);
-        figure.peakKilobytes = std::max(figure.peakKilobytes, run->peakKilobytes);
+// Runs the programs in turns, one run of each a round, so that a change of the machine's load
+// during the measurement falls on all of them alike; a program left out (nullopt) or failing
+// once gets no figure.
+std::vector<std::optional<Figure>>
+measureInTurns(const std::vector<std::optional<std::vector<std::string>>>& programs, int runs) {
+    std::vector<std::vector<double>> times(programs.size());
+    std::vector<std::optional<Figure>> figures(programs.size());
+    std::vector<bool> failed(programs.size(), false);
+    for (std::size_t p = 0; p < programs.size(); ++p)
+        if (programs[p])
+            figures[p] = Figure{};
+    for (int i = 0; i < runs; ++i)
+        for (std::size_t p = 0; p < programs.size(); ++p) {
+            if (!programs[p] || failed[p])
+                continue;
+            const auto run = runOnce(*programs[p]);
+            if (!run) {
+                failed[p] = true;
+                continue;
+            }
+            times[p].push_back(run->seconds);
+            figures[p]->peakKilobytes = std::max(figures[p]->peakKilobytes, run->peakKilobytes);
+        }
+    for (std::size_t p = 0; p < programs.size(); ++p) {
+        if (!figures[p])
+            continue;
+        if (failed[p]) {
+            figures[p].reset();
+            continue;
+        }
+        std::vector<double>& t = times[p];
+        std::sort(t.begin(), t.end());
+        const std::size_t n = t.size();
+        figures[p]->medianSeconds = n % 2 ? t[n / 2] : (t[n / 2 - 1] + t[n / 2]) / 2;
     }
-    std::sort(times.begin(), times.end());
-    const std::size_t n = times.size();
-    figure.medianSeconds = n % 2 ? times[n / 2] : (times[n / 2 - 1] + times[n / 2]) / 2;
-    return figure;
+    return figures;
 }
 
 void report(const std::string& key, const std::string& label, const std::optional<Figure>& f) {
@@ -193,17 +215,24 @@ int main(int argc, char** argv) {
 
     std::printf("Whole processes on %s (%.1f MB), table %s, median of %d runs:\n", file.c_str(),
                 static_cast<double>(std::filesystem::file_size(file)) / 1e6, table.c_str(), runs);
-    report("start.bin_true", "/bin/true (process start alone)", measure({"/bin/true"}, runs));
-    report("export.tavorin", "tavorin-db export",
-           measure({TAVORIN_DB_TOOL, "export", file, table}, runs));
-    report("export.mdb_export", "mdb-export", measure({"mdb-export", file, table}, runs));
-    report("export.mdb_json", "mdb-json", measure({"mdb-json", file, table}, runs));
-    report("export.mdb_reader", "mdb-reader (node)",
-           haveMdbReader ? measure({"node", dumpScript, file, table}, runs) : std::nullopt);
-    report("select_nie", "tavorin-db query ... where Nachricht = 'nie'",
-           measure({TAVORIN_DB_TOOL, "query", file,
-                    "Select * From " + table + " where Nachricht = 'nie'"},
-                   runs));
+    using Program = std::optional<std::vector<std::string>>;
+    const std::vector<Program> programs = {
+        std::vector<std::string>{"/bin/true"},
+        std::vector<std::string>{TAVORIN_DB_TOOL, "export", file, table},
+        std::vector<std::string>{"mdb-export", file, table},
+        std::vector<std::string>{"mdb-json", file, table},
+        haveMdbReader ? Program(std::vector<std::string>{"node", dumpScript, file, table})
+                      : std::nullopt,
+        std::vector<std::string>{TAVORIN_DB_TOOL, "query", file,
+                                 "Select * From " + table + " where Nachricht = 'nie'"},
+    };
+    const auto figures = measureInTurns(programs, runs);
+    report("start.bin_true", "/bin/true (process start alone)", figures[0]);
+    report("export.tavorin", "tavorin-db export", figures[1]);
+    report("export.mdb_export", "mdb-export", figures[2]);
+    report("export.mdb_json", "mdb-json", figures[3]);
+    report("export.mdb_reader", "mdb-reader (node)", figures[4]);
+    report("select_nie", "tavorin-db query ... where Nachricht = 'nie'", figures[5]);
 
     if (const auto perLookup = statementLookups(file, table, lookups)) {
         std::printf("  %-44s %10.1f us per statement (%d lookups)\n",
