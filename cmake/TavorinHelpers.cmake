@@ -13,9 +13,10 @@ endfunction()
 
 # One helper registers every test binary with CTest. GoogleTest binaries are registered per
 # binary (not per test case) so that a run starts one process per binary.
-# tavorin_add_test(NAME SOURCES ... LIBS ... [QT])
+# WINDOW_MANAGER runs a Qt Test binary on a display of its own under openbox instead of headless.
+# tavorin_add_test(NAME SOURCES ... LIBS ... [QT [WINDOW_MANAGER]])
 function(tavorin_add_test name)
-    cmake_parse_arguments(T "QT" "" "SOURCES;LIBS" ${ARGN})
+    cmake_parse_arguments(T "QT;WINDOW_MANAGER" "" "SOURCES;LIBS" ${ARGN})
     add_executable(${name} ${T_SOURCES})
     tavorin_warnings(${name})
     target_compile_definitions(${name} PRIVATE
@@ -24,8 +25,13 @@ function(tavorin_add_test name)
         TAVORIN_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
     if(T_QT)
         target_link_libraries(${name} PRIVATE ${T_LIBS} Qt6::Test)
-        add_test(NAME ${name} COMMAND ${name})
-        set_tests_properties(${name} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+        if(T_WINDOW_MANAGER)
+            add_test(NAME ${name} COMMAND ${CMAKE_SOURCE_DIR}/tests/support/with-window-manager.sh
+                $<TARGET_FILE:${name}>)
+        else()
+            add_test(NAME ${name} COMMAND ${name})
+            set_tests_properties(${name} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+        endif()
     else()
         target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main)
         add_test(NAME ${name} COMMAND ${name})
