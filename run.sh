@@ -23,14 +23,6 @@ if [ "$xvfb" = 0 ] && [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; th
 fi
 
 bash scripts/install-deps.sh
-# The windows are drawn in Tahoma; DejaVu Sans Condensed stands in for it where it is missing.
-if ! dpkg-query -W -f='${Status}' fonts-dejavu-extra 2>/dev/null | grep -q "install ok installed"; then
-    sudo_cmd=
-    [ "$(id -u)" -ne 0 ] && sudo_cmd=sudo
-    $sudo_cmd apt-get install -y -qq --no-install-recommends fonts-dejavu-extra >/dev/null ||
-        echo "run.sh: fonts-dejavu-extra not installed; texts may look wider" >&2
-fi
-
 jobs=$(nproc 2>/dev/null || echo 2)
 build=${TAVORIN_BUILD_DIR:-build}
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null

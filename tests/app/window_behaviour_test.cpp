@@ -7,6 +7,7 @@
 #include "app/main_window.h"
 #include "app/owned_components.h"
 #include "app/program.h"
+#include "app/qt_translations.h"
 #include "auth/sign_in_dialog.h"
 #include "board/board_rules.h"
 #include "platform/fake_autostart.h"
@@ -336,6 +337,29 @@ private slots:
         window.WMExitSizeMove();
         QCOMPARE(running.calls.contains(QStringLiteral("showmaliste")), rebuilt);
         QCOMPARE(window.size(), QSize(size.width(), height));
+    }
+
+    // The program's application object brings Qt's own dialogs and menus to German.
+    void qtsOwnTextsAreGerman() {
+        const QString loaded = installQtGermanTexts(*qApp);
+        if (loaded.isEmpty()) {
+            if (apptest::fixturesRequired())
+                QFAIL("Qt's German texts are missing: install qt6-translations-l10n");
+            QSKIP("Qt's German texts not found (qt6-translations-l10n is not installed)");
+        }
+        QLineEdit edit;
+        const std::unique_ptr<QMenu> menu(edit.createStandardContextMenu());
+        QStringList entries;
+        for (const QAction* action : menu->actions())
+            if (!action->isSeparator())
+                entries << action->text().section(u'\t', 0, 0); // without the shortcut
+        QVERIFY2(entries.contains(QStringLiteral("&Rückgängig")), qPrintable(entries.join(u'|')));
+        QVERIFY2(entries.contains(QStringLiteral("Alles auswählen")),
+                 qPrintable(entries.join(u'|')));
+        QCOMPARE(QCoreApplication::translate("QFileDialog", "Look in:"),
+                 QStringLiteral("Suchen in:"));
+        QCOMPARE(QCoreApplication::translate("QColorDialog", "&Basic colors"),
+                 QStringLiteral("Grundfar&ben"));
     }
 
     void onlyTheEndOfAResizeRebuildsTheBoard() {
