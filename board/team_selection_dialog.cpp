@@ -60,6 +60,10 @@ void moveSelected(QListWidget* from, QListWidget* fromIds, QListWidget* to, QLis
     if (selected.isEmpty())
         return;
     moveItem(from, fromIds, to, toIds, from->row(selected.front()));
+    // Qt makes the next item current and selected; a second press would move someone nobody
+    // chose.
+    from->setCurrentItem(nullptr);
+    from->clearSelection();
 }
 
 void moveAll(QListWidget* from, QListWidget* fromIds, QListWidget* to, QListWidget* toIds) {
