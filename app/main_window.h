@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/subsystems.h"
 #include "app/window_placement.h"
+#include "core/subsystems.h"
 
 #include <QMargins>
 #include <QRect>

@@ -11,9 +11,13 @@ function(tavorin_warnings target)
     endif()
 endfunction()
 
-# One helper registers every test binary with CTest. GoogleTest binaries are registered per
-# binary (not per test case) so that a run starts one process per binary.
-# WINDOW_MANAGER runs a Qt Test binary on a display of its own under openbox instead of headless.
+include(GoogleTest)
+
+# One helper registers every test binary with CTest. Each GoogleTest case is an entry of its own
+# (named binary.Suite.Case), so that long cases run side by side; the cases are listed when
+# ctest starts, which also works for a cross build whose binaries run under an emulator. A Qt
+# Test binary holds one class and is one entry. WINDOW_MANAGER runs a Qt Test binary on a display
+# of its own under openbox instead of headless.
 # tavorin_add_test(NAME SOURCES ... LIBS ... [QT [WINDOW_MANAGER]])
 function(tavorin_add_test name)
     cmake_parse_arguments(T "QT;WINDOW_MANAGER" "" "SOURCES;LIBS" ${ARGN})
@@ -25,15 +29,35 @@ function(tavorin_add_test name)
         TAVORIN_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
     if(T_QT)
         target_link_libraries(${name} PRIVATE ${T_LIBS} Qt6::Test)
+        set_target_properties(${name} PROPERTIES AUTOMOC ON)
         if(T_WINDOW_MANAGER)
             add_test(NAME ${name} COMMAND ${CMAKE_SOURCE_DIR}/tests/support/with-window-manager.sh
                 $<TARGET_FILE:${name}>)
+            # One at a time, so that a display named by TAVORIN_TEST_DISPLAY is never wanted twice.
+            set_tests_properties(${name} PROPERTIES RESOURCE_LOCK window_manager_display)
         else()
             add_test(NAME ${name} COMMAND ${name})
             set_tests_properties(${name} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
         endif()
     else()
         target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main)
-        add_test(NAME ${name} COMMAND ${name})
+        gtest_discover_tests(${name} TEST_PREFIX "${name}." DISCOVERY_MODE PRE_TEST)
     endif()
+endfunction()
+
+# One Qt Test binary per source file, each holding one class: a_b_test.cpp becomes
+# PREFIX_a_b_tests (the prefix is left off when the file's name already begins with it).
+# tavorin_add_qt_tests(PREFIX CLASSES file.cpp ... [SOURCES shared ...] LIBS ...)
+function(tavorin_add_qt_tests prefix)
+    cmake_parse_arguments(T "" "" "CLASSES;SOURCES;LIBS" ${ARGN})
+    foreach(file ${T_CLASSES})
+        get_filename_component(stem ${file} NAME_WE)
+        string(REGEX REPLACE "_test$" "_tests" stem ${stem})
+        if(stem MATCHES "^${prefix}_")
+            set(name ${stem})
+        else()
+            set(name ${prefix}_${stem})
+        endif()
+        tavorin_add_test(${name} SOURCES ${file} ${T_SOURCES} LIBS ${T_LIBS} QT)
+    endforeach()
 endfunction()

@@ -4,8 +4,8 @@ set -euo pipefail
 # openbox and x11-utils (xprop) run the tests that need a real window manager; Qt's German texts
 # and Carlito, the stand-in for Tahoma, are what the program shows.
 packages=(build-essential cmake pkg-config qt6-base-dev libgtest-dev libgmock-dev
-          libbenchmark-dev mdbtools xvfb xauth openbox x11-utils qt6-translations-l10n
-          fonts-crosextra-carlito)
+          libbenchmark-dev mdbtools xvfb xauth clang-format openbox x11-utils
+          qt6-translations-l10n fonts-crosextra-carlito)
 missing=()
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -3,15 +3,16 @@
 // next, the window stays on the screen, "/min" minimizes it, and a cancelled sign-in leaves the
 // stored place alone. Each start is a whole program on a demo office of its own.
 
-#include "app/app_context.h"
+#include "core/app_context.h"
 #include "app/main_window.h"
 #include "app/program.h"
 #include "auth/sign_in_dialog.h"
-#include "platform/fake_autostart.h"
-#include "platform/fake_clock.h"
-#include "platform/fake_settings.h"
-#include "platform/fake_shell.h"
+#include "tests/support/fake_autostart.h"
+#include "tests/support/fake_clock.h"
+#include "tests/support/fake_settings.h"
+#include "tests/support/fake_shell.h"
 #include "tests/app/app_test_support.h"
+#include "tests/support/qt_test_main.h"
 #include "tools/tavorin-db/office_file.h"
 #include "ui/glow_button.h"
 #include "ui/task_dialog.h"
@@ -208,5 +209,6 @@ private:
     DemoOffice office_;
 };
 
-QTEST_MAIN(WindowManagerTest)
+TAVORIN_QTEST_MAIN(WindowManagerTest)
+
 #include "window_manager_test.moc"

@@ -18,8 +18,14 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# Xvfb picks a free display itself and writes its number once it accepts connections.
-Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$run_dir/display" >/dev/null 2>&1 &
+# Xvfb picks a free display itself and writes its number once it accepts connections;
+# TAVORIN_TEST_DISPLAY=N asks for display :N instead (on a machine whose displays are handed out).
+if [ -n "${TAVORIN_TEST_DISPLAY:-}" ]; then
+    Xvfb ":${TAVORIN_TEST_DISPLAY#:}" -displayfd 3 -screen 0 1280x800x24 -nolisten tcp \
+        3>"$run_dir/display" >/dev/null 2>&1 &
+else
+    Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$run_dir/display" >/dev/null 2>&1 &
+fi
 xvfb_pid=$!
 for _ in $(seq 100); do
     [ -s "$run_dir/display" ] && break
