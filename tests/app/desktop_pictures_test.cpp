@@ -19,6 +19,7 @@
 #include "tests/support/fake_settings.h"
 #include "tests/support/fake_shell.h"
 #include "tests/app/app_test_support.h"
+#include "tests/app/desktop_support.h"
 #include "tests/support/qt_test_main.h"
 #include "tools/tavorin-db/office_file.h"
 #include "ui/color_picker.h"
@@ -48,36 +49,8 @@ using platform::UserValue;
 
 namespace {
 
-// Runs `then` once the window `find` returns is on screen, framed by the window manager and
-// painted. Dialogs run modally, so everything happens from the event loop they run.
-void whenShown(std::function<QWidget*()> find, std::function<void(QWidget*)> then) {
-    auto* poll = new QTimer(qApp);
-    auto waited = std::make_shared<QElapsedTimer>();
-    waited->start();
-    QObject::connect(poll, &QTimer::timeout, qApp, [poll, waited, find, then] {
-        QWidget* window = find();
-        if (!window || !window->isVisible() || !window->windowHandle() ||
-            !window->windowHandle()->isExposed())
-            return;
-        const bool popup = window->windowType() == Qt::Popup;
-        if (!popup && window->windowHandle()->frameMargins().isNull() && waited->elapsed() < 3000)
-            return;
-        poll->stop();
-        poll->deleteLater();
-        QTimer::singleShot(400, window, [window, then] { then(window); });
-    });
-    poll->start(50);
-}
-
-QWidget* visibleNamed(const QString& name) {
-    for (QWidget* window : QApplication::topLevelWidgets())
-        if (window->isVisible() && window->objectName() == name)
-            return window;
-    return nullptr;
-}
-
 std::function<QWidget*()> modal(const char* name) {
-    return [name] { return visibleNamed(QString::fromLatin1(name)); };
+    return [name] { return apptest::visibleNamed(QString::fromLatin1(name)); };
 }
 
 template <typename Window> QWidget* visibleOfType() {
@@ -131,7 +104,7 @@ private slots:
         program.createWindows();
         AppContext& context = program.context();
         TForm3& signIn = *context.Form3;
-        whenShown([&signIn]() -> QWidget* { return signIn.isVisible() ? &signIn : nullptr; },
+        apptest::whenShown([&signIn]() -> QWidget* { return signIn.isVisible() ? &signIn : nullptr; },
                   [&signIn](QWidget*) {
                       QTest::keyClicks(signIn.edt_user, QStringLiteral("admin"));
                       QTest::keyClicks(signIn.edt_password, QStringLiteral("demo"));
@@ -143,19 +116,19 @@ private slots:
         window.show();
         QVERIFY(program.state().CurrentEmployeeId != 0);
         bool done = false;
-        whenShown([&window] { return &window; }, [&done](QWidget* shown) {
+        apptest::whenShown([&window] { return &window; }, [&done](QWidget* shown) {
             QVERIFY(savePicture(shown, QStringLiteral("main-window")));
             done = true;
         });
         QTRY_VERIFY_WITH_TIMEOUT(done, 10000);
 
         const auto simple = [&](const char* name, const char* picture) {
-            whenShown(modal(name), [picture](QWidget* dialog) {
+            apptest::whenShown(modal(name), [picture](QWidget* dialog) {
                 pictureThenReject(dialog, QString::fromLatin1(picture));
             });
         };
 
-        simple("Form5", "team-selection");
+        simple("TForm5", "team-selection");
         context.board->teamSelection();
         simple("Form6", "settings");
         context.dialogs.personalSettings();
@@ -170,14 +143,14 @@ private slots:
         context.messages->NachrichtSchreibenClick();
 
         // The directory, from it the editor, and in the editor an edit field's own menu.
-        whenShown(modal("Form7"), [&context](QWidget* directory) {
+        apptest::whenShown(modal("Form7"), [&context](QWidget* directory) {
             QVERIFY(savePicture(directory, QStringLiteral("employee-directory")));
-            whenShown(modal("Form4"), [&context](QWidget* editor) {
+            apptest::whenShown(modal("Form4"), [&context](QWidget* editor) {
                 QVERIFY(savePicture(editor, QStringLiteral("employee-editor")));
                 QLineEdit* edit = context.Form4->DBAdvEdit1;
                 edit->setFocus();
                 edit->selectAll();
-                whenShown([] { return QApplication::activePopupWidget(); },
+                apptest::whenShown([] { return QApplication::activePopupWidget(); },
                           [editor](QWidget* menu) {
                               // The edit field and its menu together.
                               const QRect both = editor->frameGeometry().united(
@@ -202,11 +175,11 @@ private slots:
         context.dialogs.employeeDirectory();
 
         // The status types, the editor and its colour dialog behind "Weitere Farben".
-        whenShown(modal("Form8"), [&context](QWidget* list) {
+        apptest::whenShown(modal("Form8"), [&context](QWidget* list) {
             QVERIFY(savePicture(list, QStringLiteral("status-types")));
-            whenShown(modal("Form9"), [&context](QWidget* editor) {
+            apptest::whenShown(modal("Form9"), [&context](QWidget* editor) {
                 QVERIFY(savePicture(editor, QStringLiteral("status-type-editor")));
-                whenShown(visibleOfType<QColorDialog>, [editor](QWidget* colours) {
+                apptest::whenShown(visibleOfType<QColorDialog>, [editor](QWidget* colours) {
                     pictureThenReject(colours, QStringLiteral("colour-dialog"));
                     QTimer::singleShot(100, editor,
                                        [editor] { qobject_cast<QDialog*>(editor)->reject(); });
@@ -220,12 +193,12 @@ private slots:
         });
         context.dialogs.statusTypes();
 
-        whenShown(visibleOfType<QFileDialog>, [](QWidget* dialog) {
+        apptest::whenShown(visibleOfType<QFileDialog>, [](QWidget* dialog) {
             pictureThenReject(dialog, QStringLiteral("file-dialog"));
         });
         DatabaseFileDialog::choose(&window, office.folder());
 
-        whenShown(modal("TaskDialog"), [](QWidget* dialog) {
+        apptest::whenShown(modal("TaskDialog"), [](QWidget* dialog) {
             pictureThenReject(dialog, QStringLiteral("task-dialog"));
         });
         ui::TaskDialog::show(&window, QStringLiteral("Datenbankfehler:"),

@@ -7,11 +7,13 @@
 #include "app/main_window.h"
 #include "app/program.h"
 #include "auth/sign_in_dialog.h"
+#include "messages/message_center.h"
 #include "tests/support/fake_autostart.h"
 #include "tests/support/fake_clock.h"
 #include "tests/support/fake_settings.h"
 #include "tests/support/fake_shell.h"
 #include "tests/app/app_test_support.h"
+#include "tests/app/desktop_support.h"
 #include "tests/support/qt_test_main.h"
 #include "tools/tavorin-db/office_file.h"
 #include "ui/glow_button.h"
@@ -48,6 +50,7 @@ public:
     }
 
     TForm1& window() { return program_->mainWindow(); }
+    AppContext& context() { return program_->context(); }
 
     // Shows the main window and answers the sign-in; true when the start-up went through.
     bool show(bool signIn = true) {
@@ -85,14 +88,19 @@ private:
     std::unique_ptr<Program> program_;
 };
 
-// What the window manager holds for a window: "Normal" or "Iconic" (ICCCM WM_STATE).
-QString windowManagerState(const QWidget& window) {
+// A property of the window as the X server holds it, in xprop's words.
+QString windowProperty(const QWidget& window, const QString& property) {
     QProcess xprop;
-    xprop.start(QStringLiteral("xprop"), {QStringLiteral("-id"), QString::number(window.winId()),
-                                          QStringLiteral("WM_STATE")});
+    xprop.start(QStringLiteral("xprop"),
+                {QStringLiteral("-id"), QString::number(window.winId()), property});
     if (!xprop.waitForFinished(5000))
         return {};
-    const QString out = QString::fromLocal8Bit(xprop.readAllStandardOutput());
+    return QString::fromLocal8Bit(xprop.readAllStandardOutput());
+}
+
+// What the window manager holds for a window: "Normal" or "Iconic" (ICCCM WM_STATE).
+QString windowManagerState(const QWidget& window) {
+    const QString out = windowProperty(window, QStringLiteral("WM_STATE"));
     for (const QString& state : {QStringLiteral("Iconic"), QStringLiteral("Normal")})
         if (out.contains(QStringLiteral("window state: ") + state))
             return state;
@@ -198,6 +206,60 @@ private slots:
         QVERIFY(!start.show(false));
         QCOMPARE(closed.size(), 1);
         QCOMPARE(settings.userIntegers, stored);
+    }
+
+    // A dialog without a close box asks the window manager for none (nor for minimize). Escape leaves "Passwort ändern" and "Info" open, whose buttons
+    // are their only ways out; in the personal settings it is "A&bbrechen".
+    void dialogsOfferOnlyTheirWaysOut_data() {
+        QTest::addColumn<QString>("dialog");
+        QTest::addColumn<bool>("escapeCloses");
+        QTest::newRow("Passwort ändern") << QStringLiteral("Form12") << false;
+        QTest::newRow("Info") << QStringLiteral("Form13") << false;
+        QTest::newRow("persönliche Einstellungen") << QStringLiteral("Form6") << true;
+        QTest::newRow("Nachrichten:") << QStringLiteral("Form11") << true;
+    }
+
+    void dialogsOfferOnlyTheirWaysOut() {
+        QFETCH(QString, dialog);
+        QFETCH(bool, escapeCloses);
+        platform::FakeSettingsStore settings;
+        Start start(office_.office, settings);
+        QVERIFY(start.show());
+        QTRY_VERIFY(start.framed());
+        QString actions;
+        QString hints;
+        bool openAfterEscape = false;
+        bool looked = false;
+        apptest::whenShown([dialog] { return apptest::visibleNamed(dialog); },
+                           [&](QWidget* shown) {
+                               actions = windowProperty(
+                                   *shown, QStringLiteral("_NET_WM_ALLOWED_ACTIONS"));
+                               hints = windowProperty(*shown, QStringLiteral("_MOTIF_WM_HINTS"));
+                               QTest::keyClick(shown, Qt::Key_Escape);
+                               QCoreApplication::processEvents();
+                               openAfterEscape = shown->isVisible();
+                               if (openAfterEscape)
+                                   qobject_cast<QDialog*>(shown)->reject();
+                               looked = true;
+                           });
+        AppContext& context = start.context();
+        if (dialog == u"Form12")
+            context.dialogs.passwordChange();
+        else if (dialog == u"Form13")
+            context.dialogs.about();
+        else if (dialog == u"Form6")
+            context.dialogs.personalSettings();
+        else
+            context.messages->Nachrichten1Click();
+        QVERIFY(looked);
+        QVERIFY2(actions.contains(u"_NET_WM_ACTION_MOVE"), qPrintable(actions));
+        // The window asks for moving alone: no close box, no minimize or maximize button (the
+        // Motif hints' flags 3, functions 4). Window managers such as KWin, Mutter and xfwm4 then
+        // leave the buttons off; openbox by design keeps close and minimize whatever a window
+        // asks, so its allowed actions are not what is checked here.
+        QVERIFY2(hints.contains(u"= 0x3, 0x4, "), qPrintable(hints));
+        QCOMPARE(openAfterEscape, !escapeCloses);
+        start.close();
     }
 
 private:
