@@ -193,6 +193,15 @@ Status createOfficeFile(const std::string& path, const std::u16string& userId,
     });
 }
 
+Status createOfficeWithRows(const std::string& path, jet::DateTime now,
+                            const std::vector<OfficeRow>& rows) {
+    return createAndFill(path, now, [&](jet::WriteContext& context) -> Status {
+        for (const OfficeRow& row : rows)
+            JET_TRY(addRow(context, row.table.c_str(), row.values));
+        return Status::ok();
+    });
+}
+
 jet::Result<std::vector<DemoAccount>> createDemoOffice(const std::string& path,
                                                        jet::DateTime now) {
     const std::u16string password = u"demo";
