@@ -307,6 +307,18 @@ void TForm1::setVisible(bool visible) {
         inStartup_ = false;
         if (closedDuringStartup_)
             return;
+        // "/min" with a tray to come back from: the window starts where a minimize puts it, in
+        // the tray, and never appears until "Fenster öffnen".
+        if (startsInTray_) {
+            startsInTray_ = false;
+            if (hidesIntoTray()) {
+                minimizeWhenMapped_ = false;
+                setWindowState(windowState() & ~Qt::WindowMinimized);
+                Fensterffnen1->setVisible(true);
+                N6->setVisible(true);
+                return;
+            }
+        }
     }
     QWidget::setVisible(visible);
     if (visible && minimizeWhenMapped_) {
@@ -346,6 +358,7 @@ void TForm1::runStartup() {
     if (platform::startsMinimized(context_.arguments)) {
         setWindowState(windowState() | Qt::WindowMinimized);
         minimizeWhenMapped_ = QGuiApplication::platformName() == u"xcb";
+        startsInTray_ = true;
     }
 
     db::QueryDataset& row = *dm.qry_MAAbfrage;

@@ -177,7 +177,8 @@ private slots:
         QTest::addColumn<bool>("trayIconShown");
         QTest::newRow("no tray on the desktop") << QStringList{"tavorin"} << false << true;
         QTest::newRow("no tray icon") << QStringList{"tavorin"} << true << false;
-        QTest::newRow("started with /min") << QStringList{"tavorin", "/min"} << true << true;
+        QTest::newRow("started with /min, no tray") << QStringList{"tavorin", "/min"} << false
+                                                     << true;
     }
 
     void aMinimizeWithNothingToComeBackByStaysTheDesktops() {
@@ -199,15 +200,20 @@ private slots:
         QVERIFY(!window.N6->isVisible());
     }
 
-    void aWindowStartedMinimizedGoesToTheTrayOnceRestored() {
+    // "/min" with a tray to come back from starts in the tray, as a minimize would put it there.
+    void aWindowStartedWithMinStartsInTheTray() {
         Running running(Subsystems::Recorded, {QStringLiteral("tavorin"), QStringLiteral("/min")});
+        running.trayAvailable = true;
         QVERIFY(running.signIn());
         TForm1& window = running.window();
-        QVERIFY(window.isMinimized());
-        window.setWindowState(window.windowState() & ~Qt::WindowMinimized);
-        minimize(window);
         QVERIFY(window.isHidden());
+        QVERIFY(!window.isMinimized());
         QVERIFY(window.Fensterffnen1->isVisible());
+        QVERIFY(window.N6->isVisible());
+        window.Fensterffnen1->trigger();
+        QVERIFY(window.isVisible());
+        QVERIFY(!window.isMinimized());
+        QVERIFY(!window.Fensterffnen1->isVisible());
     }
 
     void fensterOeffnenShowsRecountsRefreshesAndHidesItself() {

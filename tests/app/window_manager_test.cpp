@@ -194,6 +194,31 @@ private slots:
         normal.close();
     }
 
+    // With a tray, "/min" starts in it: the window never appears until "Fenster öffnen", which
+    // brings it up framed at its stored place; closing keeps that place.
+    void minStartsInTheTrayWhereThereIsOne() {
+        platform::FakeSettingsStore settings;
+        const StoredPlace stored{{UserValue::Left, 400},
+                                 {UserValue::Top, 250},
+                                 {UserValue::Width, 300},
+                                 {UserValue::Height, 420}};
+        settings.userIntegers = stored;
+        Start start(office_.office, settings, {QStringLiteral("tavorin"), QStringLiteral("/min")});
+        start.window().setSystemTrayAvailability([] { return true; });
+        QVERIFY(start.show());
+        QTest::qWait(300);
+        QVERIFY(!start.window().isVisible());
+        QVERIFY(start.window().Fensterffnen1->isVisible());
+        QVERIFY(!windowManagerState(start.window()).contains(u"Normal"));
+        start.window().Fensterffnen1->trigger();
+        QTRY_VERIFY(start.framed());
+        QTRY_COMPARE(windowManagerState(start.window()), QStringLiteral("Normal"));
+        QTRY_COMPARE(start.frame(), storedRect(stored));
+        QVERIFY(!start.window().Fensterffnen1->isVisible());
+        start.close();
+        QCOMPARE(storedRect(settings.userIntegers), storedRect(stored));
+    }
+
     void aCancelledSignInLeavesTheStoredPlace() {
         platform::FakeSettingsStore settings;
         const StoredPlace stored{{UserValue::Left, 300},
