@@ -309,15 +309,17 @@ void TForm1::setVisible(bool visible) {
             return;
         // "/min" with a tray to come back from: the window starts where a minimize puts it, in
         // the tray, and never appears until "Fenster öffnen".
-        if (startsInTray_) {
-            startsInTray_ = false;
+        // Without one it starts minimized. Either is settled only now, with the tray icon up;
+        // leaving a minimized state later would map the window on X11.
+        if (startsMinimized_) {
+            startsMinimized_ = false;
             if (hidesIntoTray()) {
-                minimizeWhenMapped_ = false;
-                setWindowState(windowState() & ~Qt::WindowMinimized);
                 Fensterffnen1->setVisible(true);
                 N6->setVisible(true);
                 return;
             }
+            setWindowState(windowState() | Qt::WindowMinimized);
+            minimizeWhenMapped_ = QGuiApplication::platformName() == u"xcb";
         }
     }
     QWidget::setVisible(visible);
@@ -355,11 +357,8 @@ void TForm1::runStartup() {
         return;
     }
 
-    if (platform::startsMinimized(context_.arguments)) {
-        setWindowState(windowState() | Qt::WindowMinimized);
-        minimizeWhenMapped_ = QGuiApplication::platformName() == u"xcb";
-        startsInTray_ = true;
-    }
+    // Applied when the start-up ends (setVisible), once it is known whether there is a tray.
+    startsMinimized_ = platform::startsMinimized(context_.arguments);
 
     db::QueryDataset& row = *dm.qry_MAAbfrage;
     const bool admin = row.fieldByName(QStringLiteral("ADMIN")).asBoolean();

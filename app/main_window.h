@@ -154,8 +154,9 @@ private:
     QTimer* const moveOrResizeSettled_;
     // "/min" on X11: see setVisible().
     bool minimizeWhenMapped_ = false;
-    // "/min" was given: once the tray icon is up, the window goes there instead of appearing.
-    bool startsInTray_ = false;
+    // "/min" was given: once the tray icon is up, the window goes there instead of appearing,
+    // or starts minimized where there is no tray.
+    bool startsMinimized_ = false;
     bool awaitingStartMinimize_ = false;
     bool everShown_ = false;
     bool shownNormal_ = false;

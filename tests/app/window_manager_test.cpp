@@ -209,7 +209,8 @@ private slots:
         QTest::qWait(300);
         QVERIFY(!start.window().isVisible());
         QVERIFY(start.window().Fensterffnen1->isVisible());
-        QVERIFY(!windowManagerState(start.window()).contains(u"Normal"));
+        // Never mapped, so the window manager holds no state for it.
+        QVERIFY(windowManagerState(start.window()).isEmpty());
         start.window().Fensterffnen1->trigger();
         QTRY_VERIFY(start.framed());
         QTRY_COMPARE(windowManagerState(start.window()), QStringLiteral("Normal"));
