@@ -1,5 +1,7 @@
 #include "db/messages.h"
 
+#include "db/engine_texts.h"
+
 namespace tavorin::db::messages {
 namespace {
 
@@ -138,8 +140,7 @@ QString databaseUnreadable(const QString& path) {
 QString withDetail(const QString& lead, const jet::Status& status) {
     if (status.message().empty())
         return lead + u'.';
-    return lead + QStringLiteral(" (") + QString::fromStdString(status.message()) +
-           QStringLiteral(").");
+    return lead + QStringLiteral(" (") + germanEngineText(status) + QStringLiteral(").");
 }
 
 } // namespace tavorin::db::messages
