@@ -89,6 +89,8 @@ private slots:
     void everyWindow() {
         if (qEnvironmentVariable("TAVORIN_DESKTOP_PICTURES").isEmpty())
             QSKIP("set TAVORIN_DESKTOP_PICTURES to a folder to take the pictures");
+        // Dates and sizes as a German desktop shows them.
+        QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
         installQtGermanTexts(*qApp);
         QFont::insertSubstitutions(QStringLiteral("Tahoma"), ui::tahomaStandIns());
         apptest::OfficeFolder office;
