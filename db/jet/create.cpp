@@ -929,4 +929,10 @@ Result<std::uint32_t> createTable(Transaction& txn, const TableSchema& schema, D
     return addTable(txn, objects, aces, security, schema, now);
 }
 
+Status addUserTable(Database& db, const TableSchema& schema, DateTime now) {
+    return db.write([&](WriteContext& context) -> Status {
+        return createTable(context.transaction(), schema, now).status();
+    });
+}
+
 } // namespace jet
