@@ -26,7 +26,8 @@ constexpr std::array kSystemTexts{
     SystemText{"Operation not permitted", "Vorgang nicht erlaubt"},
     SystemText{"Too many open files", "zu viele offene Dateien"},
     SystemText{"Resource temporarily unavailable", "vorübergehend nicht verfügbar"},
-    SystemText{"Stale file handle", "die Verbindung zur Datei ist verloren (Netzlaufwerk getrennt?)"},
+    SystemText{"Stale file handle",
+               "die Verbindung zur Datei ist verloren (Netzlaufwerk getrennt?)"},
     SystemText{"Host is down", "der Rechner mit der Freigabe ist nicht erreichbar"},
     SystemText{"No route to host", "der Rechner mit der Freigabe ist nicht erreichbar"},
     SystemText{"Connection timed out", "Zeitüberschreitung der Verbindung"},
@@ -87,8 +88,7 @@ const std::array kEngineTexts{
                "die Datei ist nur zum Lesen geöffnet"},
     EngineText{"the commit was stopped after .*",
                "das Speichern wurde abgebrochen; die Datei blieb unverändert"},
-    EngineText{"the write transaction has already ended",
-               "der Schreibvorgang war schon beendet"},
+    EngineText{"the write transaction has already ended", "der Schreibvorgang war schon beendet"},
     EngineText{"(?:.+: )?the row was deleted", "der Datensatz wurde inzwischen gelöscht"},
 };
 

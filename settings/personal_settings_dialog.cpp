@@ -111,8 +111,7 @@ TForm6::TForm6(const AppContext& context, const MainWindowWidgets& mainWindow, Q
     cbb2 = addList(this, "cbb2", settings::nameDisplayTexts(), 20, 198);
     // The longest mode, "Nachname, Vorname mit Status", needs more than the designed 129 pixels;
     // the box grows to it within the dialog instead of cutting it.
-    cbb2->resize(std::clamp(cbb2->sizeHint().width(), cbb2->width(), 264 - 2 * 20),
-                 cbb2->height());
+    cbb2->resize(std::clamp(cbb2->sizeHint().width(), cbb2->width(), 264 - 2 * 20), cbb2->height());
 
     pnlVS_Status = new ui::StyledPanel(this);
     pnlVS_Status->setObjectName(QStringLiteral("pnlVS_Status"));

@@ -22,8 +22,7 @@ MotifHints hintsWithoutCloseBox() {
 
 bool hasNoCloseBox(Qt::WindowFlags flags) {
     return flags.testFlag(Qt::CustomizeWindowHint) && flags.testFlag(Qt::WindowTitleHint) &&
-           !flags.testFlag(Qt::WindowCloseButtonHint) &&
-           !flags.testFlag(Qt::FramelessWindowHint);
+           !flags.testFlag(Qt::WindowCloseButtonHint) && !flags.testFlag(Qt::FramelessWindowHint);
 }
 
 #ifdef TAVORIN_HAVE_XCB
@@ -45,8 +44,8 @@ xcb_atom_t internAtom(xcb_connection_t* connection, const char* name) {
 void applyWindowManagerHints(QWidget& window) {
     if (!window.isWindow() || !hasNoCloseBox(window.windowFlags()))
         return;
-    const auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>()
-                              : nullptr;
+    const auto* x11 =
+        qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
     if (!x11 || !x11->connection())
         return;
     xcb_connection_t* const connection = x11->connection();

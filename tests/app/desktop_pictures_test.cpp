@@ -4,22 +4,22 @@
 //   tests/support/with-window-manager.sh build/tests/app/app_desktop_pictures_tests
 // Without the variable the class skips.
 
-#include "core/app_context.h"
-#include "app/main_window.h"
-#include "app/database_location.h"
-#include "app/program.h"
-#include "app/qt_translations.h"
 #include "admin/employee_directory.h"
 #include "admin/employee_editor.h"
 #include "admin/status_type_editor.h"
 #include "admin/status_type_list.h"
+#include "app/database_location.h"
+#include "app/main_window.h"
+#include "app/program.h"
+#include "app/qt_translations.h"
 #include "auth/sign_in_dialog.h"
+#include "core/app_context.h"
+#include "tests/app/app_test_support.h"
+#include "tests/app/desktop_support.h"
 #include "tests/support/fake_autostart.h"
 #include "tests/support/fake_clock.h"
 #include "tests/support/fake_settings.h"
 #include "tests/support/fake_shell.h"
-#include "tests/app/app_test_support.h"
-#include "tests/app/desktop_support.h"
 #include "tests/support/qt_test_main.h"
 #include "tools/tavorin-db/office_file.h"
 #include "ui/color_picker.h"
@@ -106,22 +106,24 @@ private slots:
         program.createWindows();
         AppContext& context = program.context();
         TForm3& signIn = *context.Form3;
-        apptest::whenShown([&signIn]() -> QWidget* { return signIn.isVisible() ? &signIn : nullptr; },
-                  [&signIn](QWidget*) {
-                      QTest::keyClicks(signIn.edt_user, QStringLiteral("admin"));
-                      QTest::keyClicks(signIn.edt_password, QStringLiteral("demo"));
-                      QTest::qWait(100);
-                      QVERIFY(savePicture(&signIn, QStringLiteral("sign-in")));
-                      signIn.btn_okClick();
-                  });
+        apptest::whenShown(
+            [&signIn]() -> QWidget* { return signIn.isVisible() ? &signIn : nullptr; },
+            [&signIn](QWidget*) {
+                QTest::keyClicks(signIn.edt_user, QStringLiteral("admin"));
+                QTest::keyClicks(signIn.edt_password, QStringLiteral("demo"));
+                QTest::qWait(100);
+                QVERIFY(savePicture(&signIn, QStringLiteral("sign-in")));
+                signIn.btn_okClick();
+            });
         TForm1& window = program.mainWindow();
         window.show();
         QVERIFY(program.state().CurrentEmployeeId != 0);
         bool done = false;
-        apptest::whenShown([&window] { return &window; }, [&done](QWidget* shown) {
-            QVERIFY(savePicture(shown, QStringLiteral("main-window")));
-            done = true;
-        });
+        apptest::whenShown([&window] { return &window; },
+                           [&done](QWidget* shown) {
+                               QVERIFY(savePicture(shown, QStringLiteral("main-window")));
+                               done = true;
+                           });
         QTRY_VERIFY_WITH_TIMEOUT(done, 10000);
 
         const auto simple = [&](const char* name, const char* picture) {
@@ -152,21 +154,19 @@ private slots:
                 QLineEdit* edit = context.Form4->DBAdvEdit1;
                 edit->setFocus();
                 edit->selectAll();
-                apptest::whenShown([] { return QApplication::activePopupWidget(); },
-                          [editor](QWidget* menu) {
-                              // The edit field and its menu together.
-                              const QRect both = editor->frameGeometry().united(
-                                  menu->frameGeometry());
-                              const QPixmap picture = QGuiApplication::primaryScreen()->grabWindow(
-                                  0, both.x(), both.y(), both.width(), both.height());
-                              QVERIFY(picture.save(
-                                  qEnvironmentVariable("TAVORIN_DESKTOP_PICTURES") +
-                                  QStringLiteral("/edit-context-menu.png")));
-                              menu->close();
-                              QTimer::singleShot(100, editor, [editor] {
-                                  qobject_cast<QDialog*>(editor)->reject();
-                              });
-                          });
+                apptest::whenShown(
+                    [] { return QApplication::activePopupWidget(); },
+                    [editor](QWidget* menu) {
+                        // The edit field and its menu together.
+                        const QRect both = editor->frameGeometry().united(menu->frameGeometry());
+                        const QPixmap picture = QGuiApplication::primaryScreen()->grabWindow(
+                            0, both.x(), both.y(), both.width(), both.height());
+                        QVERIFY(picture.save(qEnvironmentVariable("TAVORIN_DESKTOP_PICTURES") +
+                                             QStringLiteral("/edit-context-menu.png")));
+                        menu->close();
+                        QTimer::singleShot(100, editor,
+                                           [editor] { qobject_cast<QDialog*>(editor)->reject(); });
+                    });
                 QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(20, 10),
                                         edit->mapToGlobal(QPoint(20, 10)));
                 QCoreApplication::sendEvent(edit, &event);

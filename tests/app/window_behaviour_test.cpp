@@ -177,8 +177,8 @@ private slots:
         QTest::addColumn<bool>("trayIconShown");
         QTest::newRow("no tray on the desktop") << QStringList{"tavorin"} << false << true;
         QTest::newRow("no tray icon") << QStringList{"tavorin"} << true << false;
-        QTest::newRow("started with /min, no tray") << QStringList{"tavorin", "/min"} << false
-                                                     << true;
+        QTest::newRow("started with /min, no tray")
+            << QStringList{"tavorin", "/min"} << false << true;
     }
 
     void aMinimizeWithNothingToComeBackByStaysTheDesktops() {

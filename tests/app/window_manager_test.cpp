@@ -3,17 +3,17 @@
 // next, the window stays on the screen, "/min" minimizes it, and a cancelled sign-in leaves the
 // stored place alone. Each start is a whole program on a demo office of its own.
 
-#include "core/app_context.h"
 #include "app/main_window.h"
 #include "app/program.h"
 #include "auth/sign_in_dialog.h"
+#include "core/app_context.h"
 #include "messages/message_center.h"
+#include "tests/app/app_test_support.h"
+#include "tests/app/desktop_support.h"
 #include "tests/support/fake_autostart.h"
 #include "tests/support/fake_clock.h"
 #include "tests/support/fake_settings.h"
 #include "tests/support/fake_shell.h"
-#include "tests/app/app_test_support.h"
-#include "tests/app/desktop_support.h"
 #include "tests/support/qt_test_main.h"
 #include "tools/tavorin-db/office_file.h"
 #include "ui/glow_button.h"
@@ -234,8 +234,9 @@ private slots:
         QCOMPARE(settings.userIntegers, stored);
     }
 
-    // A dialog without a close box asks the window manager for none (nor for minimize). Escape leaves "Passwort ändern" and "Info" open, whose buttons
-    // are their only ways out; in the personal settings it is "A&bbrechen".
+    // A dialog without a close box asks the window manager for none (nor for minimize). Escape
+    // leaves "Passwort ändern" and "Info" open, whose buttons are their only ways out; in the
+    // personal settings it is "A&bbrechen".
     void dialogsOfferOnlyTheirWaysOut_data() {
         QTest::addColumn<QString>("dialog");
         QTest::addColumn<bool>("escapeCloses");
@@ -258,8 +259,8 @@ private slots:
         bool looked = false;
         apptest::whenShown([dialog] { return apptest::visibleNamed(dialog); },
                            [&](QWidget* shown) {
-                               actions = windowProperty(
-                                   *shown, QStringLiteral("_NET_WM_ALLOWED_ACTIONS"));
+                               actions = windowProperty(*shown,
+                                                        QStringLiteral("_NET_WM_ALLOWED_ACTIONS"));
                                hints = windowProperty(*shown, QStringLiteral("_MOTIF_WM_HINTS"));
                                QTest::keyClick(shown, Qt::Key_Escape);
                                QCoreApplication::processEvents();

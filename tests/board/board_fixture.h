@@ -176,9 +176,8 @@ public:
 class OfficeCopy {
 public:
     OfficeCopy() {
-        copied_ = dir_.isValid() &&
-                  testsupport::createReferenceOffice(
-                      (folder() + QStringLiteral("Tavdata.mdb")).toStdString());
+        copied_ = dir_.isValid() && testsupport::createReferenceOffice(
+                                        (folder() + QStringLiteral("Tavdata.mdb")).toStdString());
     }
     bool ok() const { return dir_.isValid() && copied_; }
     QString folder() const { return QDir(dir_.path()).absolutePath() + u'/'; }
