@@ -14,9 +14,13 @@ namespace tavorin {
 // own message.
 QString errorReportText(const std::exception& error);
 
+// Where the failed work came from: something the user did, or a timer's tick (the board's
+// refresh), whose repeated report that a Jet program holds the file is shown only once.
+enum class ReportOrigin { Action, Timer };
+
 // Shows the default error report for the exception in flight; call it from a catch block.
 // The report's window is the active modal dialog or window, so it stays in front of it.
-void reportCurrentException();
+void reportCurrentException(ReportOrigin origin = ReportOrigin::Action);
 
 // Runs body; an exception leaving it goes to the default error report and ends body at that
 // step. For code that runs outside an event (the first showing of the main window); everything

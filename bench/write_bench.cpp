@@ -90,49 +90,37 @@ struct WriteCounts {
 };
 
 // Forwards everything to the disk file; the journal it opens is wrapped too.
-class CountingFile : public jet::FileDevice {
+class CountingFile : public jet::ForwardingFile {
 public:
     CountingFile(std::unique_ptr<jet::FileDevice> inner, std::shared_ptr<WriteCounts> counts,
                  bool journal = false)
-        : inner_(std::move(inner)), counts_(std::move(counts)), journal_(journal) {}
+        : ForwardingFile(std::move(inner)), counts_(std::move(counts)), journal_(journal) {}
 
-    Status read(std::uint64_t offset, std::uint8_t* buffer, std::size_t length) override {
-        return inner_->read(offset, buffer, length);
-    }
     Status write(std::uint64_t offset, const std::uint8_t* buffer, std::size_t length) override {
         if (journal_) {
             counts_->journalBytes += length;
         } else {
             counts_->databaseBytes += length;
-            if (length == jet::format::kPageSize && offset % jet::format::kPageSize == 0)
+            // A commit writes at most one page per call (from its first to its last changed
+            // sector); a rollback writes single sectors.
+            if (length <= jet::format::kPageSize)
                 counts_->pagesWritten.insert(
                     static_cast<std::uint32_t>(offset / jet::format::kPageSize));
         }
-        return inner_->write(offset, buffer, length);
+        return inner().write(offset, buffer, length);
     }
-    jet::Result<std::uint64_t> size() override { return inner_->size(); }
     Status sync() override {
-        return timed([&] { return inner_->sync(); });
+        return timed([&] { return inner().sync(); });
     }
-    Status truncate(std::uint64_t size) override { return inner_->truncate(size); }
-    bool writable() const override { return inner_->writable(); }
-    const std::string& name() const override { return inner_->name(); }
-
-    jet::Result<bool> tryLockByte(jet::LockMode mode) override { return inner_->tryLockByte(mode); }
-    void unlockByte() override { inner_->unlockByte(); }
-    jet::Result<bool> journalExists() override { return inner_->journalExists(); }
     jet::Result<std::unique_ptr<jet::FileDevice>> openJournal(jet::JournalOpen how) override {
-        JET_ASSIGN(auto journal, inner_->openJournal(how));
-        if (how == jet::JournalOpen::Create)
+        JET_ASSIGN(auto journal, inner().openJournal(how));
+        if (how == jet::JournalOpen::ForWriting)
             ++counts_->journals;
         return std::unique_ptr<jet::FileDevice>(
             std::make_unique<CountingFile>(std::move(journal), counts_, true));
     }
     Status removeJournal() override {
-        return timed([&] { return inner_->removeJournal(); });
-    }
-    jet::Result<std::unique_ptr<jet::FileDevice>> reopenWritable() override {
-        return inner_->reopenWritable();
+        return timed([&] { return inner().removeJournal(); });
     }
 
 private:
@@ -144,7 +132,6 @@ private:
         return status;
     }
 
-    std::unique_ptr<jet::FileDevice> inner_;
     std::shared_ptr<WriteCounts> counts_;
     bool journal_;
 };
@@ -817,17 +804,18 @@ Status accountInsert(const std::string& label, Base base, std::size_t memoCharac
     JET_TRY(c.db->refresh());
     JET_ASSIGN(auto def, c.db->table(u"Nachrichten"));
     JET_ASSIGN(auto owners, indexPageOwners(c.db->pager(), *def));
-    const std::uint64_t journalPages =
-        c.counts->journalBytes > jet::journal::kHeaderSize
-            ? (c.counts->journalBytes - jet::journal::kHeaderSize) / jet::journal::kRecordSize
-            : 0;
+    const std::uint64_t oldSectors = c.counts->journalBytes > jet::journal::kHeaderSize
+                                         ? (c.counts->journalBytes - jet::journal::kHeaderSize -
+                                            staged * jet::journal::kRecordBase) /
+                                               jet::journal::kSectorSize
+                                         : 0;
     std::printf("\nOne insert (memo of %zu characters) into Nachrichten, %s (%u rows):\n",
                 memoCharacters, label.c_str(), def->rowCount);
     std::printf("  %zu pages staged; %llu bytes to the database, %llu to the journal (%llu old "
-                "images + header), %llu syncs taking %.2f ms\n",
+                "sectors + header), %llu syncs taking %.2f ms\n",
                 staged, static_cast<unsigned long long>(c.counts->databaseBytes),
                 static_cast<unsigned long long>(c.counts->journalBytes),
-                static_cast<unsigned long long>(journalPages),
+                static_cast<unsigned long long>(oldSectors),
                 static_cast<unsigned long long>(c.counts->syncs), c.counts->syncSeconds * 1e3);
     for (std::uint32_t number : c.counts->pagesWritten)
         std::printf("    page %6u  %s%s\n", number,

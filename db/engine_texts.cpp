@@ -102,6 +102,7 @@ QString kindText(jet::Status::Kind kind) {
     case jet::Status::Kind::Unsupported:
         return QStringLiteral("wird nicht unterstützt");
     case jet::Status::Kind::Locked:
+    case jet::Status::Kind::InUse:
         return QStringLiteral("von einem anderen Programm gesperrt");
     case jet::Status::Kind::Conflict:
         return QStringLiteral("widerspricht den gespeicherten Daten");

@@ -1,6 +1,7 @@
 #include "db/messages.h"
 
 #include "db/engine_texts.h"
+#include "db/open_elsewhere.h"
 
 namespace tavorin::db::messages {
 namespace {
@@ -138,6 +139,9 @@ QString databaseUnreadable(const QString& path) {
 }
 
 QString withDetail(const QString& lead, const jet::Status& status) {
+    // Says all there is to say, whatever was being done.
+    if (status.kind() == jet::Status::Kind::InUse)
+        return QString::fromStdString(databaseOpenInJetProgram(status.subject()));
     if (status.message().empty())
         return lead + u'.';
     return lead + QStringLiteral(" (") + germanEngineText(status) + QStringLiteral(").");

@@ -475,32 +475,12 @@ IndexSchema systemIndex(std::u16string name, std::vector<std::u16string> columns
 }
 
 Status writeNewFile(const std::string& path, const Bytes& image) {
-#ifdef _WIN32
-    std::filesystem::path native(std::u8string(path.begin(), path.end()));
-    std::FILE* f = _wfopen(native.c_str(), L"wbx");
-#else
-    std::FILE* f = std::fopen(path.c_str(), "wbx");
-#endif
-    if (!f) {
-        int err = errno;
-        if (err == EEXIST)
-            return Status::conflict(path + ": the file already exists; a new database is never "
-                                           "written over an existing file");
-        return Status::io(path + ": cannot create the file: " + std::strerror(err));
-    }
-    bool ok = std::fwrite(image.data(), 1, image.size(), f) == image.size();
-    ok = std::fflush(f) == 0 && ok;
-#ifndef _WIN32
-    ok = ::fsync(fileno(f)) == 0 && ok;
-#endif
-    int err = errno;
-    ok = std::fclose(f) == 0 && ok;
-    if (!ok) {
-        std::error_code ignored;
-        std::filesystem::remove(path, ignored);
-        return Status::io(path + ": writing the new database failed: " + std::strerror(err));
-    }
-    return Status::ok();
+    JET_ASSIGN(auto file, createDiskFile(path));
+    Status written = writeNewDatabase(*file, image);
+    file.reset();
+    if (!written)
+        removeDiskFile(path);
+    return written;
 }
 
 } // namespace
@@ -690,6 +670,12 @@ Status createEmptyDatabase(const std::string& path, DateTime creationDate) {
     return createDatabase(path, creationDate, {});
 }
 
+Status writeNewDatabase(FileDevice& target, const Bytes& image) {
+    JET_TRY(target.write(0, image.data(), image.size()));
+    // To the disk before anyone is told the file exists (the name too, see createDiskFile).
+    return target.sync();
+}
+
 Status createDatabase(const std::string& path, DateTime creationDate,
                       const std::vector<TableSchema>& tables) {
     std::error_code ec;
@@ -875,7 +861,8 @@ Result<std::uint32_t> addTable(Transaction& txn, TableDef& msysObjects, TableDef
             return Status::corrupt("the catalog lacks its column " + toUtf8(std::u16string(name)));
         objectRow[static_cast<std::uint16_t>(n)] = value;
     }
-    JET_TRY(TableWriter(txn, msysObjects).insert(objectRow).status());
+    JET_TRY(
+        TableWriter(txn, msysObjects, TableWriter::SystemTables::Allow).insert(objectRow).status());
 
     const int objectId = number(msysAces, u"ObjectId");
     const int sidColumn = number(msysAces, u"SID");
@@ -889,7 +876,8 @@ Result<std::uint32_t> addTable(Transaction& txn, TableDef& msysObjects, TableDef
         entry[static_cast<std::uint16_t>(sidColumn)] = s;
         entry[static_cast<std::uint16_t>(accessMask)] = std::int64_t{kNewTableAccessMask};
         entry[static_cast<std::uint16_t>(inheritable)] = false;
-        JET_TRY(TableWriter(txn, msysAces).insert(entry).status());
+        JET_TRY(
+            TableWriter(txn, msysAces, TableWriter::SystemTables::Allow).insert(entry).status());
     }
     return id;
 }

@@ -109,9 +109,41 @@ void Pager::replaceCached(std::uint32_t number, PageRef data) {
     cache_.emplace(number, Cached{std::move(data), lru_.begin()});
 }
 
+Result<Pager::Stamp> Pager::currentStamp(std::uint64_t commits) {
+    Stamp stamp;
+    stamp.commits = commits;
+    JET_ASSIGN(stamp.size, file_->size());
+    JET_ASSIGN(stamp.modified, file_->modificationTime());
+    return stamp;
+}
+
+Status Pager::revalidate(std::uint64_t commits) {
+    if (commits != 0 && stamp_) {
+        JET_ASSIGN(Stamp now, currentStamp(commits));
+        if (now == *stamp_)
+            return Status::ok();
+    }
+    JET_TRY(refresh());
+    if (commits != 0) {
+        JET_ASSIGN(Stamp now, currentStamp(commits));
+        stamp_ = now;
+    }
+    return Status::ok();
+}
+
+void Pager::noteOwnCommit(std::uint64_t commits) {
+    auto now = currentStamp(commits);
+    if (now)
+        stamp_ = *now;
+    else
+        stamp_.reset();
+}
+
 Status Pager::refresh() {
     cache_.clear();
     lru_.clear();
+    stamp_.reset();
+    ++generation_;
     JET_ASSIGN(std::uint64_t size, file_->size());
     if (size % kPageSize != 0 || size < kPageSize * 3)
         return Status::corrupt(fileName() + ": the file is truncated or damaged (size " +

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <list>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 
@@ -49,6 +50,15 @@ public:
 
     // Forgets cached pages, e.g. after another program may have changed the file.
     Status refresh();
+    // Under a lock: keeps the cache when the file is as at the last look (the same commit number
+    // of the journal, size and modification time), else forgets it. `commits` 0 means unknown:
+    // then the cache is always forgotten.
+    Status revalidate(std::uint64_t commits);
+    // After this handle's own commit `commits`: the cache holds what was written, so it stays.
+    void noteOwnCommit(std::uint64_t commits);
+    // Changes whenever the cache is forgotten; whoever keeps what it read (the catalog, table
+    // definitions) reads it again when this changed.
+    std::uint64_t generation() const { return generation_; }
     // Replaces a page in the cache after the caller has written it to the file.
     void replaceCached(std::uint32_t number, PageRef data);
     void setPageCount(std::uint32_t count) { pageCount_ = count; }
@@ -64,6 +74,13 @@ private:
     HeaderInfo header_;
     std::uint32_t pageCount_ = 0;
     std::uint64_t pagesRead_ = 0;
+    std::uint64_t generation_ = 0;
+    struct Stamp {
+        std::uint64_t commits = 0, size = 0, modified = 0;
+        bool operator==(const Stamp&) const = default;
+    };
+    Result<Stamp> currentStamp(std::uint64_t commits);
+    std::optional<Stamp> stamp_;
 
     static constexpr std::size_t kCacheCapacity = 1024;
     std::list<std::uint32_t> lru_; // most recently used first

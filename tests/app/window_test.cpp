@@ -13,6 +13,7 @@
 #include "core/app_context.h"
 #include "core/owned_components.h"
 #include "db/database_error.h"
+#include "db/open_elsewhere.h"
 #include "tests/app/app_test_support.h"
 #include "tests/support/fake_autostart.h"
 #include "tests/support/fake_clock.h"
@@ -34,6 +35,7 @@
 #include <QSystemTrayIcon>
 #include <QTest>
 #include <QTimer>
+#include <QTimerEvent>
 
 #include <memory>
 #include <vector>
@@ -129,6 +131,16 @@ public:
             throw db::DatabaseError(QStringLiteral("Datei gesperrt"));
         return QObject::event(event);
     }
+};
+
+// Fails every event as a write does while a Jet program holds the file.
+class HeldByJetObject : public QObject {
+public:
+    explicit HeldByJetObject(QString text) : text_(std::move(text)) {}
+    bool event(QEvent*) override { throw db::DatabaseError(text_, jet::Status::Kind::InUse); }
+
+private:
+    QString text_;
 };
 
 } // namespace
@@ -271,6 +283,27 @@ private slots:
         QCOMPARE(errorReports().first().icon, TaskDialog::Icon::Error);
         std::runtime_error conversion("'x' ist kein gültiger Integerwert");
         QCOMPARE(errorReportText(conversion), QStringLiteral("'x' ist kein gültiger Integerwert"));
+    }
+
+    // The timer's refresh meets the same refusal at every tick: reported once. A click is always
+    // answered, and another computer's notice is news.
+    void aJetProgramsNoticeFromTheTimerIsShownOnce() {
+        HeldByJetObject first(
+            QString::fromStdString(db::messages::databaseOpenInJetProgram("PC-A")));
+        HeldByJetObject second(
+            QString::fromStdString(db::messages::databaseOpenInJetProgram("PC-B")));
+        QTimerEvent tick(1);
+        QEvent click(QEvent::MouseButtonPress);
+        for (int i = 0; i < 3; ++i)
+            QCoreApplication::sendEvent(&first, &tick);
+        QCOMPARE(errorReports().size(), 1);
+        QCoreApplication::sendEvent(&first, &click);
+        QCOMPARE(errorReports().size(), 2);
+        QCoreApplication::sendEvent(&first, &tick);
+        QCOMPARE(errorReports().size(), 2);
+        QCoreApplication::sendEvent(&second, &tick);
+        QCOMPARE(errorReports().size(), 3);
+        QVERIFY(errorReports().last().text.contains(QStringLiteral("PC-B")));
     }
 
     void aSignedInAdministratorGetsTheWholeStartUp() {

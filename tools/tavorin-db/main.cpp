@@ -3,6 +3,8 @@
 #include "auth/password_store.h"
 #include "db/jet/check.h"
 #include "db/jet/database.h"
+#include "db/jet/journal.h"
+#include "db/open_elsewhere.h"
 #include "db/query/json_output.h"
 #include "db/query/query_commands.h"
 #include "db/query/statement_executor.h"
@@ -91,14 +93,17 @@ jet::Status openDatabase(const std::string& path, std::unique_ptr<jet::Database>
     return jet::Status::ok();
 }
 
+// Every read runs inside one read snapshot: no other program's write is seen half done.
 jet::Status cmdTables(const Args& args) {
     std::unique_ptr<jet::Database> db;
     JET_TRY(openDatabase(args[0], db));
-    JET_ASSIGN(auto names, db->userTables());
     Output out;
-    for (const auto& name : names)
-        out.buffer() += jet::toUtf8(name) + "\n";
-    return jet::Status::ok();
+    return db->read([&]() -> jet::Status {
+        JET_ASSIGN(auto names, db->userTables());
+        for (const auto& name : names)
+            out.buffer() += jet::toUtf8(name) + "\n";
+        return jet::Status::ok();
+    });
 }
 
 std::string columnFlags(const jet::TableDef& def, const jet::Column& c) {
@@ -141,7 +146,12 @@ std::string columnSize(const jet::Column& c) {
 jet::Status cmdSchema(const Args& args) {
     std::unique_ptr<jet::Database> db;
     JET_TRY(openDatabase(args[0], db));
-    JET_ASSIGN(auto def, db->table(args[1]));
+    JET_ASSIGN(std::u16string tableName, tool::decodeArgument(args[1], "the table name"));
+    std::shared_ptr<const jet::TableDef> def;
+    JET_TRY(db->read([&]() -> jet::Status {
+        JET_ASSIGN(def, db->table(tableName));
+        return jet::Status::ok();
+    }));
     Output out;
     std::string& o = out.buffer();
     for (const auto& c : def->columns)
@@ -183,19 +193,23 @@ jet::Status cmdSchema(const Args& args) {
 jet::Status cmdExport(const Args& args) {
     std::unique_ptr<jet::Database> db;
     JET_TRY(openDatabase(args[0], db));
-    JET_ASSIGN(auto def, db->table(args[1]));
-    jet::TableReader reader(db->pager(), *def);
-    JET_TRY(reader.start());
+    JET_ASSIGN(std::u16string tableName, tool::decodeArgument(args[1], "the table name"));
     Output out;
-    while (true) {
-        JET_ASSIGN(bool more, reader.next());
-        if (!more)
-            break;
-        JET_ASSIGN(auto values, reader.values());
-        tool::appendJsonRow(out.buffer(), def->columns, values);
-        out.maybeFlush();
-    }
-    return jet::Status::ok();
+    // From the first page to the last row: a Delete of several rows is seen whole or not at all.
+    return db->read([&]() -> jet::Status {
+        JET_ASSIGN(auto def, db->table(tableName));
+        jet::TableReader reader(db->pager(), *def);
+        JET_TRY(reader.start());
+        while (true) {
+            JET_ASSIGN(bool more, reader.next());
+            if (!more)
+                break;
+            JET_ASSIGN(auto values, reader.values());
+            tool::appendJsonRow(out.buffer(), def->columns, values);
+            out.maybeFlush();
+        }
+        return jet::Status::ok();
+    });
 }
 
 jet::Result<std::int64_t> parseId(const std::string& text) {
@@ -223,15 +237,17 @@ jet::Result<jet::format::RowPointer> rowById(jet::WriteContext& context, jet::Ta
 }
 
 jet::Status cmdInsert(const Args& args) {
+    JET_ASSIGN(std::u16string tableName, tool::decodeArgument(args[1], "the table name"));
     JET_ASSIGN(auto object, tool::parseJsonObject(args[2]));
     std::unique_ptr<jet::Database> db;
     JET_TRY(openDatabase(args[0], db, jet::OpenMode::ReadWrite));
     std::optional<std::int64_t> newId;
     JET_TRY(db->write([&](jet::WriteContext& context) -> jet::Status {
-        JET_ASSIGN(jet::TableDef * table, context.table(jet::fromUtf8(args[1])));
+        JET_ASSIGN(jet::TableDef * table, context.table(tableName));
+        jet::TableWriter writer(context.transaction(), *table);
+        JET_TRY(writer.checkWritable());
         JET_ASSIGN(jet::ColumnValues values, tool::toColumnValues(*table, object));
         JET_TRY(tool::checkSignInName(context.transaction(), *table, values, std::nullopt));
-        jet::TableWriter writer(context.transaction(), *table);
         JET_TRY(writer.insert(values, &newId));
         if (!newId)
             if (const jet::Column* id = table->column(u"ID"))
@@ -246,28 +262,32 @@ jet::Status cmdInsert(const Args& args) {
 }
 
 jet::Status cmdUpdate(const Args& args) {
+    JET_ASSIGN(std::u16string tableName, tool::decodeArgument(args[1], "the table name"));
     JET_ASSIGN(std::int64_t id, parseId(args[2]));
     JET_ASSIGN(auto object, tool::parseJsonObject(args[3]));
     std::unique_ptr<jet::Database> db;
     JET_TRY(openDatabase(args[0], db, jet::OpenMode::ReadWrite));
     return db->write([&](jet::WriteContext& context) -> jet::Status {
-        JET_ASSIGN(jet::TableDef * table, context.table(jet::fromUtf8(args[1])));
+        JET_ASSIGN(jet::TableDef * table, context.table(tableName));
+        jet::TableWriter writer(context.transaction(), *table);
+        JET_TRY(writer.checkWritable());
         JET_ASSIGN(jet::ColumnValues values, tool::toColumnValues(*table, object));
         JET_ASSIGN(auto where, rowById(context, *table, id));
         JET_TRY(tool::checkSignInName(context.transaction(), *table, values, id));
-        jet::TableWriter writer(context.transaction(), *table);
         return writer.update(where, values);
     });
 }
 
 jet::Status cmdDelete(const Args& args) {
+    JET_ASSIGN(std::u16string tableName, tool::decodeArgument(args[1], "the table name"));
     JET_ASSIGN(std::int64_t id, parseId(args[2]));
     std::unique_ptr<jet::Database> db;
     JET_TRY(openDatabase(args[0], db, jet::OpenMode::ReadWrite));
     return db->write([&](jet::WriteContext& context) -> jet::Status {
-        JET_ASSIGN(jet::TableDef * table, context.table(jet::fromUtf8(args[1])));
-        JET_ASSIGN(auto where, rowById(context, *table, id));
+        JET_ASSIGN(jet::TableDef * table, context.table(tableName));
         jet::TableWriter writer(context.transaction(), *table);
+        JET_TRY(writer.checkWritable());
+        JET_ASSIGN(auto where, rowById(context, *table, id));
         return writer.remove(where);
     });
 }
@@ -297,9 +317,20 @@ void appendPasswordInformation(jet::Database& db, std::string& out) {
 
 jet::Status cmdCheck(const Args& args) {
     std::unique_ptr<jet::Database> db;
-    JET_TRY(openDatabase(args[0], db));
-    JET_ASSIGN(jet::CheckReport report, jet::checkDatabase(*db));
     Output out;
+    if (jet::Status opened = openDatabase(args[0], db); !opened) {
+        // A journal that could not be undone is a finding, not a failure to check.
+        if (!jet::journal::isRefusedJournal(opened))
+            return opened;
+        out.buffer() += "journal not rolled back: " + opened.message() + "\n";
+        checkExitCode = 1;
+        return jet::Status::ok();
+    }
+    jet::CheckReport report;
+    JET_TRY(db->read([&]() -> jet::Status {
+        JET_ASSIGN(report, jet::checkDatabase(*db));
+        return jet::Status::ok();
+    }));
     if (report.ok()) {
         out.buffer() += "OK\n";
         appendPasswordInformation(*db, out.buffer());
@@ -360,9 +391,10 @@ jet::Status cmdCreate(const Args& args) {
         return jet::Status::ok();
     }
     if (args.size() == 3 && args[1] == "--admin") {
+        JET_ASSIGN(std::u16string userId, tool::decodeArgument(args[2], "the sign-in name"));
         std::string password = readPassword(args[2]);
-        return tool::createOfficeFile(path, jet::fromUtf8(args[2]), jet::fromUtf8(password),
-                                      tool::localNow());
+        JET_ASSIGN(std::u16string secret, tool::decodeArgument(password, "the password"));
+        return tool::createOfficeFile(path, userId, secret, tool::localNow());
     }
     return jet::Status::badValue("create needs --admin USERID or --demo");
 }
@@ -432,6 +464,8 @@ int main(int argc, char** argv) {
         jet::Status status = command.run(args);
         if (std::fflush(stdout) != 0)
             return fail("cannot write the output");
+        if (status.kind() == jet::Status::Kind::InUse)
+            return fail(tavorin::db::messages::databaseOpenInJetProgram(status.subject()));
         if (!status)
             return fail(status.message());
         return checkExitCode;
