@@ -132,6 +132,7 @@ TForm13::TForm13(platform::Shell& shell, const MakerDetails& maker, QWidget* par
                    Qt::WindowStaysOnTopHint);
     // The content ends below the mail link and the logo.
     setFixedSize(410, 105);
+    keepOpenOnEscape();
     // The designed look: Tahoma 8 point, or a sans-serif of its width.
     setFont(ui::PanelStyler::defaultFont());
     ui::AppStyler::keepOwnLook(this);

@@ -1,13 +1,19 @@
 #pragma once
 
+#include "app/window_placement.h"
 #include "core/subsystems.h"
 
+#include <QMargins>
+#include <QRect>
 #include <QWidget>
 
 #include <functional>
+#include <memory>
+#include <optional>
 
 class QAction;
 class QMenu;
+class QElapsedTimer;
 class QSystemTrayIcon;
 class QTimer;
 
@@ -121,6 +127,7 @@ public slots:
 
 protected:
     void closeEvent(QCloseEvent* event) override; // FormClose
+    void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
     void changeEvent(QEvent* event) override;      // the minimize, wherever it came from
@@ -143,6 +150,8 @@ private:
     bool hidesIntoTray() const;
     void hideIntoTray();
     void moveOrResizeGoesOn();
+    void followFrame();
+    QRect outerGeometry() const;
 
     AppContext& context_;
     bool closedDuringStartup_ = false;
@@ -151,6 +160,23 @@ private:
     // Without a message for the end of a move or resize, the end is a pause in the move and
     // resize events.
     QTimer* const moveOrResizeSettled_;
+    // "/min" on X11: see setVisible().
+    bool minimizeWhenMapped_ = false;
+    // "/min" was given: once the tray icon is up, the window goes there instead of appearing,
+    // or starts minimized where there is no tray.
+    bool startsMinimized_ = false;
+    bool awaitingStartMinimize_ = false;
+    bool everShown_ = false;
+    bool shownNormal_ = false;
+    // The outer rectangle read at start-up. The window manager's frame is known only once the
+    // window is on screen, so the client is placed again then, until the frame has settled.
+    std::optional<placement::RestoredPlace> restoredPlace_;
+    bool followingFrame_ = false;
+    bool frameSeen_ = false;
+    QMargins appliedMargins_;
+    QMargins knownMargins_;
+    QTimer* const framePoll_;
+    std::unique_ptr<QElapsedTimer> frameSettling_;
 };
 
 } // namespace tavorin

@@ -21,6 +21,8 @@
 #include "db/jet/table_writer.h"
 #include "tools/tavorin-db/office_file.h"
 
+#include "bench/summary.h"
+
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -48,10 +50,10 @@ using jet::Status;
 using Clock = std::chrono::steady_clock;
 
 // Bump when the content of the big file changes, so that an old cached copy is not reused.
-constexpr int kBigFileVersion = 1;
+constexpr int kBigFileVersion = 2;
 constexpr std::size_t kBatchSize = 100;       // changes per transaction of the batched runs
 constexpr std::size_t kBuildBatchSize = 1000; // rows per transaction while building the file
-constexpr int kEmployees = 50;
+constexpr int kEmployees = 2000;
 
 struct Options {
     std::int64_t writeOps = 300; // changes per write benchmark
@@ -61,8 +63,7 @@ struct Options {
 Options options;
 
 const fs::path& benchFolder() {
-    static const fs::path folder = fs::temp_directory_path() / "tavorin-bench";
-    return folder;
+    return benchsummary::folder();
 }
 
 // A file of this process's own under the bench folder.
@@ -171,8 +172,8 @@ jet::Result<MessageColumns> messageColumns(const jet::TableDef& def) {
     return m;
 }
 
-// Plausible messages: German words with umlauts, lengths spread over 20..2000 characters with
-// most of them short (log-uniform), and one in a hundred long (4 000..30 000: a page chain).
+// Plausible messages: German words with umlauts, lengths spread over 20..1000 characters with
+// most of them short (log-uniform), and one in two hundred long (4 000..30 000: a page chain).
 class MessageMaker {
 public:
     explicit MessageMaker(std::vector<std::int64_t> employees, std::uint64_t seed = 4711)
@@ -197,10 +198,10 @@ public:
     }
 
     std::size_t textLength() {
-        if (rng_() % 100 == 0)
+        if (rng_() % 200 == 0)
             return std::uniform_int_distribution<std::size_t>(4000, 30000)(rng_);
         const double u = std::uniform_real_distribution<double>(0.0, 1.0)(rng_);
-        return static_cast<std::size_t>(20.0 * std::pow(100.0, u)); // 20..2000
+        return static_cast<std::size_t>(20.0 * std::pow(50.0, u)); // 20..1000
     }
 
     // Some colleagues get far more messages than others.
@@ -354,6 +355,7 @@ jet::Result<BigFile> ensureBigFile() {
     }
     const std::string building = big.path + ".part-" + std::to_string(getpid());
     fs::remove(building, ignored);
+    fs::remove(jet::journalPath(building), ignored);
     JET_TRY(createOffice(building));
     {
         JET_ASSIGN(auto db, jet::Database::open(building, jet::OpenMode::ReadWrite));
@@ -368,6 +370,11 @@ jet::Result<BigFile> ensureBigFile() {
     }
     big.builtAt = timeText();
     big.builtNow = true;
+    // The journal stays beside its file from commit to commit; it moves with the file, so that
+    // the file is as the program leaves it (readers keep their cache while nobody commits).
+    fs::remove(jet::journalPath(big.path), ignored);
+    if (fs::exists(jet::journalPath(building)))
+        fs::rename(jet::journalPath(building), jet::journalPath(big.path));
     fs::rename(building, big.path);
     std::ofstream(notes) << big.buildSeconds << ' ' << big.buildLoad << ' ' << big.builtAt << '\n';
     made = big;
@@ -482,6 +489,7 @@ void BM_Write(benchmark::State& state, Base base, Change change, std::size_t per
     std::uint64_t staged = 0, pagesRead = 0;
     const double now = tool::localNow().days;
 
+    const auto started = Clock::now();
     for (auto _ : state) {
         const std::uint64_t readBefore = db.pager().pagesRead();
         Status status = db.write([&](jet::WriteContext& context) -> Status {
@@ -518,9 +526,19 @@ void BM_Write(benchmark::State& state, Base base, Change change, std::size_t per
         }
         pagesRead += db.pager().pagesRead() - readBefore;
     }
+    const double seconds = std::chrono::duration<double>(Clock::now() - started).count();
     const double done = static_cast<double>(state.iterations() * perTransaction);
     if (done == 0)
         return;
+    if (base == Base::BigFile && change == Change::Insert) {
+        const std::string key = "insert" + std::to_string(perTransaction);
+        benchsummary::record(key + ".per_s", done / seconds);
+        benchsummary::record(key + ".bytes_per_insert",
+                             static_cast<double>(counts.databaseBytes + counts.journalBytes) /
+                                 done);
+        benchsummary::record(key + ".syncs_per_txn", static_cast<double>(counts.syncs) /
+                                                         static_cast<double>(state.iterations()));
+    }
     const double txns = static_cast<double>(state.iterations());
     state.SetItemsProcessed(static_cast<std::int64_t>(done));
     state.counters["changes_per_txn"] = static_cast<double>(perTransaction);
@@ -605,12 +623,13 @@ Status readShortFields(jet::PageSource& pages, const jet::TableDef& def,
 struct LookupResult {
     std::uint64_t rows = 0;
     std::uint64_t indexPages = 0; // pages read by the index descent alone
+    std::uint64_t rowPages = 0;   // by the descent and the rows, without their long values
 };
 
 // One lookup: an ID's row with every value (memo too), or an employee's messages without their
 // texts (what the list of messages shows).
 jet::Result<LookupResult> lookupOnce(LookupSetup& s, std::size_t which, LookupKey key,
-                                     LookupMethod method) {
+                                     LookupMethod method, bool countRowPages = false) {
     jet::Pager& pager = s.db->pager();
     const jet::TableDef& def = *s.def;
     const bool withMemo = key == LookupKey::Id;
@@ -620,6 +639,12 @@ jet::Result<LookupResult> lookupOnce(LookupSetup& s, std::size_t which, LookupKe
         jet::IndexReader index(pager, def, *s.index);
         JET_ASSIGN(auto rows, index.find(s.keys[which]));
         result.indexPages = pager.pagesRead() - before;
+        if (countRowPages) {
+            // A memo longer than 64 bytes lies on a page of its own, as Access stores it.
+            for (const auto& where : rows)
+                JET_TRY(jet::readRowAt(pager, def, where).status());
+            result.rowPages = pager.pagesRead() - before;
+        }
         for (const auto& where : rows)
             JET_TRY(readShortFields(pager, def, where, withMemo));
         result.rows = rows.size();
@@ -660,8 +685,9 @@ void BM_BigLookup(benchmark::State& state, LookupKey key, LookupMethod method, b
         return;
     }
     jet::Pager& pager = setup->db->pager();
-    std::uint64_t pages = 0, indexPages = 0, rows = 0;
+    std::uint64_t pages = 0, indexPages = 0, rowPages = 0, rows = 0;
     std::size_t which = 0;
+    const auto started = Clock::now();
     for (auto _ : state) {
         if (coldPager) {
             if (auto status = pager.refresh(); !status) {
@@ -670,15 +696,30 @@ void BM_BigLookup(benchmark::State& state, LookupKey key, LookupMethod method, b
             }
         }
         const std::uint64_t before = pager.pagesRead();
-        auto found = lookupOnce(*setup, which, key, method);
+        auto found = lookupOnce(*setup, which, key, method, coldPager);
         if (!found) {
             state.SkipWithError(found.status().message().c_str());
             break;
         }
         pages += pager.pagesRead() - before;
         indexPages += found->indexPages;
+        rowPages += found->rowPages;
         rows += found->rows;
         which = (which + 1) % setup->targets.size();
+    }
+    const double seconds = std::chrono::duration<double>(Clock::now() - started).count();
+    const auto iterations = static_cast<double>(state.iterations());
+    if (key == LookupKey::Id && method == LookupMethod::Index && iterations > 0) {
+        if (coldPager) {
+            benchsummary::record("lookup.cold_pages", static_cast<double>(pages) / iterations);
+            benchsummary::record("lookup.cold_row_pages",
+                                 static_cast<double>(rowPages) / iterations);
+            // A unique key lives in one leaf, so a cold descent reads one page per level.
+            benchsummary::record("lookup.index_depth",
+                                 static_cast<double>(indexPages) / iterations);
+        } else {
+            benchsummary::record("lookup.warm_us", seconds * 1e6 / iterations);
+        }
     }
     const auto average = benchmark::Counter::kAvgIterations;
     state.counters["pages_per_lookup"] = benchmark::Counter(static_cast<double>(pages), average);
@@ -882,15 +923,9 @@ void registerAll() {
         }
 }
 
-bool flagValue(const std::string& arg, const std::string& name, std::string& value) {
-    const std::string prefix = "--" + name + "=";
-    if (arg.rfind(prefix, 0) != 0)
-        return false;
-    value = arg.substr(prefix.size());
-    return true;
-}
-
 } // namespace
+
+using benchsummary::flagValue;
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);

@@ -16,10 +16,11 @@ include(GoogleTest)
 # One helper registers every test binary with CTest. Each GoogleTest case is an entry of its own
 # (named binary.Suite.Case), so that long cases run side by side; the cases are listed when
 # ctest starts, which also works for a cross build whose binaries run under an emulator. A Qt
-# Test binary holds one class and is one entry.
-# tavorin_add_test(NAME SOURCES ... LIBS ... [QT])
+# Test binary holds one class and is one entry. WINDOW_MANAGER runs a Qt Test binary on a display
+# of its own under openbox instead of headless.
+# tavorin_add_test(NAME SOURCES ... LIBS ... [QT [WINDOW_MANAGER]])
 function(tavorin_add_test name)
-    cmake_parse_arguments(T "QT" "" "SOURCES;LIBS" ${ARGN})
+    cmake_parse_arguments(T "QT;WINDOW_MANAGER" "" "SOURCES;LIBS" ${ARGN})
     add_executable(${name} ${T_SOURCES})
     tavorin_warnings(${name})
     target_compile_definitions(${name} PRIVATE
@@ -29,8 +30,15 @@ function(tavorin_add_test name)
     if(T_QT)
         target_link_libraries(${name} PRIVATE ${T_LIBS} Qt6::Test)
         set_target_properties(${name} PROPERTIES AUTOMOC ON)
-        add_test(NAME ${name} COMMAND ${name})
-        set_tests_properties(${name} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+        if(T_WINDOW_MANAGER)
+            add_test(NAME ${name} COMMAND ${CMAKE_SOURCE_DIR}/tests/support/with-window-manager.sh
+                $<TARGET_FILE:${name}>)
+            # One at a time, so that a display named by TAVORIN_TEST_DISPLAY is never wanted twice.
+            set_tests_properties(${name} PROPERTIES RESOURCE_LOCK window_manager_display)
+        else()
+            add_test(NAME ${name} COMMAND ${name})
+            set_tests_properties(${name} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+        endif()
     else()
         target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main)
         gtest_discover_tests(${name} TEST_PREFIX "${name}." DISCOVERY_MODE PRE_TEST)

@@ -1,5 +1,6 @@
 #include "db/messages.h"
 
+#include "db/engine_texts.h"
 #include "db/open_elsewhere.h"
 
 namespace tavorin::db::messages {
@@ -143,8 +144,7 @@ QString withDetail(const QString& lead, const jet::Status& status) {
         return QString::fromStdString(databaseOpenInJetProgram(status.subject()));
     if (status.message().empty())
         return lead + u'.';
-    return lead + QStringLiteral(" (") + QString::fromStdString(status.message()) +
-           QStringLiteral(").");
+    return lead + QStringLiteral(" (") + germanEngineText(status) + QStringLiteral(").");
 }
 
 } // namespace tavorin::db::messages

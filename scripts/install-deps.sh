@@ -1,8 +1,12 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building and testing need, when they are missing.
 set -euo pipefail
+# openbox and x11-utils (xprop) run the tests that need a real window manager; Qt's German texts
+# and Carlito, the stand-in for Tahoma, are what the program shows; libxcb1-dev writes the window
+# manager hints of dialogs without a close box.
 packages=(build-essential cmake pkg-config qt6-base-dev libgtest-dev libgmock-dev
-          libbenchmark-dev mdbtools xvfb xauth clang-format)
+          libbenchmark-dev mdbtools xvfb xauth clang-format openbox x11-utils
+          qt6-translations-l10n fonts-crosextra-carlito libxcb1-dev)
 missing=()
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

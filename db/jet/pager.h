@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 namespace jet {
 
@@ -63,7 +64,9 @@ public:
     void replaceCached(std::uint32_t number, PageRef data);
     void setPageCount(std::uint32_t count) { pageCount_ = count; }
 
-    // Pages read from the file since opening (benchmarks report it per lookup).
+    // Pages read from the file since opening (benchmarks report it per lookup). A page that came
+    // with a read-ahead counts when it is first asked for, so that the figure is what the work
+    // needed, however the reads were grouped.
     std::uint64_t pagesRead() const { return pagesRead_; }
 
 private:
@@ -82,11 +85,20 @@ private:
     Result<Stamp> currentStamp(std::uint64_t commits);
     std::optional<Stamp> stamp_;
 
+    // Reads `count` pages from `first` on in one read; those not cached yet go into the cache.
+    Status readAhead(std::uint32_t first, std::uint32_t count);
+
     static constexpr std::size_t kCacheCapacity = 1024;
+    // A scan asks for the pages of the file one after the other: from the third missed page in a
+    // row on, the pages after it come in the same read, this many in all.
+    static constexpr std::uint32_t kReadAhead = 8;
+    std::uint32_t lastMissed_ = 0;
+    int missedInRow_ = 0;
     std::list<std::uint32_t> lru_; // most recently used first
     struct Cached {
         PageRef data;
         std::list<std::uint32_t>::iterator position;
+        bool readAhead = false; // read with another page and not asked for since
     };
     std::unordered_map<std::uint32_t, Cached> cache_;
 };

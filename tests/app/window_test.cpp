@@ -500,11 +500,14 @@ private slots:
         QCOMPARE(started.program->context().styler->styleNumber(), 15);
         started.showAndSignIn(QStringLiteral("admin"), QStringLiteral("abc"));
         TForm1& window = started.window();
-        QCOMPARE(window.pos(), QPoint(10, 10));
+        // The corner of the frame at 10/10; the client keeps its designed width.
+        QCOMPARE(window.frameGeometry().topLeft(), QPoint(10, 10));
         QCOMPARE(window.width(), 204);
         QVERIFY(started.settings.userIntegers.empty());
         window.move(40, 60);
         window.resize(300, 130);
+        const QRect frame = window.frameGeometry();
+        QCOMPARE(frame.topLeft(), QPoint(40, 60));
         QSignalSpy closed(&window, &TForm1::closed);
         window.Programmbeenden1->trigger();
         QCOMPARE(closed.size(), 1);
@@ -512,8 +515,10 @@ private slots:
         using platform::UserValue;
         QCOMPARE(started.settings.userIntegers[UserValue::Left], 40);
         QCOMPARE(started.settings.userIntegers[UserValue::Top], 60);
-        QCOMPARE(started.settings.userIntegers[UserValue::Width], 300);
-        QCOMPARE(started.settings.userIntegers[UserValue::Height], 130);
+        // The outer size, frame included.
+        QCOMPARE(started.settings.userIntegers[UserValue::Width], frame.width());
+        QCOMPARE(started.settings.userIntegers[UserValue::Height], frame.height());
+        QVERIFY(frame.width() >= 300 && frame.height() >= 130);
     }
 
     void aStoredGeometryComesBack() {
@@ -525,8 +530,19 @@ private slots:
                                          {UserValue::Width, 320},
                                          {UserValue::Height, 90}};
         started.showAndSignIn(QStringLiteral("admin"), QStringLiteral("abc"));
-        QCOMPARE(started.window().pos(), QPoint(200, 120));
-        QCOMPARE(started.window().size(), QSize(320, 90));
+        QCOMPARE(started.window().frameGeometry(), QRect(200, 120, 320, 90));
+    }
+
+    void aPositionOnNoScreenFallsBackToTheDefaultCorner() {
+        REQUIRE_OFFICE(office);
+        Started started(office.folder());
+        using platform::UserValue;
+        started.settings.userIntegers = {{UserValue::Left, -30000},
+                                         {UserValue::Top, 40000},
+                                         {UserValue::Width, 320},
+                                         {UserValue::Height, 90}};
+        started.showAndSignIn(QStringLiteral("admin"), QStringLiteral("abc"));
+        QCOMPARE(started.window().frameGeometry(), QRect(10, 10, 320, 90));
     }
 
     void startArgument_data() {
@@ -558,7 +574,8 @@ private slots:
         QCOMPARE(closed.size(), 1);
         QVERIFY(started.board.calls.isEmpty());
         QVERIFY(statusEntries(started.window().AdvPopupMenu1).isEmpty());
-        QCOMPARE(started.settings.userIntegers.size(), std::size_t{4}); // the close stored them
+        // A window that never appeared has no place to keep.
+        QVERIFY(started.settings.userIntegers.empty());
     }
 
     void aMissingDatabaseFileIsAskedFor() {

@@ -92,8 +92,7 @@ TEST(ConnectionOpen, FailsWithAClearTextForAFileThatCannotServe) {
     con1.setConnectionString(Connection::connectionStringFor(missing.folder()));
     EXPECT_EQ(dbtest::errorOf([&] { con1.open(); }),
               QStringLiteral("Die Datenbankdatei \"") + QString::fromStdString(missing.file()) +
-                  QStringLiteral("\" wurde nicht gefunden (") +
-                  QString::fromStdString(missing.file()) + QStringLiteral(": no such file)."));
+                  QStringLiteral("\" wurde nicht gefunden (Tavdata.mdb: Datei nicht vorhanden)."));
 }
 
 TEST(ConnectionOpen, FailsWhileAnotherProgramHoldsTheLock) {

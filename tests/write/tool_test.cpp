@@ -61,6 +61,30 @@ TEST(ToolWrites, InsertUpdateDeleteThroughTheTool) {
     expectSoundFile(path.toStdString());
 }
 
+// Control characters take six bytes each in JSON, twice what is set aside for a character: a
+// text full of them, then plain text, must come out whole.
+TEST(ToolWrites, ExportEscapesLongRunsOfControlCharacters) {
+    REQUIRE_FIXTURE(source, "tavdata-reference/Tavdata.mdb");
+    TempFolder folder;
+    const QString path = QString::fromStdString(copyFile(source, folder, "escapes.mdb"));
+    std::string input, expected;
+    for (int i = 0; i < 300; ++i) {
+        input += "\\u0001";
+        expected += "\\u0001";
+    }
+    const std::string tail = std::string(1000, 'a') + "\\\"\\u00e4" + std::string(7, 'b');
+    input += tail;
+    expected += std::string(1000, 'a') + "\\\"\u00e4" + std::string(7, 'b');
+    ToolRun insert =
+        tool({"insert", path, "Nachrichten",
+              QString::fromStdString(R"({"MAID": 2, "Nachricht": ")" + input + R"("})")});
+    ASSERT_EQ(insert.exitCode, 0) << insert.err;
+    ToolRun exported = tool({"export", path, "Nachrichten"});
+    ASSERT_EQ(exported.exitCode, 0) << exported.err;
+    EXPECT_NE(exported.out.find(R"("Nachricht":")" + expected + "\","), std::string::npos)
+        << exported.out.substr(0, 400);
+}
+
 TEST(ToolWrites, BadInputChangesNothing) {
     REQUIRE_FIXTURE(source, "tavdata-reference/Tavdata.mdb");
     TempFolder folder;
@@ -336,6 +360,67 @@ TEST(ToolWrites, RefusesASignInNameAnotherEmployeeHolds) {
     EXPECT_NE(exported.out.find(R"("USERID":"kweiss")"), std::string::npos);
     EXPECT_NE(exported.out.find(R"("USERID":"rneumann")"), std::string::npos);
     expectSoundFile(path);
+}
+
+// Reads up to and including the empty line that closes one statement's answer.
+std::string answer(QProcess& process) {
+    std::string text;
+    while (text != "\n" && (text.size() < 2 || text.compare(text.size() - 2, 2, "\n\n") != 0)) {
+        if (!process.canReadLine() && !process.waitForReadyRead(30000))
+            break;
+        text += process.readLine().toStdString();
+    }
+    return text;
+}
+
+// tavorin-db query FILE -: one statement a line, each answered from what the file holds when it
+// is read, so that a change made between two lines shows in the second answer.
+TEST(ToolQueries, OneStatementALineEachInItsOwnSnapshot) {
+    REQUIRE_FIXTURE(source, "tavdata-reference/Tavdata.mdb");
+    TempFolder folder;
+    const QString path = QString::fromStdString(copyFile(source, folder, "lines.mdb"));
+    const std::string watch = "Select * From MAAnzeige where maid=1";
+    const ToolRun single = tool({"query", path, QString::fromStdString(watch)});
+    ASSERT_EQ(single.exitCode, 0) << single.err;
+    ASSERT_EQ(std::count(single.out.begin(), single.out.end(), '\n'), 5) << single.out;
+
+    QProcess lines;
+    lines.start(QStringLiteral(TAVORIN_DB_PATH), {"query", path, "-"});
+    ASSERT_TRUE(lines.waitForStarted());
+    lines.write((watch + "\r\n").c_str());
+    EXPECT_EQ(answer(lines), single.out + "\n");
+
+    // Another program removes a watch row; the next line sees it gone.
+    ASSERT_EQ(tool({"delete", path, "MAAnzeige", "3"}).exitCode, 0);
+    lines.write((watch + "\n").c_str());
+    const std::string after = answer(lines);
+    EXPECT_EQ(std::count(after.begin(), after.end(), '\n'), 5) << after;
+    EXPECT_EQ(after.find(R"({"ID":3,)"), std::string::npos) << after;
+
+    // Blank lines are skipped; a statement without rows, or one that fails, still gets its
+    // empty line, and the failure is told on standard error.
+    lines.write("\n  \nSelect * From Mitarbeiter where userid='nobody'\n");
+    EXPECT_EQ(answer(lines), "\n");
+    lines.write("Select * From Keine\nDelete From MAAnzeige where MAID=1\n");
+    EXPECT_EQ(answer(lines), "\n");
+    EXPECT_EQ(answer(lines), "\n");
+    lines.write("Select * From Stati where Bezeichnung='\xff'\n");
+    EXPECT_EQ(answer(lines), "\n");
+    lines.write("Select * From Mitarbeiter where USERID='ADMIN'\n");
+    const std::string admin = answer(lines);
+    EXPECT_EQ(admin.rfind(R"({"ID":1,)", 0), 0u) << admin;
+    lines.closeWriteChannel();
+    ASSERT_TRUE(lines.waitForFinished(30000));
+    EXPECT_EQ(lines.exitCode(), 1);
+    const std::string err = lines.readAllStandardError().toStdString();
+    EXPECT_NE(err.find("tavorin-db: line 6: "), std::string::npos) << err;
+    EXPECT_NE(err.find("Keine"), std::string::npos) << err;
+    EXPECT_NE(err.find("tavorin-db: line 7: "), std::string::npos) << err;
+    EXPECT_NE(err.find("tavorin-db: line 8: the statement is not valid UTF-8 at byte 40"),
+              std::string::npos)
+        << err;
+    EXPECT_NE(err.find("3 of 7 statements failed"), std::string::npos) << err;
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 4) << err;
 }
 
 } // namespace

@@ -46,6 +46,7 @@ const char kUsage[] =
     "  tavorin-db update FILE TABLE ID JSON\n"
     "  tavorin-db delete FILE TABLE ID\n"
     "  tavorin-db query FILE SQL\n"
+    "  tavorin-db query FILE -   (one statement a line from standard input)\n"
     "  tavorin-db exec FILE SQL\n"
     "  tavorin-db check FILE\n"
     "  tavorin-db passwd FILE USERID           (password read from standard input)\n"
@@ -200,12 +201,13 @@ jet::Status cmdExport(const Args& args) {
         JET_ASSIGN(auto def, db->table(tableName));
         jet::TableReader reader(db->pager(), *def);
         JET_TRY(reader.start());
+        const tool::JsonRowWriter rows(def->columns);
         while (true) {
             JET_ASSIGN(bool more, reader.next());
             if (!more)
                 break;
             JET_ASSIGN(auto values, reader.values());
-            tool::appendJsonRow(out.buffer(), def->columns, values);
+            rows.append(out.buffer(), values);
             out.maybeFlush();
         }
         return jet::Status::ok();
