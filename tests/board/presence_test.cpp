@@ -188,6 +188,13 @@ private slots:
         QVERIFY(program.dm.con1->selectsRun() > selects);
         program.board->RefreshTeam();
         QCOMPARE(redrawn.size(), 3);
+
+        // This program's own write through its connection is read at the next refresh too.
+        program.setStatusInFile(2, 3, program.clock.now());
+        program.board->RefreshTeam();
+        QCOMPARE(redrawn.size(), 4);
+        QCOMPARE(redrawn.at(3).at(0).value<qint32>(), 2);
+        QCOMPARE(program.board->statusStrip(2)->color(), urlaub);
     }
 
     // The reference file has no table: nobody but an administrator who says yes creates it.
