@@ -29,9 +29,9 @@ if [ "$format" = all ]; then bash scripts/check-format.sh; else bash scripts/che
 
 ( cd tests/oracle && if [ ! -d node_modules/mdb-reader ]; then npm ci --no-audit --no-fund --loglevel=error; fi )
 
-# The tests build with -O1 and line tables only: a third of the compile time of -O2 -g on this
-# code (measured: 343 s against 1054 s of CPU for the whole tree), and a backtrace still names
-# files and lines. Speed is measured in bench/ on a Release build, never here.
+# The tests build with -O1 and line tables only: 29 % less compile time than -O2 -g on this
+# code (measured: 1 005 s against 1 414 s of CPU for the whole tree), and a backtrace still
+# names files and lines. Speed is measured in bench/ on a Release build, never here.
 build() {
     local dir=$1; shift
     cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo \

@@ -4,10 +4,12 @@ function(tavorin_warnings target)
         -Wno-sign-conversion -Wnon-virtual-dtor -Wold-style-cast -Wcast-align -Woverloaded-virtual
         -Wformat=2 -Werror=return-type -Werror)
     # GCC 12 reports false positives for strings and vectors moved through std::variant and for
-    # inlined memcpy at -O2 and above; they stay warnings, not errors.
+    # inlined memcpy at -O1 and above (maybe-uninitialized on a variant's inactive member at
+    # -O1); they stay warnings, not errors.
     if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
         target_compile_options(${target} PRIVATE -Wno-free-nonheap-object -Wno-error=restrict
-            -Wno-error=stringop-overread -Wno-error=array-bounds -Wno-error=stringop-overflow)
+            -Wno-error=stringop-overread -Wno-error=array-bounds -Wno-error=stringop-overflow
+            -Wno-error=maybe-uninitialized)
     endif()
 endfunction()
 
