@@ -11,6 +11,14 @@ function(tavorin_warnings target)
     endif()
 endfunction()
 
+# A static Qt for Windows links only its default platform plugin ("windows") into a program by
+# itself; the headless runs under Wine need "offscreen" as well.
+function(tavorin_qt_plugins target)
+    if(WIN32 AND TARGET Qt6::QOffscreenIntegrationPlugin)
+        qt_import_plugins(${target} INCLUDE Qt6::QOffscreenIntegrationPlugin)
+    endif()
+endfunction()
+
 # One helper registers every test binary with CTest. GoogleTest binaries are registered per
 # binary (not per test case) so that a run starts one process per binary.
 # tavorin_add_test(NAME SOURCES ... LIBS ... [QT])
@@ -24,8 +32,13 @@ function(tavorin_add_test name)
         TAVORIN_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
     if(T_QT)
         target_link_libraries(${name} PRIVATE ${T_LIBS} Qt6::Test)
+        tavorin_qt_plugins(${name})
         add_test(NAME ${name} COMMAND ${name})
-        set_tests_properties(${name} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+        # Under Wine the windows run on Wine's own platform (on the virtual display of
+        # test.sh --windows): the offscreen platform of a Windows Qt draws no text.
+        if(NOT WIN32)
+            set_tests_properties(${name} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+        endif()
     else()
         target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main)
         add_test(NAME ${name} COMMAND ${name})

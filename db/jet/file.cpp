@@ -8,7 +8,9 @@
 #include <thread>
 
 #ifdef _WIN32
+#ifndef NOMINMAX // MinGW's C++ library defines it already
 #define NOMINMAX
+#endif
 #include <windows.h>
 #else
 #include <fcntl.h>
