@@ -5,6 +5,7 @@
 //   db_helper delete FOLDER ID               deletes one employee through the dataset
 #include "db/data_module.h"
 #include "db/database_error.h"
+#include "tools/tavorin-db/command_line.h"
 #include "tools/tavorin-db/query_commands.h"
 
 #include <cstdio>
@@ -12,7 +13,8 @@
 #include <vector>
 
 int main(int argc, char** argv) {
-    const std::vector<std::string> args(argv + 1, argv + argc);
+    tool::useUtf8Output();
+    const std::vector<std::string> args = tool::utf8Arguments(argc, argv);
     if (args.size() == 3 && (args[0] == "query" || args[0] == "exec")) {
         const std::vector<std::string> rest(args.begin() + 1, args.end());
         const jet::Status status = args[0] == "query" ? tool::cmdQuery(rest) : tool::cmdExec(rest);

@@ -5,12 +5,15 @@
 #include "tools/tavorin-db/json_input.h"
 #include "tools/tavorin-db/json_output.h"
 #include "tools/tavorin-db/office_file.h"
+#include "tools/tavorin-db/command_line.h"
 #include "tools/tavorin-db/query_commands.h"
 
 #include <iostream>
 
 #ifdef _WIN32
+#ifndef NOMINMAX // MinGW's C++ library defines it already
 #define NOMINMAX
+#endif
 #include <windows.h>
 #else
 #include <termios.h>
@@ -353,12 +356,14 @@ int main(int argc, char** argv) {
         {"check", 1, 1, cmdCheck},   {"create", 2, 3, cmdCreate}, {"query", 2, 2, tool::cmdQuery},
         {"exec", 2, 2, tool::cmdExec},
     };
-    if (argc < 2) {
+    tool::useUtf8Output();
+    const std::vector<std::string> arguments = tool::utf8Arguments(argc, argv);
+    if (arguments.empty()) {
         std::fputs(kUsage, stderr);
         return 1;
     }
-    std::string name = argv[1];
-    Args args(argv + 2, argv + argc);
+    std::string name = arguments[0];
+    Args args(arguments.begin() + 1, arguments.end());
     for (const auto& command : commands) {
         if (name != command.name)
             continue;
