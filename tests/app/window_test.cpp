@@ -527,8 +527,8 @@ private slots:
         QCOMPARE(TaskDialog::lastShown()->title, QStringLiteral("Datenbankfehler:"));
         QCOMPARE(DatabaseFileDialog::startFoldersForTesting(),
                  QList<QString>{started.state().ProgramFolder});
-        QCOMPARE(started.state().DBPath, office.folder());
-        QCOMPARE(started.settings.databaseFolder, office.folder());
+        QCOMPARE(started.state().DBPath, office.chosenFolder());
+        QCOMPARE(started.settings.databaseFolder, office.chosenFolder());
         // The chosen file is used at once.
         started.showAndSignIn(QStringLiteral("admin"), QStringLiteral("abc"));
         QCOMPARE(started.state().CurrentEmployeeId, 1);
@@ -613,7 +613,7 @@ private slots:
         QCOMPARE(TaskDialog::shownForTesting().size(), 2);
         QCOMPARE(TaskDialog::lastShown()->title, QStringLiteral("Info:"));
         QCOMPARE(DatabaseFileDialog::startFoldersForTesting(), QList<QString>{office.folder()});
-        QCOMPARE(started.settings.databaseFolder, other.folder());
+        QCOMPARE(started.settings.databaseFolder, other.chosenFolder());
         // The open connection stays on the first file.
         QCOMPARE(started.program->context().DM->databaseFolder(), office.folder());
     }

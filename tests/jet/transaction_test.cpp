@@ -10,8 +10,10 @@
 #include <functional>
 #include <random>
 
+#ifndef _WIN32
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 namespace {
 
@@ -500,6 +502,9 @@ TEST_F(JetTransaction, HandlesOfOneProcessTakeTurns) {
     EXPECT_EQ(current(), original_);
 }
 
+#ifndef _WIN32
+// Separate processes through fork(); on Windows the cross-process locks are proven by the
+// Windows and Linux copies writing one file together (tests/windows).
 // Runs `body` in a child process that ends with its result as exit code.
 pid_t spawn(const std::function<int()>& body) {
     pid_t pid = ::fork();
@@ -683,5 +688,6 @@ TEST_F(JetTransaction, KilledWriterLeavesACommittedState) {
     }
     std::cout << "[          ] " << journalsLeft << " of 12 kills hit a commit in progress\n";
 }
+#endif // the process tests
 
 } // namespace
