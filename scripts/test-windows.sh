@@ -1,0 +1,123 @@
+#!/usr/bin/env bash
+# The Windows leg of test.sh: cross-builds the program, the tool and the tests for 64-bit Windows
+# with MinGW-w64, statically linked, and runs the tests under Wine on a virtual display. Exits
+# non-zero on any failure. Called by ./test.sh --windows after the Linux build (build/), whose
+# Linux half of the Windows-and-Linux test it uses.
+#
+# Everything lives in build-win/: qt-win/ (Qt for Windows), build/ (the cross build), wineprefix/
+# (made fresh on every run). Qt comes from the ready cache ../shared/toolchains/qt-6.4.2-mingw-static
+# .tar.xz when it is there, else it is built from Debian's own qt6-base source (half an hour on two
+# cores). TAVORIN_QT_CACHE names another cache file; TAVORIN_QT_CACHE=none forces the source build.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$(pwd)
+out=$root/build-win
+mkdir -p "$out"
+jobs=$(nproc 2>/dev/null || echo 2)
+started=$(date +%s)
+
+bash scripts/install-deps.sh --windows
+
+# ------------------------------------------------------------------ Qt for Windows
+qt=$out/qt-win
+qt_version=6.4.2
+cache=${TAVORIN_QT_CACHE:-$root/../shared/toolchains/qt-$qt_version-mingw-static.tar.xz}
+
+build_qt_from_source() {
+    # Debian's source package of the Linux Qt: the same version, so that the host tools in /usr
+    # (moc, rcc, uic from qt6-base-dev) fit the Windows libraries.
+    local src=$out/qt-source
+    rm -rf "$src" "$out/qt-build" "$qt.partial"
+    mkdir -p "$src" "$out/qt-build"
+    local sources=$out/qt-source/apt
+    mkdir -p "$sources"
+    printf 'Types: deb-src\nURIs: http://deb.debian.org/debian\nSuites: bookworm\nComponents: main\n' \
+        >"$sources/bookworm-src.sources"
+    # A private source list, so that the machine's own apt configuration stays as it is.
+    local apt_opts=(-o Dir::Etc::SourceParts="$sources" -o Dir::Etc::SourceList=/dev/null
+                    -o Dir::State::Lists="$sources/lists")
+    mkdir -p "$sources/lists/partial"
+    apt-get "${apt_opts[@]}" update -qq
+    (cd "$src" && apt-get "${apt_opts[@]}" source --download-only "qt6-base=$qt_version+dfsg-10" ||
+                  apt-get "${apt_opts[@]}" source --download-only qt6-base)
+    tar xf "$src"/qt6-base_"$qt_version"+dfsg.orig.tar.xz -C "$src"
+    # The toolchain file, not -device-option CROSS_COMPILE (which Qt 6's configure ignores: its
+    # host bootstrap would then be built with the Windows mkspec). Without tablet events, since
+    # the "+dfsg" tarball drops wintab.h; Direct2D stays on, or the platform plugin misses the
+    # DirectWrite font database at link time.
+    (cd "$out/qt-build" &&
+        "$src/qtbase-everywhere-src-$qt_version/configure" -xplatform win32-g++ -qt-host-path /usr \
+            -prefix "$qt.partial" -release -static -nomake tests -nomake examples \
+            -no-opengl -no-dbus -no-feature-sql -no-feature-network -no-feature-printsupport \
+            -no-feature-vulkan -no-feature-tabletevent \
+            -- -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" \
+               -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake >"$out/qt-configure.log" 2>&1 ||
+        { tail -40 "$out/qt-configure.log" >&2; exit 1; })
+    cmake --build "$out/qt-build" --parallel "$jobs"
+    cmake --install "$out/qt-build" >/dev/null
+    mv "$qt.partial" "$qt"
+    rm -rf "$out/qt-build" "$src"
+}
+
+if [ ! -f "$qt/lib/cmake/Qt6/qt.toolchain.cmake" ]; then
+    if [ "$cache" != none ] && [ -f "$cache" ]; then
+        echo "test-windows: Qt for Windows from $cache"
+        rm -rf "$qt"
+        tar xf "$cache" -C "$out"
+    else
+        echo "test-windows: no Qt cache; building Qt $qt_version for Windows from Debian's source"
+        build_qt_from_source
+    fi
+fi
+
+# ------------------------------------------------------------------ the cross build
+# The benchmarks and the oracle tests stay out: speed is measured on Linux, and mdbtools and node
+# are Linux programs (the Windows build's files meet them in cross_system_tests below).
+cmake -S . -B "$out/build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_TOOLCHAIN_FILE="$qt/lib/cmake/Qt6/qt.toolchain.cmake" \
+    -DQT_CHAINLOAD_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" \
+    -DQT_HOST_PATH=/usr \
+    -DTAVORIN_BUILD_BENCH=OFF \
+    -DTAVORIN_GTEST_SOURCE_DIR=/usr/src/googletest \
+    -DCMAKE_CROSSCOMPILING_EMULATOR="$root/scripts/wine-run.sh" >/dev/null
+cmake --build "$out/build" -j "$jobs"
+
+# ------------------------------------------------------------------ Wine
+export WINEPREFIX=$out/wineprefix WINEARCH=win64 WINEDEBUG=-all
+# No Mono and no Gecko: Wine would offer to download them, and nothing here needs them.
+export WINEDLLOVERRIDES="mscoree,mshtml="
+wineserver -k 2>/dev/null || true
+rm -rf "$WINEPREFIX"
+wineboot -i >/dev/null 2>&1
+# A crash ends the program with a report on stderr instead of a dialog nobody clicks away.
+wine reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f >/dev/null 2>&1
+
+# A virtual display with a real window manager: the windows platform, the system commands, the
+# move and resize messages and the tray are Wine's own, as a Windows desktop would send them.
+display=
+for n in $(seq 90 120); do
+    if [ ! -e /tmp/.X11-unix/X$n ] && [ ! -e /tmp/.X$n-lock ]; then display=:$n; break; fi
+done
+[ -n "$display" ] || { echo "test-windows: no free X display" >&2; exit 1; }
+Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+xvfb_pid=$!
+cleanup() {
+    [ -n "${openbox_pid:-}" ] && kill "$openbox_pid" 2>/dev/null || true
+    wineserver -k 2>/dev/null || true
+    kill "$xvfb_pid" 2>/dev/null || true
+}
+trap cleanup EXIT
+export DISPLAY=$display
+for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X${display#:}" ] && break; sleep 0.1; done
+openbox >/dev/null 2>&1 &
+openbox_pid=$!
+
+# ------------------------------------------------------------------ the tests
+unset QT_QPA_PLATFORM
+ctest --test-dir "$out/build" --output-on-failure -j "$jobs" --timeout 600
+
+# Windows and Linux copies on one file: the Linux half from build/, the Windows writer from here.
+TAVORIN_WINDOWS_OFFICE_WRITER=$out/build/tests/windows/office_writer.exe \
+    "$root/build/tests/windows/cross_system_tests"
+
+echo "test-windows: Windows leg passed in $(( $(date +%s) - started )) s"
