@@ -59,6 +59,37 @@ inline QString textTooLong(int maxCharacters) {
     return QStringLiteral("Höchstens %1 Zeichen.").arg(maxCharacters);
 }
 
+// Refusals of the administration dialogs, each shown under errorTitle() with the error icon.
+inline QString errorTitle() {
+    return QStringLiteral("Fehler!");
+}
+inline QString userIdTaken(const QString& userId) {
+    return QStringLiteral("Die UserID \"%1\" wird bereits von einem anderen Mitarbeiter "
+                          "verwendet!")
+        .arg(userId);
+}
+inline QString passwordsDiffer() {
+    return QStringLiteral("Passwort und Wiederholung stimmen nicht überein!");
+}
+inline QString cannotDeleteOwnRow() {
+    return QStringLiteral("Sie können sich nicht selbst löschen!");
+}
+inline QString cannotDeleteLastAdministrator() {
+    return QStringLiteral("Der letzte Administrator kann nicht gelöscht werden!");
+}
+inline QString cannotRemoveLastAdministrator() {
+    return QStringLiteral("Der letzte Administrator kann das Recht \"Administrator\" nicht "
+                          "verlieren!");
+}
+inline QString statusTypeInUse(int holders) {
+    return holders == 1
+               ? QStringLiteral("Diese An-/Abwesenheit ist bei 1 Mitarbeiter eingetragen und "
+                                "kann nicht gelöscht werden!")
+               : QStringLiteral("Diese An-/Abwesenheit ist bei %1 Mitarbeitern eingetragen und "
+                                "kann nicht gelöscht werden!")
+                     .arg(holders);
+}
+
 // Employee editor.
 inline QString salutationLabel() {
     return QStringLiteral("Anrede:");

@@ -5,7 +5,9 @@
 #include "admin/dataset_grid.h"
 #include "admin/employee_editor.h"
 #include "admin/employee_rules.h"
-#include "app/app_context.h"
+#include "admin/employee_summaries.h"
+#include "core/app_context.h"
+#include "core/runtime_state.h"
 #include "db/data_module.h"
 #include "ui/glow_button.h"
 #include "ui/task_dialog.h"
@@ -105,10 +107,25 @@ void TForm7::AdvGlowButton3Click() {
     db::QueryDataset& employees = *context_.DM->qry_MAAbfrage;
     if (!employees.active() || employees.recordCount() == 0)
         return;
+    const qint32 id = employees.fieldByName(QStringLiteral("ID")).asInteger();
+    // Either deletion would leave the office without a way back into the administration.
+    switch (admin::deleteRefusal(admin::readEmployeeSummaries(*context_.DM),
+                                 context_.state->CurrentEmployeeId, id)) {
+    case admin::DeleteRefusal::OwnRow:
+        ui::TaskDialog::show(this, admin::texts::errorTitle(), admin::texts::cannotDeleteOwnRow(),
+                             ui::TaskDialog::Icon::Error);
+        return;
+    case admin::DeleteRefusal::LastAdministrator:
+        ui::TaskDialog::show(this, admin::texts::errorTitle(),
+                             admin::texts::cannotDeleteLastAdministrator(),
+                             ui::TaskDialog::Icon::Error);
+        return;
+    case admin::DeleteRefusal::None:
+        break;
+    }
     if (!ui::TaskDialog::ask(this, admin::texts::deleteTitle(),
                              admin::texts::deleteEmployeeQuestion()))
         return;
-    const qint32 id = employees.fieldByName(QStringLiteral("ID")).asInteger();
     // Colleagues' boards first: a failure after this leaves a row nobody watches, never a watch
     // row that names a deleted employee.
     db::QueryDataset& watchRows = *context_.DM->qry_MAListe;

@@ -2,9 +2,10 @@
 
 #include "admin/admin_texts.h"
 #include "admin/admin_window.h"
+#include "admin/employee_summaries.h"
 #include "admin/text_limit.h"
-#include "app/app_context.h"
-#include "app/runtime_state.h"
+#include "core/app_context.h"
+#include "core/runtime_state.h"
 #include "db/data_module.h"
 #include "db/database_error.h"
 #include "ui/glow_button.h"
@@ -174,11 +175,20 @@ void TForm4::prepare(admin::EditorMode mode) {
     edt_Passwort->clear();
     edt_Wiederholung->clear();
 
+    signedInIsAdministrator_ = false;
+    for (const admin::EmployeeSummary& employee : admin::readEmployeeSummaries(*context_.DM))
+        if (employee.id == context_.state->CurrentEmployeeId)
+            signedInIsAdministrator_ = employee.admin;
+
     const admin::StoredRights stored{row.fieldByName(QStringLiteral("ADMIN")).asBoolean(),
                                      row.fieldByName(QStringLiteral("MAErf")).asBoolean(),
                                      row.fieldByName(QStringLiteral("AUebersicht")).asBoolean(),
                                      row.fieldByName(QStringLiteral("CreateMessage")).asBoolean()};
     showRights(admin::initialRights(mode, stored));
+    // Setting an administrator's password would hand his rights to whoever sets it.
+    const bool mayChangePassword = signedInIsAdministrator_ || !stored.admin;
+    edt_Passwort->setEnabled(mayChangePassword);
+    edt_Wiederholung->setEnabled(mayChangePassword);
 }
 
 void TForm4::showRights(const admin::RightsBoxes& boxes) {
@@ -188,6 +198,32 @@ void TForm4::showRights(const admin::RightsBoxes& boxes) {
     chkb3->setChecked(boxes.messages);
     for (QCheckBox* other : {chkb1, chkb2, chkb3})
         other->setEnabled(boxes.othersEnabled);
+    chkb4->setEnabled(signedInIsAdministrator_);
+}
+
+void TForm4::refuse(const QString& text, QWidget* field) {
+    ui::TaskDialog::show(this, admin::texts::errorTitle(), text, ui::TaskDialog::Icon::Error);
+    field->setFocus(Qt::OtherFocusReason);
+}
+
+bool TForm4::checkBeforeSave(db::Dataset& row) {
+    if (admin::passwordsDiffer(edt_Passwort->text(), edt_Wiederholung->text())) {
+        refuse(admin::texts::passwordsDiffer(), edt_Passwort);
+        return false;
+    }
+    const std::vector<admin::EmployeeSummary> all = admin::readEmployeeSummaries(*context_.DM);
+    std::optional<std::int32_t> ownId;
+    if (mode_ == admin::EditorMode::Edit)
+        ownId = row.fieldByName(QStringLiteral("ID")).asInteger();
+    if (admin::clashingUserId(all, ownId, edt_UserID->text())) {
+        refuse(admin::texts::userIdTaken(edt_UserID->text()), edt_UserID);
+        return false;
+    }
+    if (ownId && !chkb4->isChecked() && admin::isLastAdministrator(all, *ownId)) {
+        refuse(admin::texts::cannotRemoveLastAdministrator(), chkb4);
+        return false;
+    }
+    return true;
 }
 
 void TForm4::writeField(const QString& field, const QString& text) {
@@ -197,16 +233,23 @@ void TForm4::writeField(const QString& field, const QString& text) {
 }
 
 void TForm4::chkb4Click() {
+    if (!signedInIsAdministrator_)
+        return;
     showRights(admin::afterAdministratorClick(chkb4->isChecked()));
 }
 
 void TForm4::btn_1Click() {
     db::Dataset& row = *context_.DM->qry_MAAbfrage;
     try {
+        if (!checkBeforeSave(row))
+            return;
         if (const auto digest =
                 admin::passwordToStore(edt_Passwort->text(), edt_Wiederholung->text()))
             row.fieldByName(QStringLiteral("Passwort")).setValue(*digest);
-        row.fieldByName(QStringLiteral("ADMIN")).setValue(chkb4->isChecked());
+        // Without the right the box only shows the stored value; a new row starts without it.
+        if (signedInIsAdministrator_ || mode_ == admin::EditorMode::NewEmployee)
+            row.fieldByName(QStringLiteral("ADMIN"))
+                .setValue(signedInIsAdministrator_ && chkb4->isChecked());
         row.fieldByName(QStringLiteral("MAErf")).setValue(chkb1->isChecked());
         row.fieldByName(QStringLiteral("AUebersicht")).setValue(chkb2->isChecked());
         row.fieldByName(QStringLiteral("CreateMessage")).setValue(chkb3->isChecked());

@@ -15,6 +15,9 @@ class GlowButton;
 namespace tavorin {
 
 struct AppContext;
+namespace db {
+class Dataset;
+}
 
 // The employee editor "Mitarbeiter:". It works on the pending row of the shared qry_MAAbfrage
 // that the directory has appended (new employee) or put into edit mode, and posts or cancels that
@@ -61,12 +64,18 @@ private:
         QLineEdit* edit;
     };
     void showRights(const admin::RightsBoxes& boxes);
+    // Shows a refusal of Save and puts the focus where the user corrects it.
+    void refuse(const QString& text, QWidget* field);
+    // Save's checks against the file as it is now; false after a refusal was shown.
+    bool checkBeforeSave(db::Dataset& row);
     void writeField(const QString& field, const QString& text);
 
     AppContext& context_;
     admin::EditorMode mode_ = admin::EditorMode::Edit;
     std::vector<Binding> bindings_;
     bool loading_ = false;
+    // Only an administrator may hand out or take away "Administrator", his own included.
+    bool signedInIsAdministrator_ = false;
 };
 
 } // namespace tavorin

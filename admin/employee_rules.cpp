@@ -1,7 +1,10 @@
 #include "admin/employee_rules.h"
 
-#include "app/runtime_state.h"
 #include "auth/password_digest.h"
+#include "core/runtime_state.h"
+#include "db/sql/sign_in_name.h"
+
+#include <algorithm>
 
 namespace tavorin::admin {
 
@@ -22,6 +25,10 @@ RightsBoxes afterAdministratorClick(bool adminTicked) {
     return {adminTicked, false, false, false, !adminTicked};
 }
 
+bool passwordsDiffer(const QString& password, const QString& repetition) {
+    return !password.isEmpty() && !repetition.isEmpty() && password != repetition;
+}
+
 std::optional<QString> passwordToStore(const QString& password, const QString& repetition) {
     if (password.isEmpty() || password != repetition)
         return std::nullopt;
@@ -39,6 +46,38 @@ std::vector<std::pair<QString, QVariant>> newEmployeeSettings(const RuntimeState
         {QStringLiteral("NameDisplay"), state.NameDisplay},
         {QStringLiteral("MyNameDisplay"), state.MyNameDisplay},
     };
+}
+
+bool isLastAdministrator(const std::vector<EmployeeSummary>& all, std::int32_t targetId) {
+    const auto isTarget = [targetId](const EmployeeSummary& e) { return e.id == targetId; };
+    const auto otherAdmin = [targetId](const EmployeeSummary& e) {
+        return e.admin && e.id != targetId;
+    };
+    const auto target = std::find_if(all.begin(), all.end(), isTarget);
+    return target != all.end() && target->admin && std::none_of(all.begin(), all.end(), otherAdmin);
+}
+
+DeleteRefusal deleteRefusal(const std::vector<EmployeeSummary>& all, std::int32_t selfId,
+                            std::int32_t targetId) {
+    if (targetId == selfId)
+        return DeleteRefusal::OwnRow;
+    if (isLastAdministrator(all, targetId))
+        return DeleteRefusal::LastAdministrator;
+    return DeleteRefusal::None;
+}
+
+std::optional<std::int32_t> clashingUserId(const std::vector<EmployeeSummary>& all,
+                                           std::optional<std::int32_t> ownId,
+                                           const QString& userId) {
+    std::vector<sql::SignInName> names;
+    names.reserve(all.size());
+    for (const EmployeeSummary& e : all)
+        names.push_back({e.id, e.userId.toStdU16String()});
+    const auto clash = sql::clashingSignInName(
+        names, ownId ? std::optional<std::int64_t>(*ownId) : std::nullopt, userId.toStdU16String());
+    if (!clash)
+        return std::nullopt;
+    return static_cast<std::int32_t>(*clash);
 }
 
 QString watchRowsDeleteStatement(std::int32_t employeeId) {

@@ -4,7 +4,7 @@
 #include "admin/admin_window.h"
 #include "admin/status_type_rules.h"
 #include "admin/text_limit.h"
-#include "app/app_context.h"
+#include "core/app_context.h"
 #include "db/data_module.h"
 #include "db/database_error.h"
 #include "ui/color_picker.h"

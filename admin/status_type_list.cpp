@@ -5,7 +5,7 @@
 #include "admin/dataset_grid.h"
 #include "admin/status_type_editor.h"
 #include "admin/status_type_rules.h"
-#include "app/app_context.h"
+#include "core/app_context.h"
 #include "db/data_module.h"
 #include "db/database_error.h"
 #include "ui/glow_button.h"
@@ -42,11 +42,16 @@ ui::GlowButton* button(QWidget* parent, const char* name, const QString& text, i
     return glow;
 }
 
-// A row's colour, read for the editor; an unreadable text ends the handler with its error.
-std::optional<ColourValue> colourForEditing(const QString& text) {
+// A row's colour, read for the editor. An unreadable text (written by another program) opens as
+// no colour, so that the administrator can give the row a sound one; `problem` receives the
+// conversion's message.
+std::optional<ColourValue> colourForEditing(const QString& text, QString& problem) {
     auto colour = admin::colourOfText(text);
-    if (!colour)
-        throw db::DatabaseError(QString::fromStdString(colour.status().message()));
+    if (!colour) {
+        if (problem.isEmpty())
+            problem = QString::fromStdString(colour.status().message());
+        return std::nullopt;
+    }
     return *colour;
 }
 
@@ -152,10 +157,13 @@ void TForm8::AdvGlowButton2Click() {
     db::Dataset& stati = *context_.DM->tbl_Stati;
     if (!stati.active() || stati.recordCount() == 0)
         return;
-    // Read before the row is put into edit mode, so that an unreadable colour leaves no row
-    // pending behind the error.
-    const auto from = colourForEditing(stati.fieldByName(kFarbe).asString());
-    const auto to = colourForEditing(stati.fieldByName(kFarbebis).asString());
+    // Read and reported before the row is put into edit mode, so that no row is pending behind
+    // the report.
+    QString problem;
+    const auto from = colourForEditing(stati.fieldByName(kFarbe).asString(), problem);
+    const auto to = colourForEditing(stati.fieldByName(kFarbebis).asString(), problem);
+    if (!problem.isEmpty())
+        ui::showErrorReport(this, problem);
     const QString name = stati.fieldByName(QStringLiteral("Bezeichnung")).asString();
     stati.edit();
     context_.Form9->showModal(name, from, to);
@@ -170,6 +178,15 @@ void TForm8::AdvGlowButton3Click() {
                              admin::texts::protectedStatusTypeText(), ui::TaskDialog::Icon::Error);
         return;
     }
+    const std::int32_t id = stati.fieldByName(QStringLiteral("ID")).asInteger();
+    const auto holders = context_.DM->createEmployeeQuery(admin::statusHoldersStatement(id));
+    holders->open();
+    if (const int count = holders->recordCount(); count > 0) {
+        ui::TaskDialog::show(this, admin::texts::errorTitle(), admin::texts::statusTypeInUse(count),
+                             ui::TaskDialog::Icon::Error);
+        return;
+    }
+    holders->close();
     if (!ui::TaskDialog::ask(this, admin::texts::deleteTitle(),
                              admin::texts::deleteStatusTypeQuestion()))
         return;

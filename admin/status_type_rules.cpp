@@ -2,6 +2,10 @@
 
 namespace tavorin::admin {
 
+QString statusHoldersStatement(std::int32_t id) {
+    return QStringLiteral("Select * From Mitarbeiter where Status=") + QString::number(id);
+}
+
 bool isProtectedStatusType(std::int32_t id) {
     return id == 1 || id == 2;
 }

@@ -14,6 +14,10 @@ namespace tavorin::admin {
 // "Anwesend" and "Abwesend", the default states every board falls back to, cannot be deleted.
 bool isProtectedStatusType(std::int32_t id);
 
+// The employees whose Status names the status type `id`. Deleting a type they hold would leave
+// them with a status that no longer exists, which the board shows as the first one.
+QString statusHoldersStatement(std::int32_t id);
+
 // A picker's colour as a stored colour value: no colour (invalid) is clNone, any other the
 // red-green-blue value in the $00BBGGRR layout.
 ColourValue colourValueOf(const QColor& colour);

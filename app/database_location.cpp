@@ -1,6 +1,6 @@
 #include "app/database_location.h"
 
-#include "app/runtime_state.h"
+#include "core/runtime_state.h"
 #include "platform/settings_store.h"
 #include "ui/task_dialog.h"
 

@@ -1,13 +1,14 @@
 #include "app/main_window.h"
 
-#include "app/app_context.h"
 #include "app/database_location.h"
 #include "app/error_report.h"
 #include "app/header_bar.h"
-#include "app/owned_components.h"
-#include "app/runtime_state.h"
 #include "app/status_catalogue.h"
 #include "auth/sign_in_dialog.h"
+#include "board/board_rules.h"
+#include "core/app_context.h"
+#include "core/owned_components.h"
+#include "core/runtime_state.h"
 #include "db/colour_text.h"
 #include "db/data_module.h"
 #include "platform/program_arguments.h"
@@ -18,6 +19,7 @@
 #include "ui/panel_styler.h"
 #include "ui/status_badge.h"
 #include "ui/styled_panel.h"
+#include "ui/task_dialog.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -327,9 +329,11 @@ void TForm1::runStartup() {
     const bool maErf = row.fieldByName(QStringLiteral("MAErf")).asBoolean();
     const bool createMessage = row.fieldByName(QStringLiteral("CreateMessage")).asBoolean();
     const header::MenuRights rights = header::menuRights(admin, maErf, createMessage);
-    loadStatusCatalogue(*dm.tbl_Stati, state, [this, &rights](int k) {
-        addStatusMenuEntries(k, rights.colleagueStatusEntries);
-    });
+    if (const std::optional<QString> unreadableColour =
+            loadStatusCatalogue(*dm.tbl_Stati, state, [this, &rights](int k) {
+                addStatusMenuEntries(k, rights.colleagueStatusEntries);
+            }))
+        ui::showErrorReport(this, *unreadableColour);
 
     const auto integer = [&row](const char* column) {
         return row.fieldByName(QString::fromLatin1(column)).asInteger();

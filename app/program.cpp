@@ -47,7 +47,6 @@ Program::~Program() {
     context_.board = nullptr;
     context_.messages = nullptr;
     form1_.reset();
-    db::DM = nullptr;
     dm_.reset();
 }
 
@@ -57,7 +56,6 @@ void Program::createWindows() {
 
     dm_ = std::make_unique<TDM>(state_.DBPath);
     context_.DM = dm_.get();
-    db::DM = dm_.get();
 
     createDialogs();
     createSubsystems();

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/app_context.h"
-#include "app/runtime_state.h"
+#include "core/app_context.h"
+#include "core/runtime_state.h"
 
 #include <QStringList>
 

@@ -1,8 +1,8 @@
 #include "auth/password_change_dialog.h"
 
-#include "app/app_context.h"
-#include "app/runtime_state.h"
 #include "auth/password_digest.h"
+#include "core/app_context.h"
+#include "core/runtime_state.h"
 #include "db/data_module.h"
 #include "db/database_error.h"
 #include "ui/fit_label.h"

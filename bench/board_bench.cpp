@@ -14,10 +14,10 @@
 //
 //   board_bench [benchmark flags] [--rebuild_board_file] | --board_file_path
 
-#include "app/app_context.h"
-#include "app/runtime_state.h"
 #include "auth/password_digest.h"
 #include "board/team_board.h"
+#include "core/app_context.h"
+#include "core/runtime_state.h"
 #include "db/colour_text.h"
 #include "db/data_module.h"
 #include "db/database_error.h"
@@ -25,7 +25,7 @@
 #include "db/jet/database.h"
 #include "db/jet/table_reader.h"
 #include "db/jet/table_writer.h"
-#include "platform/fake_clock.h"
+#include "tests/support/fake_clock.h"
 #include "tools/tavorin-db/office_file.h"
 #include "ui/panel_styler.h"
 #include "ui/styled_panel.h"

@@ -20,8 +20,6 @@ constexpr int firstRowTop = 2;
 // Client height of a board with entries: one row and the header bar.
 constexpr int minimumBoardHeight = 60;
 
-const StatusEntry blankEntry{};
-
 int clampToInt(std::int64_t value) {
     return static_cast<int>(std::clamp<std::int64_t>(value, std::numeric_limits<int>::min(),
                                                      std::numeric_limits<int>::max()));
@@ -62,16 +60,6 @@ template <typename Rewrite> QString rewriteFormat(const QString& format, Rewrite
 }
 
 } // namespace
-
-int statusCount(StatusCatalogue catalogue) {
-    return catalogue.empty() ? 0 : static_cast<int>(catalogue.size()) - 1;
-}
-
-const StatusEntry& catalogueEntry(StatusCatalogue catalogue, int index) {
-    if (index < 0 || index > statusCount(catalogue))
-        return blankEntry;
-    return catalogue[static_cast<std::size_t>(index)];
-}
 
 int statusIndexOf(StatusCatalogue catalogue, std::optional<std::int32_t> status, int fallback) {
     int result = fallback;

@@ -1,9 +1,9 @@
 #include "board/team_board.h"
 
-#include "app/app_context.h"
-#include "app/owned_components.h"
-#include "app/runtime_state.h"
 #include "board/team_selection_dialog.h"
+#include "core/app_context.h"
+#include "core/owned_components.h"
+#include "core/runtime_state.h"
 #include "db/data_module.h"
 #include "db/dataset.h"
 #include "platform/clock.h"

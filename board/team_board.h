@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/subsystems.h"
 #include "board/board_rules.h"
 #include "board/team_selection_dialog.h"
+#include "core/subsystems.h"
 #include "ui/glow_button.h"
 
 #include <QObject>

@@ -1,9 +1,9 @@
 #include "board/team_selection_dialog.h"
 
-#include "app/app_context.h"
-#include "app/runtime_state.h"
-#include "app/subsystems.h"
 #include "board/watch_list_store.h"
+#include "core/app_context.h"
+#include "core/runtime_state.h"
+#include "core/subsystems.h"
 #include "db/data_module.h"
 #include "db/dataset.h"
 #include "ui/glow_button.h"

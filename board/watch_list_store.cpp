@@ -3,7 +3,7 @@
 #include "db/connection.h"
 #include "db/database_error.h"
 #include "db/messages.h"
-#include "db/statement_executor.h"
+#include "db/query/statement_executor.h"
 
 namespace tavorin::board {
 
@@ -29,37 +29,15 @@ void saveWatchList(db::Connection& connection, std::int32_t watcherId,
     if (!deleteStatement)
         fail(db::messages::statementFailed(deleteSql), deleteStatement.status());
 
-    jet::Database& database = connection.database();
-    const jet::Status status = database.write(
-        [&](jet::WriteContext& context) -> jet::Status {
-            JET_ASSIGN(jet::TableDef * table, context.table(watchTable.toStdU16String()));
-            JET_TRY(db::checkAgainstTable(*deleteStatement, *table));
-            const jet::Column* maid = table->column(u"MAID");
-            const jet::Column* anzeigeMaid = table->column(u"AnzeigeMAID");
-            const jet::Column* grpid = table->column(u"GRPID");
-            if (!maid || !anzeigeMaid || !grpid)
-                return jet::Status::notFound(
-                    "MAAnzeige lacks one of the columns MAID, AnzeigeMAID, GRPID");
-            // Every old row is chosen before the first is removed, as a Delete does.
-            JET_ASSIGN(auto oldRows,
-                       db::selectRows(context.transaction(), *table, *deleteStatement));
-            jet::TableWriter writer(context.transaction(), *table);
-            for (const auto& row : oldRows)
-                JET_TRY(writer.remove(row.place));
-            std::size_t written = 0;
-            for (const std::int32_t id : watchedIds) {
-                jet::ColumnValues values;
-                values[maid->number] = std::int64_t{watcherId};
-                values[anzeigeMaid->number] = std::int64_t{id};
-                values[grpid->number] = std::int64_t{0};
-                JET_TRY(writer.insert(values).status());
-                ++written;
-                if (fault)
-                    JET_TRY(fault(written));
-            }
-            return jet::Status::ok();
-        },
-        connection.lockTimeout());
+    std::vector<db::NamedValues> rows;
+    rows.reserve(watchedIds.size());
+    for (const std::int32_t id : watchedIds)
+        rows.push_back({{u"MAID", std::int64_t{watcherId}},
+                        {u"AnzeigeMAID", std::int64_t{id}},
+                        {u"GRPID", std::int64_t{0}}});
+    const jet::Status status = db::runReplace(connection.database(), *deleteStatement, rows, fault,
+                                              connection.lockTimeout())
+                                   .status();
     if (!status)
         fail(db::messages::postFailed(watchTable), status);
 }

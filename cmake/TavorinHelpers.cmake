@@ -19,8 +19,12 @@ function(tavorin_qt_plugins target)
     endif()
 endfunction()
 
-# One helper registers every test binary with CTest. GoogleTest binaries are registered per
-# binary (not per test case) so that a run starts one process per binary.
+include(GoogleTest)
+
+# One helper registers every test binary with CTest. Each GoogleTest case is an entry of its own
+# (named binary.Suite.Case), so that long cases run side by side; the cases are listed when
+# ctest starts, which also works for a cross build whose binaries run under an emulator. A Qt
+# Test binary holds one class and is one entry.
 # tavorin_add_test(NAME SOURCES ... LIBS ... [QT])
 function(tavorin_add_test name)
     cmake_parse_arguments(T "QT" "" "SOURCES;LIBS" ${ARGN})
@@ -33,6 +37,7 @@ function(tavorin_add_test name)
     if(T_QT)
         target_link_libraries(${name} PRIVATE ${T_LIBS} Qt6::Test)
         tavorin_qt_plugins(${name})
+        set_target_properties(${name} PROPERTIES AUTOMOC ON)
         add_test(NAME ${name} COMMAND ${name})
         # Under Wine the windows run on Wine's own platform (on the virtual display of
         # test.sh --windows): the offscreen platform of a Windows Qt draws no text.
@@ -41,6 +46,23 @@ function(tavorin_add_test name)
         endif()
     else()
         target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main)
-        add_test(NAME ${name} COMMAND ${name})
+        gtest_discover_tests(${name} TEST_PREFIX "${name}." DISCOVERY_MODE PRE_TEST)
     endif()
+endfunction()
+
+# One Qt Test binary per source file, each holding one class: a_b_test.cpp becomes
+# PREFIX_a_b_tests (the prefix is left off when the file's name already begins with it).
+# tavorin_add_qt_tests(PREFIX CLASSES file.cpp ... [SOURCES shared ...] LIBS ...)
+function(tavorin_add_qt_tests prefix)
+    cmake_parse_arguments(T "" "" "CLASSES;SOURCES;LIBS" ${ARGN})
+    foreach(file ${T_CLASSES})
+        get_filename_component(stem ${file} NAME_WE)
+        string(REGEX REPLACE "_test$" "_tests" stem ${stem})
+        if(stem MATCHES "^${prefix}_")
+            set(name ${stem})
+        else()
+            set(name ${prefix}_${stem})
+        endif()
+        tavorin_add_test(${name} SOURCES ${file} ${T_SOURCES} LIBS ${T_LIBS} QT)
+    endforeach()
 endfunction()

@@ -20,7 +20,8 @@ std::vector<FieldDef> maAnzeigeFields();
 std::vector<FieldDef> nachrichtenFields(const Dataset& employees);
 
 // The data module: the connection and the datasets that every window shares. The program
-// creates exactly one (`DM`); tests make their own. No dataset is open at start.
+// creates exactly one and hands it round in its AppContext; tests make their own. No dataset is
+// open at start.
 class TDM : public QObject {
     Q_OBJECT
 public:
@@ -52,8 +53,5 @@ public:
 private:
     QString databaseFolder_;
 };
-
-// The program's one data module; set by the start-up, null before.
-inline TDM* DM = nullptr;
 
 } // namespace tavorin::db

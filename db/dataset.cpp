@@ -4,8 +4,8 @@
 #include "db/connection.h"
 #include "db/database_error.h"
 #include "db/messages.h"
+#include "db/query/statement_executor.h"
 #include "db/regional_formats.h"
-#include "db/statement_executor.h"
 
 #include <QLocale>
 

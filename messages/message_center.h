@@ -1,9 +1,13 @@
 #pragma once
 
-#include "app/subsystems.h"
+#include "core/subsystems.h"
 
 #include <QObject>
 #include <QPointer>
+#include <QSet>
+#include <QString>
+
+class QSystemTrayIcon;
 
 namespace ui {
 class StatusBadge;
@@ -42,9 +46,24 @@ public:
     // the new message dialog modally. The indicator is not recounted.
     void NachrichtSchreibenClick() override;
 
+    // A tick of `Timer1`. With "Neue Nachrichten sofort anzeigen" set in the user's own settings,
+    // recounts the unread messages and announces in the tray each one that no recount has seen
+    // yet, with its sender's name; without it, does nothing. It reads through datasets of its
+    // own: the timer also fires while the message dialogs hold qry_Nachrichten.
+    void Timer1Tick();
+
+signals:
+    // One new message announced: "Neue Nachricht" and the sender's name.
+    void newMessageAnnounced(const QString& title, const QString& text);
+
 private:
+    void showCount(int unread);
+
     AppContext& context_;
     QPointer<ui::StatusBadge> indicator_;
+    QPointer<QSystemTrayIcon> tray_;
+    // The unread messages the last recount found; only others are new.
+    QSet<int> seenUnread_;
 };
 
 } // namespace tavorin

@@ -1,6 +1,6 @@
 #include "messages/message_list_dialog.h"
 
-#include "app/runtime_state.h"
+#include "core/runtime_state.h"
 #include "db/data_module.h"
 #include "db/database_error.h"
 #include "messages/message_grid_model.h"

@@ -52,4 +52,21 @@ QString deleteQuestionText() {
     return QStringLiteral("Soll die ausgewählte Nachricht wirklich gelöscht werden?");
 }
 
+QString newMessageTitle() {
+    return QStringLiteral("Neue Nachricht");
+}
+
+QString recipientGoneTitle() {
+    return QStringLiteral("Fehler!");
+}
+
+QString recipientGoneText() {
+    return QStringLiteral("Dieser Mitarbeiter wurde inzwischen gelöscht.\r\n"
+                          "Die Nachricht wurde nicht gesendet.");
+}
+
+QString recipientStatement(std::int32_t recipientId) {
+    return QStringLiteral("Select * From Mitarbeiter where ID=") + QString::number(recipientId);
+}
+
 } // namespace tavorin::messaging

@@ -44,4 +44,16 @@ QString readFilterText();   // "gelesene"
 QString deleteQuestionTitle(); // "Löschen?"
 QString deleteQuestionText();  // "Soll die ausgewählte Nachricht wirklich gelöscht werden?"
 
+// The tray notification of a new message: "Neue Nachricht", with the sender's name as its text.
+QString newMessageTitle();
+
+// Sending to a colleague whose row was deleted after he was clicked on the board: the row would
+// be stored for nobody. "Fehler!" and "Dieser Mitarbeiter wurde inzwischen gelöscht." then
+// "Die Nachricht wurde nicht gesendet." on a second line.
+QString recipientGoneTitle();
+QString recipientGoneText();
+
+// The statement that finds the recipient's row, to see that he still exists.
+QString recipientStatement(std::int32_t recipientId);
+
 } // namespace tavorin::messaging

@@ -51,6 +51,13 @@ void TForm10::onShowing() {
 void TForm10::AdvGlowButton1Click() {
     db::Dataset& messages = *dm_.qry_Nachrichten;
     try {
+        if (!recipientExists(messages.fieldByName(QStringLiteral("MAID")).asInteger())) {
+            ui::TaskDialog::show(this, messaging::recipientGoneTitle(),
+                                 messaging::recipientGoneText(), ui::TaskDialog::Icon::Error);
+            // There is nobody left to send it to; reject() discards the pending row.
+            reject();
+            return;
+        }
         messages.fieldByName(QStringLiteral("Erstellungsdatum")).setValue(clock_.now());
         const QString text = DBMemo1->toPlainText();
         // An empty memo leaves the column unset (null), as every column an insert does not set,
@@ -63,6 +70,12 @@ void TForm10::AdvGlowButton1Click() {
         return;
     }
     accept();
+}
+
+bool TForm10::recipientExists(std::int32_t recipientId) {
+    const auto recipient = dm_.createEmployeeQuery(messaging::recipientStatement(recipientId));
+    recipient->open();
+    return recipient->recordCount() > 0;
 }
 
 void TForm10::btn_2Click() {

@@ -2,6 +2,8 @@
 
 #include "ui/form_dialog.h"
 
+#include <cstdint>
+
 class QPlainTextEdit;
 
 namespace platform {
@@ -41,6 +43,8 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    // Whether the recipient's row is still in Mitarbeiter, read through a query of its own.
+    bool recipientExists(std::int32_t recipientId);
     db::TDM& dm_;
     const platform::Clock& clock_;
 

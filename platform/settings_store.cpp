@@ -73,6 +73,8 @@ QString userValueName(UserValue value) {
         return QStringLiteral("Width");
     case UserValue::Height:
         return QStringLiteral("Height");
+    case UserValue::ShowNewMessages:
+        return QStringLiteral("ShowNewMessages");
     }
     return {};
 }
@@ -87,6 +89,10 @@ std::int32_t readWindowTop(const SettingsStore& store) {
 
 std::int32_t readWindowLeft(const SettingsStore& store) {
     return store.readUserInteger(UserValue::Left).value_or(defaultWindowLeft);
+}
+
+bool readShowNewMessages(const SettingsStore& store) {
+    return store.readUserInteger(UserValue::ShowNewMessages).value_or(0) != 0;
 }
 
 std::optional<std::int32_t> readWindowWidth(const SettingsStore& store) {

@@ -10,9 +10,9 @@
 namespace platform {
 
 // The per-user values under SOFTWARE\Orlandis\Tavorin of the current user.
-enum class UserValue { Style, Top, Left, Width, Height };
+enum class UserValue { Style, Top, Left, Width, Height, ShowNewMessages };
 
-// The value's name in the store: "Style", "Top", "Left", "Width", "Height".
+// The value's name in the store: "Style", "Top", "Left", "Width", "Height", "ShowNewMessages".
 QString userValueName(UserValue value);
 
 // The registry values of the program: the machine-wide database folder and the per-user style
@@ -40,6 +40,9 @@ inline constexpr std::int32_t defaultWindowLeft = 10;
 std::int32_t readStyle(const SettingsStore& store);
 std::int32_t readWindowTop(const SettingsStore& store);
 std::int32_t readWindowLeft(const SettingsStore& store);
+// "Neue Nachrichten sofort anzeigen": a workstation's own choice, kept beside the style rather
+// than in the shared file. Off unless stored as a non-zero number.
+bool readShowNewMessages(const SettingsStore& store);
 // Without a stored width or height the window keeps its designed size.
 std::optional<std::int32_t> readWindowWidth(const SettingsStore& store);
 std::optional<std::int32_t> readWindowHeight(const SettingsStore& store);

@@ -4,7 +4,7 @@
 #   scripts/install-deps.sh --windows  in addition the Windows cross build and Wine
 set -euo pipefail
 packages=(build-essential cmake pkg-config qt6-base-dev libgtest-dev libgmock-dev
-          libbenchmark-dev mdbtools xvfb xauth)
+          libbenchmark-dev mdbtools xvfb xauth clang-format)
 if [ "${1:-}" = "--windows" ]; then
     # MinGW with the posix thread model (std::thread, std::mutex); GoogleTest's sources to build
     # for it; Wine with its fonts (Tahoma among them); openbox as the window manager on Xvfb;

@@ -1,14 +1,14 @@
 #include "settings/personal_settings_dialog.h"
 
-#include "app/app_context.h"
-#include "app/runtime_state.h"
+#include "core/app_context.h"
+#include "core/runtime_state.h"
 #include "db/data_module.h"
 #include "db/database_error.h"
 #include "platform/autostart.h"
 #include "platform/settings_store.h"
 #include "settings/personal_settings_rules.h"
-#include "ui/fit_label.h"
 #include "ui/app_styler.h"
+#include "ui/fit_label.h"
 #include "ui/panel_styler.h"
 #include "ui/styled_panel.h"
 #include "ui/task_dialog.h"
@@ -26,6 +26,9 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTimer>
+
+#include <algorithm>
+#include <limits>
 
 namespace tavorin {
 namespace {
@@ -83,7 +86,8 @@ TForm6::TForm6(const AppContext& context, const MainWindowWidgets& mainWindow, Q
     // A fixed tool window that is left only through its two buttons.
     setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowStaysOnTopHint);
-    setFixedSize(264, 400);
+    // The designed 400 pixels, grown by one line for "Neue Nachrichten sofort anzeigen".
+    setFixedSize(264, 426);
     // The designed look: Tahoma 8 point, or a sans-serif of its width.
     setFont(ui::PanelStyler::defaultFont());
 
@@ -127,17 +131,23 @@ TForm6::TForm6(const AppContext& context, const MainWindowWidgets& mainWindow, Q
     minstarten->setGeometry(39, 336, 175, 20);
     minstarten->setEnabled(false);
 
+    chkb_NeueNachrichten = new QCheckBox(QStringLiteral("Neue Nachrichten sofort anzeigen"), this);
+    chkb_NeueNachrichten->setObjectName(QStringLiteral("chkb_NeueNachrichten"));
+    chkb_NeueNachrichten->setGeometry(20, 362, 230, 20);
+
     btn_1 = new QPushButton(QStringLiteral("&Speichern"), this);
     btn_1->setObjectName(QStringLiteral("btn_1"));
-    btn_1->setGeometry(12, 362, 100, 25);
+    btn_1->setGeometry(12, 388, 100, 25);
     btn_1->setAutoDefault(false);
     btn_2 = new QPushButton(QStringLiteral("A&bbrechen"), this);
     btn_2->setObjectName(QStringLiteral("btn_2"));
-    btn_2->setGeometry(143, 362, 100, 25);
+    btn_2->setGeometry(143, 388, 100, 25);
     btn_2->setAutoDefault(false);
 
-    QWidget* const tabOrder[] = {cbb1, edt_1, edt_2, edt_3,        edt_4,     cbb2,
-                                 cbb3, btn_1, btn_2, automstarten, minstarten};
+    // The new box comes last, below the start entry's boxes, as it stands.
+    QWidget* const tabOrder[] = {cbb1,  edt_1,        edt_2,      edt_3,
+                                 edt_4, cbb2,         cbb3,       btn_1,
+                                 btn_2, automstarten, minstarten, chkb_NeueNachrichten};
     for (std::size_t i = 1; i < std::size(tabOrder); ++i)
         setTabOrder(tabOrder[i - 1], tabOrder[i]);
     setFirstControl(cbb1);
@@ -174,6 +184,7 @@ void TForm6::onShowing() {
     cbb3->setCurrentIndex(state.MyNameDisplay);
     cbb2Change();
     loadedWinPosition_ = state.WinPosition;
+    chkb_NeueNachrichten->setChecked(platform::readShowNewMessages(*context_.settings));
 }
 
 void TForm6::showAutostartState() {
@@ -256,16 +267,19 @@ bool TForm6::changeAutostart(bool enabled, bool minimized) {
 }
 
 void TForm6::btn_1Click() {
-    const settings::EditCheck check =
-        settings::checkEdits({edt_1->text(), edt_2->text(), edt_3->text(), edt_4->text()});
+    const settings::EditCheck check = settings::checkEdits(
+        {edt_1->text(), edt_2->text(), edt_3->text(), edt_4->text()}, boardScreenWidth());
     switch (check.problem) {
     case settings::EditCheck::Problem::NotAnInteger:
         ui::showErrorReport(this, check.message);
         return;
     case settings::EditCheck::Problem::ButtonWidthNotPositive:
+    case settings::EditCheck::Problem::OutOfRange: {
         ui::TaskDialog::show(this, errorTitle, check.message, ui::TaskDialog::Icon::Error);
-        edt_1->setFocus(Qt::OtherFocusReason);
+        QLineEdit* const edits[] = {edt_1, edt_2, edt_3, edt_4};
+        edits[std::clamp(check.edit, 0, 3)]->setFocus(Qt::OtherFocusReason);
         return;
+    }
     case settings::EditCheck::Problem::None:
         break;
     }
@@ -276,6 +290,16 @@ void TForm6::btn_1Click() {
     } catch (const db::DatabaseError& error) {
         ui::showErrorReport(this, error.text());
     }
+}
+
+int TForm6::boardScreenWidth() const {
+    // The board is laid out on the screen that shows the main window.
+    const QWidget* board = mainWindow_.window ? mainWindow_.window : this;
+    if (const QScreen* screen = board->screen())
+        return screen->geometry().width();
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        return screen->geometry().width();
+    return std::numeric_limits<int>::max();
 }
 
 void TForm6::save(int buttonWidth, int statusWidth, int separatorWidth, int timerInterval) {
@@ -330,6 +354,8 @@ void TForm6::save(int buttonWidth, int statusWidth, int separatorWidth, int time
 
     const int style = field("Style").asInteger();
     context_.settings->writeUserInteger(platform::UserValue::Style, style);
+    context_.settings->writeUserInteger(platform::UserValue::ShowNewMessages,
+                                        chkb_NeueNachrichten->isChecked() ? 1 : 0);
     context_.styler->apply(style);
     query.close();
 

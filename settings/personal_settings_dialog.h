@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/subsystems.h"
+#include "core/subsystems.h"
 #include "ui/form_dialog.h"
 
 class QCheckBox;
@@ -44,6 +44,8 @@ public:
     ui::StyledPanel* pnlVS_Name = nullptr;
     QCheckBox* automstarten = nullptr;
     QCheckBox* minstarten = nullptr;
+    // "Neue Nachrichten sofort anzeigen": stored on Save in the workstation's own settings.
+    QCheckBox* chkb_NeueNachrichten = nullptr;
     QPushButton* btn_1 = nullptr; // "&Speichern"
     QPushButton* btn_2 = nullptr; // "A&bbrechen"
 
@@ -69,6 +71,8 @@ protected:
 
 private:
     void save(int buttonWidth, int statusWidth, int separatorWidth, int timerInterval);
+    // The width of the screen the board is on: no board width may exceed it.
+    int boardScreenWidth() const;
     void showAutostartState();
     bool changeAutostart(bool enabled, bool minimized);
 

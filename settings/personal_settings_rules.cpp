@@ -106,7 +106,7 @@ std::optional<int> parseInteger(const QString& text) {
     return static_cast<int>(value);
 }
 
-EditCheck checkEdits(const EditTexts& texts) {
+EditCheck checkEdits(const EditTexts& texts, int screenWidth) {
     EditCheck check;
     // Converted in the order of the save, so the first bad edit is the one reported.
     const std::pair<const QString*, int*> edits[] = {
@@ -127,8 +127,42 @@ EditCheck checkEdits(const EditTexts& texts) {
     if (check.values.buttonWidth <= 0) {
         check.problem = EditCheck::Problem::ButtonWidthNotPositive;
         check.message = buttonWidthNotPositiveMessage();
+        check.edit = 0;
+        return check;
+    }
+    // The fields by their labels, in the dialog's order; the interval has no screen limit.
+    const struct {
+        const char* field;
+        int value;
+        bool onScreen;
+    } limited[] = {{"Breite", check.values.buttonWidth, true},
+                   {"Statusbreite", check.values.statusWidth, true},
+                   {"Abstand zwischen Status und Name", check.values.separatorWidth, true},
+                   {"automatische Aktualisierung", check.values.timerInterval, false}};
+    for (int edit = 0; edit < static_cast<int>(std::size(limited)); ++edit) {
+        const auto& entry = limited[edit];
+        const QString field = QString::fromUtf8(entry.field);
+        if (entry.value < 0)
+            check.message = negativeValueMessage(field);
+        else if (entry.onScreen && entry.value > screenWidth)
+            check.message = widerThanScreenMessage(field, screenWidth);
+        else
+            continue;
+        check.problem = EditCheck::Problem::OutOfRange;
+        check.edit = edit;
+        return check;
     }
     return check;
+}
+
+QString negativeValueMessage(const QString& field) {
+    return QStringLiteral("\"%1\" darf nicht negativ sein!").arg(field);
+}
+
+QString widerThanScreenMessage(const QString& field, int screenWidth) {
+    return QStringLiteral("\"%1\" darf nicht größer als die Bildschirmbreite (%2 Pixel) sein!")
+        .arg(field)
+        .arg(screenWidth);
 }
 
 QString buttonWidthNotPositiveMessage() {

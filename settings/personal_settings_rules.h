@@ -75,18 +75,25 @@ struct EditValues {
 };
 
 // The edits converted for saving, or why they cannot be saved. A conversion error is the
-// platform's invalid-integer message and goes to the error report; a refused button width is a
-// check of the user's input.
+// platform's invalid-integer message and goes to the error report; a refused value is a check of
+// the user's input. A negative width hides the colours or overlaps the panels, a negative
+// interval is no interval, and a width beyond the screen (`screenWidth` pixels) puts the board
+// off it.
 struct EditCheck {
-    enum class Problem { None, NotAnInteger, ButtonWidthNotPositive };
+    enum class Problem { None, NotAnInteger, ButtonWidthNotPositive, OutOfRange };
     Problem problem = Problem::None;
     QString message;
+    int edit = -1; // the refused edit, 0 to 3 in the order of EditTexts
     EditValues values;
 };
-EditCheck checkEdits(const EditTexts& texts);
+EditCheck checkEdits(const EditTexts& texts, int screenWidth);
 
 // "Die Breite des Mitarbeiterbuttons muss größer als 0 sein!"
 QString buttonWidthNotPositiveMessage();
+// "\"Statusbreite\" darf nicht negativ sein!", named by the edit's label.
+QString negativeValueMessage(const QString& field);
+// "\"Breite\" darf nicht größer als die Bildschirmbreite (1920 Pixel) sein!"
+QString widerThanScreenMessage(const QString& field, int screenWidth);
 // "Ihr Mitarbeiterdatensatz wurde nicht gefunden. Die Einstellungen wurden nicht gespeichert!"
 QString employeeRowMissingMessage();
 // "Der Eintrag für den Start mit Windows konnte nicht geändert werden!"

@@ -412,6 +412,7 @@ public:
                                       "for writing");
         return setLock(mode == LockMode::Shared ? F_RDLCK : F_WRLCK);
     }
+    // A refused unlock has nobody to tell and nothing to undo: the lock ends with the descriptor.
     void unlockByte() override { (void)setLock(F_UNLCK); }
 
     Result<bool> journalExists() override {

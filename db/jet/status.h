@@ -8,7 +8,7 @@ namespace jet {
 
 // Errors inside the engine are values. The text names the file, table, page or column concerned;
 // no exception leaves the engine's public interface.
-class Status {
+class [[nodiscard]] Status {
 public:
     enum class Kind {
         Ok,

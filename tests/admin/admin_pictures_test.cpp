@@ -54,6 +54,7 @@ private slots:
         styler.apply(styleNumber);
         admintest::answerDialogsAutomatically();
         admintest::Office office;
+        office.state.CurrentEmployeeId = 1; // the administrator, who may tick "Administrator"
         tavorin::TForm4 editor(office.context);
         tavorin::TForm7 directory(office.context);
         tavorin::TForm9 statusEditor(office.context);

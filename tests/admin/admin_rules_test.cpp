@@ -3,7 +3,7 @@
 
 #include "admin/employee_rules.h"
 #include "admin/status_type_rules.h"
-#include "app/runtime_state.h"
+#include "core/runtime_state.h"
 
 #include <gtest/gtest.h>
 

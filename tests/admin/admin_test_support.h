@@ -3,8 +3,8 @@
 // A demo office in a folder of its own, opened by a data module, with the context the
 // administration dialogs borrow. Nothing is written outside the temporary folder.
 
-#include "app/app_context.h"
-#include "app/runtime_state.h"
+#include "core/app_context.h"
+#include "core/runtime_state.h"
 #include "db/data_module.h"
 #include "tools/tavorin-db/office_file.h"
 #include "ui/task_dialog.h"

@@ -194,6 +194,61 @@ private slots:
                  employees.currentIndex());
     }
 
+    void deleteThatLocksTheOfficeOutIsRefused_data() {
+        QTest::addColumn<int>("signedIn");
+        QTest::addColumn<int>("target");
+        QTest::addColumn<int>("secondAdministrator"); // 0: none
+        QTest::addColumn<QString>("refusal");         // empty: the question is asked
+        QTest::newRow("administrator, own row")
+            << 1 << 1 << 0 << "Sie können sich nicht selbst löschen!";
+        QTest::newRow("administrator, own row with a second")
+            << 1 << 1 << 4 << "Sie können sich nicht selbst löschen!";
+        QTest::newRow("employee administrator, own row")
+            << 2 << 2 << 0 << "Sie können sich nicht selbst löschen!";
+        QTest::newRow("employee administrator, the last administrator")
+            << 2 << 1 << 0 << "Der letzte Administrator kann nicht gelöscht werden!";
+        QTest::newRow("administrator, another administrator") << 1 << 4 << 4 << "";
+        QTest::newRow("employee administrator, one of two administrators") << 2 << 1 << 4 << "";
+    }
+
+    void deleteThatLocksTheOfficeOutIsRefused() {
+        QFETCH(int, signedIn);
+        QFETCH(int, target);
+        QFETCH(int, secondAdministrator);
+        QFETCH(QString, refusal);
+        admintest::Office office;
+        office.state.CurrentEmployeeId = signedIn;
+        Dialogs dialogs(office);
+        loadAllEmployees(office);
+        auto& employees = *office.dm().qry_MAAbfrage;
+        if (secondAdministrator) {
+            QVERIFY(admintest::moveToId(employees, secondAdministrator));
+            employees.edit();
+            employees.fieldByName(QStringLiteral("ADMIN")).setValue(true);
+            employees.post();
+        }
+        QVERIFY(admintest::moveToId(employees, target));
+        TaskDialog::queueAnswerForTesting(TaskDialog::Answer::Yes);
+        dialogs.directory.AdvGlowButton3Click();
+
+        const QString row =
+            QStringLiteral("Select * From Mitarbeiter where ID=") + QString::number(target);
+        QCOMPARE(TaskDialog::shownForTesting().size(), 1);
+        const TaskDialog::Shown shown = TaskDialog::shownForTesting().front();
+        if (refusal.isEmpty()) {
+            QCOMPARE(shown.title, QStringLiteral("Löschen?"));
+            QCOMPARE(office.count(row), 0);
+            return;
+        }
+        QCOMPARE(shown.title, QStringLiteral("Fehler!"));
+        QCOMPARE(shown.text, refusal);
+        QCOMPARE(shown.icon, TaskDialog::Icon::Error);
+        QCOMPARE(shown.buttons, TaskDialog::Buttons::Ok);
+        QCOMPARE(office.count(row), 1);
+        QVERIFY(office.watchRows(QStringLiteral("AnzeigeMAID=") + QString::number(target)) > 0);
+        QCOMPARE(employees.recordCount(), 10);
+    }
+
     void addThenCancelLeavesNoRow_data() {
         QTest::addColumn<bool>("closeBox");
         QTest::newRow("A&bbrechen") << false;

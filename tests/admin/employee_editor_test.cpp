@@ -160,6 +160,7 @@ private slots:
         QFETCH(QString, row);
         QFETCH(QString, boxes);
         admintest::Office office;
+        office.state.CurrentEmployeeId = 1; // the administrator
         TForm4 editor(office.context);
         auto& employees = openEmployee(office, 3);
         // What a previous showing left must not carry over.
@@ -212,6 +213,7 @@ private slots:
         QFETCH(QString, boxes);
         QFETCH(QString, stored);
         admintest::Office office;
+        office.state.CurrentEmployeeId = 1;
         TForm4 editor(office.context);
         auto& employees = openEmployee(office, 4);
         storeRights(employees,
@@ -230,22 +232,24 @@ private slots:
         QTest::addColumn<QString>("password");
         QTest::addColumn<QString>("repetition");
         QTest::addColumn<bool>("changed");
+        QTest::addColumn<bool>("refused"); // the editor says so and stays open
         QTest::newRow("both empty") << ""
-                                    << "" << false;
+                                    << "" << false << false;
         QTest::newRow("different") << "geheim"
-                                   << "geheimer" << false;
+                                   << "geheimer" << false << true;
         QTest::newRow("letter case differs") << "Geheim"
-                                             << "geheim" << false;
+                                             << "geheim" << false << true;
         QTest::newRow("repetition empty") << "geheim"
-                                          << "" << false;
+                                          << "" << false << false;
         QTest::newRow("equal") << "Geheim 1!"
-                               << "Geheim 1!" << true;
+                               << "Geheim 1!" << true << false;
     }
 
     void password() {
         QFETCH(QString, password);
         QFETCH(QString, repetition);
         QFETCH(bool, changed);
+        QFETCH(bool, refused);
         admintest::Office office;
         TForm4 editor(office.context);
         const QString before = stored(office, 5, QStringLiteral("Passwort")).toString();
@@ -254,13 +258,184 @@ private slots:
         employees.edit();
         editor.prepare(EditorMode::Edit);
         editor.show();
+        editor.DBAdvEdit3->selectAll();
+        QTest::keyClicks(editor.DBAdvEdit3, QStringLiteral("0711 1"));
         QTest::keyClicks(editor.edt_Passwort, password);
         QTest::keyClicks(editor.edt_Wiederholung, repetition);
         editor.btn_1Click();
-        QVERIFY(!editor.isVisible());
-        QVERIFY(TaskDialog::shownForTesting().isEmpty()); // never a message about it
+        QCOMPARE(editor.isVisible(), refused);
+        if (refused) {
+            QCOMPARE(TaskDialog::shownForTesting().size(), 1);
+            const TaskDialog::Shown shown = TaskDialog::shownForTesting().front();
+            QCOMPARE(shown.title, QStringLiteral("Fehler!"));
+            QCOMPARE(shown.text,
+                     QStringLiteral("Passwort und Wiederholung stimmen nicht überein!"));
+            QCOMPARE(shown.icon, TaskDialog::Icon::Error);
+            QCOMPARE(shown.buttons, TaskDialog::Buttons::Ok);
+            // Nothing is written, and the fields stay as typed for the correction.
+            QCOMPARE(employees.state(), DatasetState::Edit);
+            QCOMPARE(editor.edt_Passwort->text(), password);
+            QCOMPARE(editor.edt_Wiederholung->text(), repetition);
+            QCOMPARE(editor.DBAdvEdit3->text(), QStringLiteral("0711 1"));
+            QCOMPARE(stored(office, 5, QStringLiteral("Telefon")).toString(),
+                     QStringLiteral("0711 4711-44"));
+            editor.btn_AbbruchClick();
+        } else {
+            QVERIFY(TaskDialog::shownForTesting().isEmpty());
+        }
         QCOMPARE(stored(office, 5, QStringLiteral("Passwort")).toString(),
                  changed ? tavorin::PasswordDigest(password) : before);
+    }
+
+    void userIdOfAnotherEmployeeIsRefused_data() {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QString>("userId");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("new, another's in upper case")
+            << int(EditorMode::NewEmployee) << "KWEISS" << true;
+        QTest::newRow("new, another's as stored")
+            << int(EditorMode::NewEmployee) << "admin" << true;
+        QTest::newRow("new, umlaut case") << int(EditorMode::NewEmployee) << "jmüller" << false;
+        QTest::newRow("new, free") << int(EditorMode::NewEmployee) << "rneumann" << false;
+        QTest::newRow("new, none") << int(EditorMode::NewEmployee) << "" << false;
+        QTest::newRow("edit, another's") << int(EditorMode::Edit) << "JMueller" << true;
+        QTest::newRow("edit, his own in another case")
+            << int(EditorMode::Edit) << "LSchroeder" << false;
+    }
+
+    void userIdOfAnotherEmployeeIsRefused() {
+        QFETCH(int, mode);
+        QFETCH(QString, userId);
+        QFETCH(bool, refused);
+        admintest::Office office;
+        TForm4 editor(office.context);
+        auto& employees = openEmployee(office, 5); // lschroeder
+        const int before = office.count(QStringLiteral("Select * From Mitarbeiter"));
+        if (mode == int(EditorMode::NewEmployee))
+            employees.append();
+        else
+            employees.edit();
+        editor.prepare(EditorMode(mode));
+        editor.show();
+        editor.edt_UserID->selectAll();
+        editor.edt_UserID->insert(userId); // keyClicks takes ASCII only
+        editor.btn_1Click();
+        QCOMPARE(editor.isVisible(), refused);
+        if (refused) {
+            const auto shown = TaskDialog::lastShown();
+            QVERIFY(shown);
+            QCOMPARE(shown->title, QStringLiteral("Fehler!"));
+            QCOMPARE(shown->text, QStringLiteral("Die UserID \"") + userId +
+                                      QStringLiteral("\" wird bereits von einem anderen "
+                                                     "Mitarbeiter verwendet!"));
+            QCOMPARE(shown->icon, TaskDialog::Icon::Error);
+            QCOMPARE(editor.edt_UserID->text(), userId);
+            QCOMPARE(editor.focusWidget(), editor.edt_UserID);
+            editor.btn_AbbruchClick();
+            QCOMPARE(office.count(QStringLiteral("Select * From Mitarbeiter")), before);
+            QCOMPARE(stored(office, 5, QStringLiteral("USERID")).toString(),
+                     QStringLiteral("lschroeder"));
+        } else {
+            QVERIFY(TaskDialog::shownForTesting().isEmpty());
+            QCOMPARE(office.count(QStringLiteral("Select * From Mitarbeiter")),
+                     before + (mode == int(EditorMode::NewEmployee) ? 1 : 0));
+        }
+    }
+
+    void onlyAnAdministratorChangesTheAdministratorBox_data() {
+        QTest::addColumn<int>("signedIn");
+        QTest::addColumn<int>("row");
+        QTest::addColumn<bool>("enabled");
+        QTest::addColumn<QString>("stored"); // after ticking, or trying to, and saving
+        QTest::newRow("administrator, other row") << 1 << 4 << true << "1000";
+        QTest::newRow("employee administrator, own row") << 4 << 4 << false << "0111";
+        QTest::newRow("employee administrator, other row") << 4 << 2 << false << "0101";
+        QTest::newRow("employee administrator, administrator's row") << 4 << 1 << false << "1000";
+    }
+
+    void onlyAnAdministratorChangesTheAdministratorBox() {
+        QFETCH(int, signedIn);
+        QFETCH(int, row);
+        QFETCH(bool, enabled);
+        QFETCH(QString, stored);
+        admintest::Office office;
+        office.state.CurrentEmployeeId = signedIn;
+        TForm4 editor(office.context);
+        const QString before = storedRights(office, row);
+        auto& employees = openEmployee(office, row);
+        employees.edit();
+        editor.prepare(EditorMode::Edit);
+        editor.show();
+        QCOMPARE(editor.chkb4->isVisible(), true);
+        QCOMPARE(editor.chkb4->isEnabled(), enabled);
+        QCOMPARE(editor.chkb4->isChecked(), before[0] == u'1');
+        editor.chkb4->click();
+        editor.chkb4Click(); // as if the click had reached it
+        editor.btn_1Click();
+        QVERIFY(!editor.isVisible());
+        QCOMPARE(storedRights(office, row), stored);
+
+        // A new employee gets the box unticked, enabled only for the administrator.
+        employees.append();
+        editor.prepare(EditorMode::NewEmployee);
+        QCOMPARE(editor.chkb4->isEnabled(), enabled);
+        QVERIFY(!editor.chkb4->isChecked());
+        editor.btn_AbbruchClick();
+    }
+
+    void onlyAnAdministratorSetsAnAdministratorsPassword_data() {
+        QTest::addColumn<int>("signedIn");
+        QTest::addColumn<int>("row");
+        QTest::addColumn<bool>("enabled");
+        QTest::newRow("administrator, administrator's row") << 1 << 1 << true;
+        QTest::newRow("administrator, other row") << 1 << 4 << true;
+        QTest::newRow("employee administrator, other row") << 4 << 2 << true;
+        QTest::newRow("employee administrator, administrator's row") << 4 << 1 << false;
+    }
+
+    void onlyAnAdministratorSetsAnAdministratorsPassword() {
+        QFETCH(int, signedIn);
+        QFETCH(int, row);
+        QFETCH(bool, enabled);
+        admintest::Office office;
+        office.state.CurrentEmployeeId = signedIn;
+        TForm4 editor(office.context);
+        const QString before = stored(office, row, QStringLiteral("Passwort")).toString();
+        auto& employees = openEmployee(office, row);
+        employees.edit();
+        editor.prepare(EditorMode::Edit);
+        editor.show();
+        QCOMPARE(editor.edt_Passwort->isEnabled(), enabled);
+        QCOMPARE(editor.edt_Wiederholung->isEnabled(), enabled);
+        QTest::keyClicks(editor.edt_Passwort, QStringLiteral("uebernahme"));
+        QTest::keyClicks(editor.edt_Wiederholung, QStringLiteral("uebernahme"));
+        editor.btn_1Click();
+        QVERIFY(!editor.isVisible());
+        QCOMPARE(stored(office, row, QStringLiteral("Passwort")).toString(),
+                 enabled ? tavorin::PasswordDigest(QStringLiteral("uebernahme")) : before);
+    }
+
+    void theLastAdministratorKeepsHisRight() {
+        admintest::Office office;
+        office.state.CurrentEmployeeId = 1;
+        TForm4 editor(office.context);
+        const QString before = storedRights(office, 1);
+        QCOMPARE(before[0], u'1');
+        auto& employees = openEmployee(office, 1);
+        employees.edit();
+        editor.prepare(EditorMode::Edit);
+        editor.show();
+        editor.chkb4->click();
+        QVERIFY(!editor.chkb4->isChecked());
+        editor.btn_1Click();
+        QVERIFY(editor.isVisible());
+        const auto shown = TaskDialog::lastShown();
+        QVERIFY(shown);
+        QCOMPARE(shown->text, QStringLiteral("Der letzte Administrator kann das Recht "
+                                             "\"Administrator\" nicht verlieren!"));
+        QCOMPARE(shown->icon, TaskDialog::Icon::Error);
+        editor.btn_AbbruchClick();
+        QCOMPARE(storedRights(office, 1), before);
     }
 
     void newEmployeeGetsTheSignedInUsersSettings() {
@@ -351,6 +526,7 @@ private slots:
     void cancelAndCloseBoxRestoreTheRow() {
         QFETCH(int, how);
         admintest::Office office;
+        office.state.CurrentEmployeeId = 1;
         TForm4 editor(office.context);
         auto& employees = openEmployee(office, 7);
         employees.edit();

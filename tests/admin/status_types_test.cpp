@@ -73,6 +73,18 @@ void storeColours(admintest::Office& office, int id, const QString& farbe,
 
 // Picks in the picker's pop-up as the user does: "Automatic", a palette swatch, or any colour
 // through "More Colors...".
+// Gives the employees who hold status `from` the status `to` instead.
+void moveHolders(admintest::Office& office, int from, int to) {
+    auto holders = office.dm().createEmployeeQuery(
+        QStringLiteral("Select * From Mitarbeiter where Status=") + QString::number(from));
+    holders->open();
+    for (holders->first(); !holders->eof(); holders->next()) {
+        holders->edit();
+        holders->fieldByName(QStringLiteral("Status")).setValue(to);
+        holders->post();
+    }
+}
+
 void pick(ui::ColorPicker* picker, const QColor& colour) {
     picker->setMoreColoursChooser([colour](QWidget*, const QColor&) { return colour; });
     picker->showPopup();
@@ -135,18 +147,22 @@ private slots:
         QTest::addColumn<int>("id");
         QTest::addColumn<int>("answer");
         QTest::addColumn<bool>("deleted");
-        QTest::newRow("ID 1") << 1 << int(TaskDialog::Answer::Yes) << false;
-        QTest::newRow("ID 2") << 2 << int(TaskDialog::Answer::Yes) << false;
-        QTest::newRow("ID 3, No") << 3 << int(TaskDialog::Answer::No) << false;
-        QTest::newRow("ID 3, Yes") << 3 << int(TaskDialog::Answer::Yes) << true;
-        QTest::newRow("ID 5, Yes") << 5 << int(TaskDialog::Answer::Yes) << true;
+        QTest::addColumn<bool>("held"); // employees keep the status they hold in the demo
+        QTest::newRow("ID 1") << 1 << int(TaskDialog::Answer::Yes) << false << true;
+        QTest::newRow("ID 2") << 2 << int(TaskDialog::Answer::Yes) << false << true;
+        QTest::newRow("ID 3, No") << 3 << int(TaskDialog::Answer::No) << false << false;
+        QTest::newRow("ID 3, Yes") << 3 << int(TaskDialog::Answer::Yes) << true << false;
+        QTest::newRow("ID 5, Yes") << 5 << int(TaskDialog::Answer::Yes) << true << false;
     }
 
     void deleting() {
         QFETCH(int, id);
         QFETCH(int, answer);
         QFETCH(bool, deleted);
+        QFETCH(bool, held);
         admintest::Office office;
+        if (!held)
+            moveHolders(office, id, 1);
         Dialogs dialogs(office);
         QVERIFY(admintest::moveToId(*office.dm().tbl_Stati, id));
         TaskDialog::queueAnswerForTesting(TaskDialog::Answer(answer));
@@ -172,6 +188,54 @@ private slots:
         QCOMPARE(statusRows(office), deleted ? 4 : 5);
         QCOMPARE(storedType(office, id).name.isEmpty(), deleted);
         QCOMPARE(office.dm().tbl_Stati->recordCount(), deleted ? 4 : 5);
+    }
+
+    void deletingAStatusTypeThatEmployeesHoldIsRefused_data() {
+        QTest::addColumn<int>("id");
+        QTest::addColumn<int>("holders");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("one holder") << 3 << 1
+                                    << "Diese An-/Abwesenheit ist bei 1 Mitarbeiter eingetragen "
+                                       "und kann nicht gelöscht werden!";
+        QTest::newRow("two holders") << 4 << 2
+                                     << "Diese An-/Abwesenheit ist bei 2 Mitarbeitern eingetragen "
+                                        "und kann nicht gelöscht werden!";
+        QTest::newRow("three holders") << 5 << 3
+                                       << "Diese An-/Abwesenheit ist bei 3 Mitarbeitern "
+                                          "eingetragen und kann nicht gelöscht werden!";
+    }
+
+    void deletingAStatusTypeThatEmployeesHoldIsRefused() {
+        QFETCH(int, id);
+        QFETCH(int, holders);
+        QFETCH(QString, text);
+        admintest::Office office;
+        if (holders == 3) // Fischer holds 5; Weiß and Müller join her
+            for (int employee : {2, 3}) {
+                auto& row = *office.dm().qry_MAAbfrage;
+                row.setSql(QStringLiteral("Select * From Mitarbeiter where ID=") +
+                           QString::number(employee));
+                row.open();
+                row.edit();
+                row.fieldByName(QStringLiteral("Status")).setValue(5);
+                row.post();
+                row.close();
+            }
+        QCOMPARE(office.count(QStringLiteral("Select * From Mitarbeiter where Status=") +
+                              QString::number(id)),
+                 holders);
+        Dialogs dialogs(office);
+        QVERIFY(admintest::moveToId(*office.dm().tbl_Stati, id));
+        TaskDialog::queueAnswerForTesting(TaskDialog::Answer::Yes);
+        dialogs.list.AdvGlowButton3Click();
+        const auto& shown = TaskDialog::shownForTesting();
+        QCOMPARE(shown.size(), 1); // no question before or after
+        QCOMPARE(shown[0].title, QStringLiteral("Fehler!"));
+        QCOMPARE(shown[0].text, text);
+        QCOMPARE(shown[0].icon, TaskDialog::Icon::Error);
+        QCOMPARE(shown[0].buttons, TaskDialog::Buttons::Ok);
+        QCOMPARE(statusRows(office), 5);
+        QVERIFY(!storedType(office, id).name.isEmpty());
     }
 
     void newTypeWithoutColours() {
@@ -413,18 +477,29 @@ private slots:
         QVERIFY(!image.isNull());
         QVERIFY(list.isVisible());
 
-        // Opening that row for editing ends with the same error and leaves no row pending.
+        // Opening that row for editing reports the same error, then lets the administrator
+        // repair it: the unreadable colour shows as none, the readable one as stored.
         auto& stati = *office.dm().tbl_Stati;
         QVERIFY(admintest::moveToId(stati, 3));
-        QString error;
-        try {
-            list.AdvGlowButton2Click();
-        } catch (const tavorin::db::DatabaseError& e) {
-            error = e.text();
-        }
-        QCOMPARE(error, QStringLiteral("'Rot' ist kein gültiger Integerwert"));
+        QColor shownFrom(1, 2, 3), shownTo;
+        qsizetype reportsBeforeTheEditor = 0;
+        QTimer::singleShot(0, &dialogs.editor, [&] {
+            reportsBeforeTheEditor = TaskDialog::shownForTesting().size();
+            shownFrom = dialogs.editor.AdvOfficeColorSelector1->color();
+            shownTo = dialogs.editor.AdvOfficeColorSelector2->color();
+            dialogs.editor.AdvGlowButton1Click();
+        });
+        list.AdvGlowButton2Click();
+        QCOMPARE(reportsBeforeTheEditor, 2);
+        QCOMPARE(TaskDialog::shownForTesting().last().kind, TaskDialog::Kind::ErrorReport);
+        QCOMPARE(TaskDialog::shownForTesting().last().text,
+                 QStringLiteral("'Rot' ist kein gültiger Integerwert"));
+        QVERIFY(!shownFrom.isValid());
+        QCOMPARE(shownTo, QColor(0x80, 0, 0));
         QCOMPARE(stati.state(), DatasetState::Browse);
-        QVERIFY(!dialogs.editor.isVisible());
+        const StoredType repaired = storedType(office, 3);
+        QCOMPARE(repaired.farbe, QStringLiteral("clNone"));
+        QCOMPARE(repaired.farbebis, QStringLiteral("clMaroon"));
         list.hide();
     }
 

@@ -3,12 +3,13 @@
 
 #include "app/database_location.h"
 #include "app/header_bar.h"
-#include "app/runtime_state.h"
 #include "app/status_catalogue.h"
 #include "auth/sign_in_dialog.h"
+#include "board/board_rules.h"
+#include "core/runtime_state.h"
 #include "db/database_error.h"
-#include "platform/fake_settings.h"
 #include "tests/app/app_test_support.h"
+#include "tests/support/fake_settings.h"
 #include "ui/task_dialog.h"
 
 #include <gtest/gtest.h>
@@ -209,23 +210,40 @@ TEST(StatusCatalogue, AnEmptyTableGivesAnEmptyCatalogue) {
     EXPECT_TRUE(state.entry(1).Bezeichnung.isEmpty());
 }
 
-TEST(StatusCatalogue, ABadColourTextStopsTheLoadAtItsRow) {
+TEST(StatusCatalogue, AnUnreadableColourTextCostsOnlyThatRowItsColours) {
     apptest::OfficeFolder office;
     REQUIRE_REFERENCE(office);
+    office.setColumns(QStringLiteral("Stati"), 2,
+                      {{QStringLiteral("Farbe"), QStringLiteral("Blau")}});
     office.setColumns(QStringLiteral("Stati"), 3,
                       {{QStringLiteral("Farbebis"), QStringLiteral("Orange")}});
     db::TDM dm(office.folder());
     dm.openConnection();
     RuntimeState state;
     int entries = 0;
-    try {
+    const std::optional<QString> error =
         loadStatusCatalogue(*dm.tbl_Stati, state, [&](int) { ++entries; });
-        FAIL() << "no error";
-    } catch (const db::DatabaseError& error) {
-        EXPECT_EQ(error.text(), QStringLiteral("'Orange' ist kein gültiger Integerwert"));
+    // The first unreadable text is the one reported, once for the whole load.
+    EXPECT_EQ(error, QStringLiteral("'Blau' ist kein gültiger Integerwert"));
+    ASSERT_EQ(state.StatusCount(), 4);
+    EXPECT_EQ(entries, 4);
+    for (int k : {2, 3}) {
+        EXPECT_FALSE(state.entry(k).QuickLaunch) << k; // drawn in the header bar's colours
+        EXPECT_EQ(state.entry(k).Farbe, 0u) << k;
+        EXPECT_EQ(state.entry(k).Farbebis, 0u) << k;
     }
-    EXPECT_EQ(state.StatusCount(), 2);
-    EXPECT_EQ(entries, 2);
+    EXPECT_EQ(state.entry(3).Bezeichnung, QStringLiteral("Urlaub"));
+    EXPECT_TRUE(state.entry(3).MDays);
+    EXPECT_TRUE(state.entry(1).QuickLaunch);
+    EXPECT_EQ(state.entry(1).Farbe, 0x00FF00u);
+    const board::StatusColours header{0x123456u, 0x654321u};
+    EXPECT_EQ(board::statusColours(state.statusCatalogue(), 3, header), header);
+
+    office.setColumns(QStringLiteral("Stati"), 2,
+                      {{QStringLiteral("Farbe"), QStringLiteral("clRed")}});
+    office.setColumns(QStringLiteral("Stati"), 3,
+                      {{QStringLiteral("Farbebis"), QStringLiteral("clRed")}});
+    EXPECT_EQ(loadStatusCatalogue(*dm.tbl_Stati, state, {}), std::nullopt);
 }
 
 class DatabaseLocation : public testing::Test {

@@ -1,19 +1,19 @@
 // The program's start-up, sign-in, header bar and shutdown, headless, on copies of the
 // reference database (every password "abc") with fakes behind the platform seams.
 
-#include "app/app_context.h"
 #include "app/database_location.h"
 #include "app/error_report.h"
 #include "app/main_window.h"
-#include "app/owned_components.h"
 #include "app/program.h"
 #include "auth/sign_in_dialog.h"
+#include "core/app_context.h"
+#include "core/owned_components.h"
 #include "db/database_error.h"
-#include "platform/fake_autostart.h"
-#include "platform/fake_clock.h"
-#include "platform/fake_settings.h"
-#include "platform/fake_shell.h"
 #include "tests/app/app_test_support.h"
+#include "tests/support/fake_autostart.h"
+#include "tests/support/fake_clock.h"
+#include "tests/support/fake_settings.h"
+#include "tests/support/fake_shell.h"
 #include "tools/tavorin-db/office_file.h"
 #include "ui/app_styler.h"
 #include "ui/glow_button.h"
@@ -559,19 +559,45 @@ private slots:
         QCOMPARE(errorReports().size(), 1);
     }
 
-    void aBadColourTextEndsTheStartUpAtTheCatalogue() {
+    void anUnreadableColourTextIsReportedOnceAndTheStartUpGoesOn() {
         REQUIRE_OFFICE(office);
         office.setColumns(QStringLiteral("Stati"), 2,
                           {{QStringLiteral("Farbe"), QStringLiteral("rot")}});
+        office.setColumns(QStringLiteral("Stati"), 3,
+                          {{QStringLiteral("Farbebis"), QStringLiteral("orange")}});
         Started started(office.folder());
-        started.showAndSignIn(QStringLiteral("admin"), QStringLiteral("abc"));
+        started.showAndSignIn(QStringLiteral("JMueller"), QStringLiteral("abc")); // Abwesend
         QCOMPARE(errorReports().size(), 1);
         QCOMPARE(errorReports().first().text,
                  QStringLiteral("'rot' ist kein gültiger Integerwert"));
-        QCOMPARE(statusEntries(started.window().AdvPopupMenu1).size(), 1);
-        QCOMPARE(started.state().CurrentEmployeeId, 0);
-        QVERIFY(started.window().isVisible());
-        QVERIFY(started.board.calls.isEmpty());
+        // Every status type has its entries, and the rest of the start-up ran.
+        const QList<QAction*> entries = statusEntries(started.window().AdvPopupMenu1);
+        QCOMPARE(entries.size(), 4);
+        for (QAction* entry : entries)
+            QVERIFY(entry->isEnabled());
+        QCOMPARE(started.state().CurrentEmployeeId, 2);
+        QCOMPARE(started.state().CurrentStatusIndex, 2);
+        QVERIFY(started.board.calls.contains(QStringLiteral("showmaliste")));
+        // That status is drawn in the header bar's colours.
+        auto* myStatus =
+            findComponent<ui::StyledPanel>(started.window().pnl_back, QStringLiteral("MyStatus"));
+        QVERIFY(myStatus);
+        QCOMPARE(myStatus->color(), started.window().pnl1->color());
+        QCOMPARE(myStatus->colorTo(), started.window().pnl1->colorTo());
+    }
+
+    void theAdministratorCanReachAStatusTypeWithAnUnreadableColour() {
+        REQUIRE_OFFICE(office);
+        office.setColumns(QStringLiteral("Stati"), 3,
+                          {{QStringLiteral("Farbe"), QStringLiteral("gelb")}});
+        Started started(office.folder());
+        started.showAndSignIn(QStringLiteral("admin"), QStringLiteral("abc"));
+        QCOMPARE(errorReports().size(), 1);
+        QVERIFY(started.window().Abwesenheiten1->isEnabled());
+        QVERIFY(started.window().Mitarbeiterverwaltung1->isEnabled());
+        QCOMPARE(statusEntries(started.window().AdvPopupMenu1).size(), 4);
+        QVERIFY(started.state().entry(1).QuickLaunch);
+        QVERIFY(!started.state().entry(3).QuickLaunch);
     }
 
     void theMenuEntriesReachTheirOpeners() {

@@ -4,13 +4,13 @@
 // bar with the own panels, the board area, the three menus and the timer, as the start-up leaves
 // them, but without sign-in or styler.
 
-#include "app/app_context.h"
-#include "app/runtime_state.h"
 #include "board/team_board.h"
+#include "core/app_context.h"
+#include "core/runtime_state.h"
 #include "db/colour_text.h"
 #include "db/data_module.h"
 #include "db/dataset.h"
-#include "platform/fake_clock.h"
+#include "tests/support/fake_clock.h"
 #include "ui/panel_styler.h"
 #include "ui/styled_panel.h"
 

@@ -1,6 +1,6 @@
 #include "board_fixture.h"
-#include "board_test_registry.h"
 
+#include "tests/support/qt_test_main.h"
 #include "tools/tavorin-db/office_file.h"
 #include "ui/app_styler.h"
 
@@ -10,7 +10,7 @@
 #include <QToolTip>
 
 // Pictures of a demo board to look at:
-//   TAVORIN_BOARD_PICTURES=/some/folder ./board_tests BoardPicturesTest
+//   TAVORIN_BOARD_PICTURES=/some/folder ./board_pictures_tests
 class BoardPicturesTest : public QObject {
     Q_OBJECT
 
@@ -89,6 +89,6 @@ private:
     QTemporaryDir dir_;
 };
 
-TAVORIN_BOARD_TEST(BoardPicturesTest);
+TAVORIN_QTEST_MAIN(BoardPicturesTest)
 
 #include "board_pictures_test.moc"

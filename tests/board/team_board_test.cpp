@@ -1,8 +1,8 @@
 #include "board_fixture.h"
-#include "board_test_registry.h"
 
 #include "board/watch_list_store.h"
 #include "db/database_error.h"
+#include "tests/support/qt_test_main.h"
 #include "ui/glow_button.h"
 #include "ui/task_dialog.h"
 
@@ -449,6 +449,6 @@ private:
     std::unique_ptr<OfficeCopy> office_;
 };
 
-TAVORIN_BOARD_TEST(TeamBoardTest);
+TAVORIN_QTEST_MAIN(TeamBoardTest)
 
 #include "team_board_test.moc"

@@ -1,9 +1,9 @@
 #include "board_fixture.h"
-#include "board_test_registry.h"
 
 #include "board/team_selection_dialog.h"
 #include "board/watch_list_store.h"
 #include "db/database_error.h"
+#include "tests/support/qt_test_main.h"
 #include "ui/glow_button.h"
 #include "ui/task_dialog.h"
 
@@ -260,6 +260,6 @@ private:
     std::unique_ptr<TForm5> form_;
 };
 
-TAVORIN_BOARD_TEST(TeamSelectionTest);
+TAVORIN_QTEST_MAIN(TeamSelectionTest)
 
 #include "team_selection_test.moc"

@@ -1,7 +1,7 @@
 // Every statement form the program runs, executed on a copy of the reference database.
 
+#include "db/query/statement_executor.h"
 #include "db/sql/quote.h"
-#include "db/statement_executor.h"
 #include "tests/db/db_test_support.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +9,7 @@
 namespace {
 
 using tavorin::db::runDelete;
+using tavorin::db::runReplace;
 using tavorin::db::runSelect;
 
 std::unique_ptr<jet::Database> openDatabase(const std::string& path,
@@ -143,6 +144,71 @@ TEST_F(StatementTest, DeletesAllMatchingRows) {
         EXPECT_EQ(selectIds(*reader, u"Select * From MAAnzeige"), c.remaining)
             << jet::toUtf8(c.sql);
         EXPECT_EQ(selectIds(*reader, u"Select * From Mitarbeiter").size(), 6u);
+    }
+}
+
+std::vector<tavorin::db::NamedValues> watchRows(std::int64_t watcher,
+                                                std::initializer_list<std::int64_t> watched) {
+    std::vector<tavorin::db::NamedValues> rows;
+    for (const std::int64_t id : watched)
+        rows.push_back({{u"MAID", watcher}, {u"AnzeigeMAID", id}, {u"GRPID", std::int64_t{0}}});
+    return rows;
+}
+
+std::vector<int> watchedBy(jet::Database& db, int watcher) {
+    auto result = runSelect(db, u"Select * From MAAnzeige where MAID=" +
+                                    jet::fromUtf8(std::to_string(watcher)) + u" order by ID");
+    EXPECT_TRUE(result.isOk()) << result.status().message();
+    std::vector<int> ids;
+    if (!result)
+        return ids;
+    const jet::Column* watched = result->table->column(u"AnzeigeMAID");
+    const auto position = static_cast<std::size_t>(watched - result->table->columns.data());
+    for (const auto& row : result->rows)
+        ids.push_back(static_cast<int>(std::get<std::int64_t>(row.values[position])));
+    return ids;
+}
+
+struct ReplaceCase {
+    const char* what;
+    std::vector<tavorin::db::NamedValues> rows;
+    int failAfter; // the insert after which the hook fails; 0: never
+    bool succeeds;
+    std::vector<int> watched; // by employee 1 afterwards, in ID order, when it succeeds
+};
+
+TEST_F(StatementTest, ReplacesRowsAllOrNothing) {
+    auto deleteWatchRows = tavorin::db::prepareStatement(u"Delete From MAAnzeige where MAID=1",
+                                                         sql::Statement::Kind::Delete);
+    ASSERT_TRUE(deleteWatchRows.isOk());
+    auto unknownColumn = watchRows(1, {4});
+    unknownColumn.front().push_back({u"NoSuchColumn", std::int64_t{1}});
+    const ReplaceCase cases[] = {
+        {"two new rows", watchRows(1, {6, 2}), 0, true, {6, 2}},
+        {"no rows", {}, 0, true, {}},
+        {"an unknown column", unknownColumn, 0, false, {}},
+        {"a failure after the first insert", watchRows(1, {6, 2}), 1, false, {}},
+    };
+    for (const auto& c : cases) {
+        dbtest::DatabaseFolder fresh;
+        COPY_REFERENCE(fresh);
+        auto db = openDatabase(fresh.file());
+        const std::vector<int> before = watchedBy(*db, 1);
+        ASSERT_FALSE(before.empty()) << "a failure that keeps nothing would prove nothing";
+        tavorin::db::AfterInsert hook;
+        if (c.failAfter != 0)
+            hook = [&](std::size_t inserted) {
+                return inserted == static_cast<std::size_t>(c.failAfter)
+                           ? jet::Status::io("broken on purpose")
+                           : jet::Status::ok();
+            };
+        auto removed = runReplace(*db, *deleteWatchRows, c.rows, hook);
+        EXPECT_EQ(removed.isOk(), c.succeeds) << c.what << ": " << removed.status().message();
+        if (removed) {
+            EXPECT_EQ(*removed, before.size()) << c.what;
+        }
+        auto reader = openDatabase(fresh.file(), jet::OpenMode::ReadOnly);
+        EXPECT_EQ(watchedBy(*reader, 1), c.succeeds ? c.watched : before) << c.what;
     }
 }
 

@@ -1,6 +1,6 @@
 #include "message_test_support.h"
-#include "messages_test_registry.h"
 
+#include "tests/support/qt_test_main.h"
 #include "ui/app_styler.h"
 #include "ui/panel_styler.h"
 #include "ui/styled_panel.h"
@@ -75,5 +75,5 @@ private slots:
     }
 };
 
-TAVORIN_MESSAGES_TEST(MessagesGalleryTest);
+TAVORIN_QTEST_MAIN(MessagesGalleryTest)
 #include "gallery_test.moc"

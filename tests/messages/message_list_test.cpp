@@ -1,6 +1,6 @@
 #include "message_test_support.h"
-#include "messages_test_registry.h"
 
+#include "tests/support/qt_test_main.h"
 #include "ui/glow_button.h"
 
 #include <QComboBox>
@@ -381,5 +381,5 @@ private slots:
     }
 };
 
-TAVORIN_MESSAGES_TEST(MessageListTest);
+TAVORIN_QTEST_MAIN(MessageListTest)
 #include "message_list_test.moc"

@@ -1,8 +1,8 @@
 // The other workstation in the tests of two programs on one file: signs in as FROM, writes TEXT
 // to TO through the new message dialog and presses "&Senden", as a user of that program would.
 //   message_sender FOLDER FROM TO TEXT
-#include "app/app_context.h"
-#include "app/runtime_state.h"
+#include "core/app_context.h"
+#include "core/runtime_state.h"
 #include "db/data_module.h"
 #include "db/database_error.h"
 #include "messages/message_center.h"

@@ -5,14 +5,14 @@
 // header bar with the unread indicator and the message operations wired as the start-up wires
 // them.
 
-#include "app/app_context.h"
-#include "app/runtime_state.h"
-#include "app/subsystems.h"
+#include "core/app_context.h"
+#include "core/runtime_state.h"
+#include "core/subsystems.h"
 #include "db/data_module.h"
 #include "messages/message_center.h"
 #include "messages/message_list_dialog.h"
 #include "messages/new_message_dialog.h"
-#include "platform/fake_clock.h"
+#include "tests/support/fake_clock.h"
 #include "ui/status_badge.h"
 #include "ui/task_dialog.h"
 

@@ -1,6 +1,6 @@
 #include "message_test_support.h"
-#include "messages_test_registry.h"
 
+#include "tests/support/qt_test_main.h"
 #include "ui/glow_button.h"
 
 #include <QPlainTextEdit>
@@ -123,6 +123,44 @@ private slots:
         QVERIFY(TaskDialog::shownForTesting().isEmpty());
     }
 
+    void aColleagueDeletedMeanwhileGetsNothingAndTheSenderHearsOfIt() {
+        Office office;
+        REQUIRE_OFFICE(office);
+        office.center->RefreshMessageCount();
+        const std::size_t before = office.stored().size();
+        office.state.SelectedEmployeeId = 6;
+        bool closedBySending = false;
+        QVERIFY(whileModal(
+            *office.Form10, [&] { office.center->NachrichtSchreibenClick(); },
+            [&] {
+                // Another administrator deletes the colleague while the text is typed.
+                auto colleague = office.dm->createEmployeeQuery(
+                    QStringLiteral("Select * From Mitarbeiter where ID=6"));
+                colleague->open();
+                colleague->deleteRecord();
+                memoOf(*office.Form10)->setPlainText(QStringLiteral("Termin morgen?"));
+                buttonOf(*office.Form10, "AdvGlowButton1")->click();
+                closedBySending = !office.Form10->isVisible();
+            }));
+        QVERIFY(closedBySending);
+        QCOMPARE(office.Form10->result(), int(QDialog::Rejected));
+        QCOMPARE(office.stored().size(), before);
+        QCOMPARE(office.dm->qry_Nachrichten->state(), tavorin::db::DatasetState::Browse);
+        const auto& shown = TaskDialog::shownForTesting();
+        QCOMPARE(shown.size(), 1);
+        QCOMPARE(shown[0].kind, TaskDialog::Kind::Task);
+        QCOMPARE(shown[0].title, QStringLiteral("Fehler!"));
+        QCOMPARE(shown[0].text, QStringLiteral("Dieser Mitarbeiter wurde inzwischen gelöscht.\r\n"
+                                               "Die Nachricht wurde nicht gesendet."));
+        QCOMPARE(shown[0].icon, TaskDialog::Icon::Error);
+        QCOMPARE(shown[0].buttons, TaskDialog::Buttons::Ok);
+
+        // The next message, to a colleague who exists, goes as before.
+        write(office, 3, QStringLiteral("danach"), "AdvGlowButton1");
+        QCOMPARE(office.stored().size(), before + 1);
+        QCOMPARE(office.stored().back().recipient, 3);
+    }
+
     void cancelStoresNothingAndTheNextMessageOnlyItself() {
         Office office;
         REQUIRE_OFFICE(office);
@@ -210,5 +248,5 @@ private slots:
     }
 };
 
-TAVORIN_MESSAGES_TEST(NewMessageTest);
+TAVORIN_QTEST_MAIN(NewMessageTest)
 #include "new_message_test.moc"

@@ -1,5 +1,5 @@
 #include "message_test_support.h"
-#include "messages_test_registry.h"
+#include "tests/support/qt_test_main.h"
 
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -51,5 +51,5 @@ private slots:
     }
 };
 
-TAVORIN_MESSAGES_TEST(TwoProgramsTest);
+TAVORIN_QTEST_MAIN(TwoProgramsTest)
 #include "two_programs_test.moc"

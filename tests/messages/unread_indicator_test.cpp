@@ -1,13 +1,27 @@
 #include "message_test_support.h"
-#include "messages_test_registry.h"
 
+#include "tests/support/qt_test_main.h"
+#include "tests/support/fake_settings.h"
 #include "ui/glow_button.h"
 
+#include <QPlainTextEdit>
 #include <QSignalSpy>
 #include <QTest>
 
 using msgtest::Office;
 using msgtest::whileModal;
+
+namespace {
+
+// One tick of the refresh timer, as it fires on its own.
+void tick(Office& office) {
+    QSignalSpy fired(office.Timer1, &QTimer::timeout);
+    office.Timer1->setSingleShot(true);
+    office.Timer1->start(0);
+    QTRY_COMPARE(fired.count(), 1);
+}
+
+} // namespace
 
 class UnreadIndicatorTest : public QObject {
     Q_OBJECT
@@ -80,7 +94,61 @@ private slots:
         office.center->RefreshMessageCount();
         QCOMPARE(office.badge->text(), QStringLiteral("3"));
     }
+
+    void withShowNewMessagesEachTickRecountsAndAnnouncesTheNewOnes() {
+        Office office;
+        REQUIRE_OFFICE(office);
+        platform::FakeSettingsStore settings;
+        settings.userIntegers[platform::UserValue::ShowNewMessages] = 1;
+        office.context.settings = &settings;
+        office.center->RefreshMessageCount(); // the start-up's count: nothing announced
+        QCOMPARE(office.badge->text(), QStringLiteral("2"));
+        QSignalSpy announced(office.center.get(), &tavorin::MessageCenter::newMessageAnnounced);
+
+        office.addMessage(1, 3, QStringLiteral("zuerst"), QDateTime(QDate(2027, 1, 4), {9, 10}));
+        office.addMessage(1, 5, QStringLiteral("dann"), QDateTime(QDate(2027, 1, 4), {9, 20}));
+        office.addMessage(2, 3, QStringLiteral("nicht für ihn"),
+                          QDateTime(QDate(2027, 1, 4), {9, 25}));
+        tick(office);
+        QCOMPARE(office.badge->text(), QStringLiteral("4"));
+        QCOMPARE(announced.size(), 2);
+        QCOMPARE(announced[0],
+                 (QVariantList{QStringLiteral("Neue Nachricht"), QStringLiteral("Weiß, Käthe")}));
+        QCOMPARE(announced[1],
+                 (QVariantList{QStringLiteral("Neue Nachricht"), QStringLiteral("O'Brien, Seán")}));
+
+        // Each message once; the next tick finds nothing new.
+        tick(office);
+        QCOMPARE(announced.size(), 2);
+
+        // A tick while a message is being written leaves its pending row alone.
+        office.state.SelectedEmployeeId = 3;
+        QVERIFY(whileModal(
+            *office.Form10, [&] { office.center->NachrichtSchreibenClick(); },
+            [&] {
+                office.addMessage(1, 1, QStringLiteral("an mich"),
+                                  QDateTime(QDate(2027, 1, 4), {9, 30}));
+                tick(office);
+                QCOMPARE(office.dm->qry_Nachrichten->state(), tavorin::db::DatasetState::Insert);
+                office.Form10->findChild<QPlainTextEdit*>(QStringLiteral("DBMemo1"))
+                    ->setPlainText(QStringLiteral("Antwort"));
+                office.Form10->findChild<ui::GlowButton*>(QStringLiteral("AdvGlowButton1"))
+                    ->click();
+            }));
+        QCOMPARE(office.Form10->result(), int(QDialog::Accepted));
+        QCOMPARE(announced.size(), 3);
+        QCOMPARE(announced[2][1].toString(), QStringLiteral("Admin"));
+        QCOMPARE(office.badge->text(), QStringLiteral("5"));
+        QCOMPARE(office.stored().back().text, QVariant(QStringLiteral("Antwort")));
+
+        // Switched off again: the ticks leave the indicator and announce nothing.
+        settings.userIntegers[platform::UserValue::ShowNewMessages] = 0;
+        office.addMessage(1, 3, QStringLiteral("später"), QDateTime(QDate(2027, 1, 4), {9, 40}));
+        tick(office);
+        QCOMPARE(office.badge->text(), QStringLiteral("5"));
+        QCOMPARE(announced.size(), 3);
+    }
 };
 
-TAVORIN_MESSAGES_TEST(UnreadIndicatorTest);
+TAVORIN_QTEST_MAIN(UnreadIndicatorTest)
 #include "unread_indicator_test.moc"

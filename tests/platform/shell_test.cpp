@@ -1,5 +1,5 @@
-#include "platform/fake_shell.h"
 #include "platform/shell.h"
+#include "tests/support/fake_shell.h"
 
 #include <gtest/gtest.h>
 

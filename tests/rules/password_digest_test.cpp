@@ -1,6 +1,16 @@
 #include "auth/password_digest.h"
 
+#include "auth/md5.h"
+#include "auth/stored_digest.h"
+
+#include <QCryptographicHash>
+
 #include <gtest/gtest.h>
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <utility>
 
 namespace {
 
@@ -36,6 +46,57 @@ TEST(PasswordDigest, IsAlways32UpperCaseHexDigits) {
             EXPECT_TRUE((ch >= u'0' && ch <= u'9') || (ch >= u'A' && ch <= u'F'))
                 << int{ch.unicode()};
     }
+}
+
+} // namespace
+
+namespace {
+
+std::string hex(const std::array<std::uint8_t, 16>& digest) {
+    static const char digits[] = "0123456789abcdef";
+    std::string text;
+    for (const std::uint8_t b : digest) {
+        text.push_back(digits[b >> 4]);
+        text.push_back(digits[b & 0x0F]);
+    }
+    return text;
+}
+
+// The test suite of RFC 1321.
+TEST(Md5, MatchesThePublishedDigests) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"", "d41d8cd98f00b204e9800998ecf8427e"},
+        {"a", "0cc175b9c0f1b6a831c399e269772661"},
+        {"abc", "900150983cd24fb0d6963f7d28e17f72"},
+        {"message digest", "f96b697d7cb7938d525a2f31aaf161d0"},
+        {"abcdefghijklmnopqrstuvwxyz", "c3fcd3d76192e4007dfb496cca67e13b"},
+        {"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789",
+         "d174ab98d277d9f5a5611c2c9f419d9f"},
+        {"1234567890123456789012345678901234567890123456789012345678901234567890123456789"
+         "0",
+         "57edf4a22be3c955ac49da2e2107b67a"},
+    };
+    for (const auto& [text, digest] : cases)
+        EXPECT_EQ(hex(tavorin::md5(text)), digest) << text;
+}
+
+// Every length around the padding's edges (55, 56, 63, 64 bytes and their multiples).
+TEST(Md5, AgreesWithQtForEveryLengthUpTo200Bytes) {
+    std::string bytes;
+    for (int length = 0; length <= 200; ++length) {
+        const QByteArray expected =
+            QCryptographicHash::hash(QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())),
+                                     QCryptographicHash::Md5)
+                .toHex();
+        EXPECT_EQ(hex(tavorin::md5(bytes)), expected.toStdString()) << length;
+        bytes.push_back(static_cast<char>(length * 37 + 11));
+    }
+}
+
+TEST(PasswordDigest, TheToolsFormEqualsTheProgramsForm) {
+    for (const DigestCase& c : digestCases)
+        EXPECT_EQ(QString::fromStdU16String(tavorin::storedPasswordDigest(c.text)),
+                  tavorin::PasswordDigest(QString::fromUtf16(c.text)));
 }
 
 } // namespace

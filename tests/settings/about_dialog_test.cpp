@@ -2,11 +2,11 @@
 // on "S&chließen" at every showing.
 
 #include "app/about_dialog.h"
-#include "platform/fake_shell.h"
 #include "settings_test_support.h"
+#include "tests/support/fake_shell.h"
+#include "tests/support/qt_test_main.h"
 #include "ui/app_styler.h"
 #include "ui/glow_button.h"
-#include "ui_test_registry.h"
 
 #include <QLineEdit>
 #include <QTest>
@@ -101,6 +101,6 @@ private slots:
     }
 };
 
-TAVORIN_UI_TEST(AboutDialogTest);
+TAVORIN_QTEST_MAIN(AboutDialogTest)
 
 #include "about_dialog_test.moc"

@@ -5,8 +5,8 @@
 #include "auth/password_change_dialog.h"
 #include "auth/password_digest.h"
 #include "settings_test_support.h"
+#include "tests/support/qt_test_main.h"
 #include "ui/glow_button.h"
-#include "ui_test_registry.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -208,6 +208,6 @@ private slots:
     }
 };
 
-TAVORIN_UI_TEST(PasswordChangeDialogTest);
+TAVORIN_QTEST_MAIN(PasswordChangeDialogTest)
 
 #include "password_change_dialog_test.moc"

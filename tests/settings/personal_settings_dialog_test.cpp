@@ -4,8 +4,8 @@
 
 #include "settings/personal_settings_dialog.h"
 #include "settings_test_support.h"
+#include "tests/support/qt_test_main.h"
 #include "ui/styled_panel.h"
-#include "ui_test_registry.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -50,7 +50,7 @@ private slots:
         REQUIRE_WORKSTATION(office);
         TForm6 dialog(office.context, office.widgets);
         QCOMPARE(dialog.windowTitle(), QStringLiteral("persönliche Einstellungen"));
-        QCOMPARE(dialog.size(), QSize(264, 400));
+        QCOMPARE(dialog.size(), QSize(264, 426));
         const std::pair<const char*, const char*> labels[] = {
             {"lbl2", "Style:"},
             {"lbl3", "Mitarbeiterbutton:"},
@@ -73,9 +73,11 @@ private slots:
         QCOMPARE(child<QComboBox>(dialog, "cbb2")->count(), 6);
         QCOMPARE(child<QComboBox>(dialog, "cbb3")->count(), 4);
 
-        // Tab order: lists and edits, the buttons, then the start entry's boxes.
-        const char* order[] = {"cbb1", "edt_1", "edt_2", "edt_3",        "edt_4",     "cbb2",
-                               "cbb3", "btn_1", "btn_2", "automstarten", "minstarten"};
+        // Tab order: lists and edits, the buttons, then the start entry's boxes and the box
+        // below them.
+        const char* order[] = {"cbb1",  "edt_1",        "edt_2",      "edt_3",
+                               "edt_4", "cbb2",         "cbb3",       "btn_1",
+                               "btn_2", "automstarten", "minstarten", "chkb_NeueNachrichten"};
         for (std::size_t i = 1; i < std::size(order); ++i) {
             QWidget* next = child<QWidget>(dialog, order[i - 1])->nextInFocusChain();
             while (next->focusPolicy() == Qt::NoFocus)
@@ -447,6 +449,97 @@ private slots:
         QVERIFY(office.settings.userIntegers.empty());
     }
 
+    void showNewMessagesAtOnceIsTheWorkstationsOwnChoice() {
+        Workstation office(1);
+        REQUIRE_WORKSTATION(office);
+        TForm6 dialog(office.context, office.widgets);
+        dialog.show();
+        QCheckBox* box = child<QCheckBox>(dialog, "chkb_NeueNachrichten");
+        QCOMPARE(box->text(), QStringLiteral("Neue Nachrichten sofort anzeigen"));
+        QVERIFY(box->isEnabled());
+        QVERIFY(!box->isChecked()); // off by default
+        QVERIFY(box->geometry().bottom() < dialog.btn_1->geometry().top());
+        QVERIFY(dialog.btn_1->geometry().bottom() < dialog.height());
+
+        // Cancel stores nothing.
+        box->click();
+        dialog.btn_2->click();
+        QVERIFY(office.settings.userIntegers.empty());
+        dialog.show();
+        QVERIFY(!box->isChecked());
+
+        // Save stores it per user, not in the shared file, and the next opening shows it.
+        const QVariant rowBefore = office.column(1, "WinPosition");
+        box->click();
+        dialog.btn_1->click();
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+        QCOMPARE(office.settings.userIntegers.at(platform::UserValue::ShowNewMessages), 1);
+        QVERIFY(platform::readShowNewMessages(office.settings));
+        QCOMPARE(office.column(1, "WinPosition"), rowBefore);
+        dialog.show();
+        QVERIFY(box->isChecked());
+        box->click();
+        dialog.btn_1->click();
+        QCOMPARE(office.settings.userIntegers.at(platform::UserValue::ShowNewMessages), 0);
+    }
+
+    void negativeValuesAndWidthsBeyondTheScreenAreRefused_data() {
+        QTest::addColumn<int>("edit");
+        QTest::addColumn<QString>("value"); // %1: the screen's width
+        QTest::addColumn<QString>("text");
+        QTest::newRow("status width -5") << 1 << "-5"
+                                         << "\"Statusbreite\" darf nicht negativ sein!";
+        QTest::newRow("separator -5")
+            << 2 << "-5"
+            << "\"Abstand zwischen Status und Name\" darf nicht negativ sein!";
+        QTest::newRow("interval -1") << 3 << "-1"
+                                     << "\"automatische Aktualisierung\" darf nicht negativ sein!";
+        QTest::newRow("button width beyond the screen")
+            << 0 << "%1+1"
+            << "\"Breite\" darf nicht größer als die Bildschirmbreite (%1 Pixel) sein!";
+        QTest::newRow("status width beyond the screen")
+            << 1 << "%1+1"
+            << "\"Statusbreite\" darf nicht größer als die Bildschirmbreite (%1 Pixel) sein!";
+    }
+    void negativeValuesAndWidthsBeyondTheScreenAreRefused() {
+        QFETCH(int, edit);
+        QFETCH(QString, value);
+        QFETCH(QString, text);
+        Workstation office(1);
+        REQUIRE_WORKSTATION(office);
+        TForm6 dialog(office.context, office.widgets);
+        dialog.show();
+        const int screenWidth = office.widgets.window->screen()->geometry().width();
+        QStringList edits{"160", "6", "6", "3"};
+        edits[edit] = value == QStringLiteral("%1+1") ? QString::number(screenWidth + 1) : value;
+        type(dialog, edits);
+        dialog.btn_1->click();
+        const auto shown = ui::TaskDialog::lastShown();
+        QVERIFY(shown);
+        QCOMPARE(shown->kind, ui::TaskDialog::Kind::Task);
+        QCOMPARE(shown->title, QStringLiteral("Fehler!"));
+        QCOMPARE(shown->icon, ui::TaskDialog::Icon::Error);
+        QCOMPARE(shown->buttons, ui::TaskDialog::Buttons::Ok);
+        QCOMPARE(shown->text, text.contains(u'%') ? text.arg(screenWidth) : text);
+        // Nothing is saved; the dialog stays open with the refused field focused and as typed.
+        QVERIFY(dialog.isVisible());
+        QLineEdit* const fields[] = {dialog.edt_1, dialog.edt_2, dialog.edt_3, dialog.edt_4};
+        QCOMPARE(fields[edit]->text(), edits[edit]);
+        QTRY_COMPARE(dialog.focusWidget(), fields[edit]);
+        QCOMPARE(office.column(1, "ButtonWidth").toInt(), 150);
+        QCOMPARE(office.column(1, "StatusWidth").toInt(), 5);
+        QCOMPARE(office.state.StatusWidth, 5);
+        QVERIFY(office.settings.userIntegers.empty());
+
+        // The screen's own width is still allowed.
+        edits[edit] = edit == 3 ? QStringLiteral("0") : QString::number(screenWidth);
+        if (edit != 0)
+            edits[0] = QString::number(screenWidth);
+        type(dialog, edits);
+        dialog.btn_1->click();
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+    }
+
     void aVanishedEmployeeRowIsRefused() {
         Workstation office(1);
         REQUIRE_WORKSTATION(office);
@@ -490,6 +583,6 @@ private slots:
     }
 };
 
-TAVORIN_UI_TEST(PersonalSettingsDialogTest);
+TAVORIN_QTEST_MAIN(PersonalSettingsDialogTest)
 
 #include "personal_settings_dialog_test.moc"

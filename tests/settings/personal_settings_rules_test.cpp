@@ -117,19 +117,54 @@ TEST(CheckEdits, ReportsTheFirstBadEditThenAButtonWidthOfZeroOrLess) {
          "Die Breite des Mitarbeiterbuttons muss größer als 0 sein!"},
         {t("-20", "5", "5", "1"), EditCheck::Problem::ButtonWidthNotPositive,
          "Die Breite des Mitarbeiterbuttons muss größer als 0 sein!"},
-        // The other values have no limits.
-        {t("1", "-3", "0", "-1"), EditCheck::Problem::None, ""},
+        // Zeros are sound: no strip, no spacing, no automatic refresh.
+        {t("1", "0", "0", "0"), EditCheck::Problem::None, ""},
+        // Up to the screen's width (1024 here), and the interval has no upper limit.
+        {t("1024", "1024", "1024", "100000"), EditCheck::Problem::None, ""},
     };
     for (const Case& c : cases) {
-        const EditCheck check = checkEdits(c.texts);
+        const EditCheck check = checkEdits(c.texts, 1024);
         EXPECT_EQ(check.problem, c.problem) << c.texts.buttonWidth.toStdString();
         EXPECT_EQ(check.message, QString::fromUtf8(c.message));
     }
-    const EditCheck good = checkEdits(t("120", "4", "3", "2"));
+    const EditCheck good = checkEdits(t("120", "4", "3", "2"), 1024);
     EXPECT_EQ(good.values.buttonWidth, 120);
     EXPECT_EQ(good.values.statusWidth, 4);
     EXPECT_EQ(good.values.separatorWidth, 3);
     EXPECT_EQ(good.values.timerInterval, 2);
+}
+
+TEST(CheckEdits, RefusesNegativeValuesAndWidthsBeyondTheScreenNamingTheField) {
+    struct Case {
+        EditTexts texts;
+        int edit;
+        const char* message;
+    };
+    const auto t = [](const char* a, const char* b, const char* c, const char* d) {
+        return EditTexts{QString::fromUtf8(a), QString::fromUtf8(b), QString::fromUtf8(c),
+                         QString::fromUtf8(d)};
+    };
+    const Case cases[] = {
+        {t("150", "-5", "5", "1"), 1, "\"Statusbreite\" darf nicht negativ sein!"},
+        {t("150", "5", "-5", "1"), 2,
+         "\"Abstand zwischen Status und Name\" darf nicht negativ sein!"},
+        {t("150", "5", "5", "-1"), 3, "\"automatische Aktualisierung\" darf nicht negativ sein!"},
+        {t("1025", "5", "5", "1"), 0,
+         "\"Breite\" darf nicht größer als die Bildschirmbreite (1024 Pixel) sein!"},
+        {t("150", "2000", "5", "1"), 1,
+         "\"Statusbreite\" darf nicht größer als die Bildschirmbreite (1024 Pixel) sein!"},
+        {t("150", "5", "99999", "1"), 2,
+         "\"Abstand zwischen Status und Name\" darf nicht größer als die Bildschirmbreite "
+         "(1024 Pixel) sein!"},
+        // The first refused field in the dialog's order is the one named.
+        {t("150", "-1", "-1", "-1"), 1, "\"Statusbreite\" darf nicht negativ sein!"},
+    };
+    for (const Case& c : cases) {
+        const EditCheck check = checkEdits(c.texts, 1024);
+        EXPECT_EQ(check.problem, EditCheck::Problem::OutOfRange) << c.message;
+        EXPECT_EQ(check.edit, c.edit) << c.message;
+        EXPECT_EQ(check.message, QString::fromUtf8(c.message));
+    }
 }
 
 TEST(RefreshTimer, MinutesToMilliseconds) {

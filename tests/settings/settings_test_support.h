@@ -3,13 +3,13 @@
 // A signed-in workstation for the dialog tests: a copy of the reference database in a folder of
 // its own, the runtime state of one employee, and fakes behind every platform seam.
 
-#include "app/app_context.h"
-#include "app/runtime_state.h"
-#include "app/subsystems.h"
+#include "core/app_context.h"
+#include "core/runtime_state.h"
+#include "core/subsystems.h"
 #include "db/data_module.h"
-#include "platform/fake_autostart.h"
-#include "platform/fake_settings.h"
-#include "platform/fake_shell.h"
+#include "tests/support/fake_autostart.h"
+#include "tests/support/fake_settings.h"
+#include "tests/support/fake_shell.h"
 #include "ui/app_styler.h"
 #include "ui/panel_styler.h"
 #include "ui/task_dialog.h"

@@ -1,9 +1,8 @@
+#include "tests/support/qt_test_main.h"
 #include "ui/app_styler.h"
 #include "ui/glow_button.h"
 #include "ui/panel_styler.h"
 #include "ui/styled_panel.h"
-
-#include "ui_test_registry.h"
 
 #include <QApplication>
 #include <QSignalSpy>
@@ -106,6 +105,6 @@ private slots:
     }
 };
 
-TAVORIN_UI_TEST(AppStylerTest);
+TAVORIN_QTEST_MAIN(AppStylerTest)
 
 #include "app_styler_test.moc"

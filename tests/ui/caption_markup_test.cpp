@@ -1,6 +1,5 @@
+#include "tests/support/qt_test_main.h"
 #include "ui/caption_markup.h"
-
-#include "ui_test_registry.h"
 
 #include <QTest>
 #include <QTextDocument>
@@ -103,6 +102,6 @@ private slots:
     }
 };
 
-TAVORIN_UI_TEST(CaptionMarkupTest);
+TAVORIN_QTEST_MAIN(CaptionMarkupTest)
 
 #include "caption_markup_test.moc"

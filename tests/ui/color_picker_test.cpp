@@ -1,6 +1,5 @@
+#include "tests/support/qt_test_main.h"
 #include "ui/color_picker.h"
-
-#include "ui_test_registry.h"
 
 #include <QAbstractButton>
 #include <QSet>
@@ -128,6 +127,6 @@ private slots:
     }
 };
 
-TAVORIN_UI_TEST(ColorPickerTest);
+TAVORIN_QTEST_MAIN(ColorPickerTest)
 
 #include "color_picker_test.moc"

@@ -1,3 +1,4 @@
+#include "tests/support/qt_test_main.h"
 #include "ui/app_styler.h"
 #include "ui/color_picker.h"
 #include "ui/glow_button.h"
@@ -5,8 +6,6 @@
 #include "ui/status_badge.h"
 #include "ui/styled_panel.h"
 #include "ui/task_dialog.h"
-
-#include "ui_test_registry.h"
 
 #include <QDialog>
 #include <QDir>
@@ -191,6 +190,6 @@ private slots:
     }
 };
 
-TAVORIN_UI_TEST(GalleryTest);
+TAVORIN_QTEST_MAIN(GalleryTest)
 
 #include "gallery_test.moc"

@@ -1,7 +1,6 @@
+#include "tests/support/qt_test_main.h"
 #include "ui/app_styler.h"
 #include "ui/glow_button.h"
-
-#include "ui_test_registry.h"
 
 #include <QMenu>
 #include <QSignalSpy>
@@ -90,6 +89,6 @@ private slots:
     }
 };
 
-TAVORIN_UI_TEST(GlowButtonTest);
+TAVORIN_QTEST_MAIN(GlowButtonTest)
 
 #include "glow_button_test.moc"

@@ -1,6 +1,5 @@
+#include "tests/support/qt_test_main.h"
 #include "ui/status_badge.h"
-
-#include "ui_test_registry.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -67,6 +66,6 @@ private slots:
     }
 };
 
-TAVORIN_UI_TEST(StatusBadgeTest);
+TAVORIN_QTEST_MAIN(StatusBadgeTest)
 
 #include "status_badge_test.moc"

@@ -1,6 +1,5 @@
+#include "tests/support/qt_test_main.h"
 #include "ui/style_palette.h"
-
-#include "ui_test_registry.h"
 
 #include <QSet>
 #include <QTest>
@@ -100,6 +99,6 @@ private slots:
     }
 };
 
-TAVORIN_UI_TEST(StylePaletteTest);
+TAVORIN_QTEST_MAIN(StylePaletteTest)
 
 #include "style_palette_test.moc"

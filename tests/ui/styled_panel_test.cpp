@@ -1,7 +1,6 @@
+#include "tests/support/qt_test_main.h"
 #include "ui/panel_styler.h"
 #include "ui/styled_panel.h"
-
-#include "ui_test_registry.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -110,6 +109,6 @@ private slots:
     }
 };
 
-TAVORIN_UI_TEST(StyledPanelTest);
+TAVORIN_QTEST_MAIN(StyledPanelTest)
 
 #include "styled_panel_test.moc"

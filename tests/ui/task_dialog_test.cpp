@@ -1,6 +1,5 @@
+#include "tests/support/qt_test_main.h"
 #include "ui/task_dialog.h"
-
-#include "ui_test_registry.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -126,6 +125,6 @@ private slots:
     }
 };
 
-TAVORIN_UI_TEST(TaskDialogTest);
+TAVORIN_QTEST_MAIN(TaskDialogTest)
 
 #include "task_dialog_test.moc"

@@ -132,11 +132,12 @@ TEST_F(CrossSystem, WritersOfBothBuildsShareOneFile) {
             << w.name << ": " << w.process->readAllStandardError().toStdString();
         for (const QByteArray& line : w.process->readAllStandardOutput().split('\n')) {
             const QByteArray text = line.trimmed();
-            if (text.startsWith('+'))
+            if (text.startsWith('+')) {
                 EXPECT_TRUE(inserted.insert(text.mid(1).toLongLong()).second)
                     << "ID handed out twice: " << text.toStdString();
-            else if (text.startsWith('-'))
+            } else if (text.startsWith('-')) {
                 EXPECT_TRUE(deleted.insert(text.mid(1).toLongLong()).second) << text.toStdString();
+            }
         }
     }
     EXPECT_EQ(inserted.size(), writers.size() * kRowsEach);

@@ -3,10 +3,10 @@
 // Windows sends (WM_SYSCOMMAND, WM_EXITSIZEMOVE). Registry values are also read back with reg.exe,
 // so that the test does not take our own reader's word for what was written.
 
-#include "app/app_context.h"
+#include "core/app_context.h"
 #include "app/error_report.h"
 #include "app/main_window.h"
-#include "app/owned_components.h"
+#include "core/owned_components.h"
 #include "app/program.h"
 #include "auth/sign_in_dialog.h"
 #include "board/board_rules.h"

@@ -27,7 +27,7 @@ TEST(ToolWrites, InsertUpdateDeleteThroughTheTool) {
     const QString path = QString::fromStdString(copyFile(source, folder, "tool.mdb"));
 
     ToolRun insert = tool({"insert", path, "Nachrichten",
-                       R"({"MAID": 2, "Nachricht": "Grüße\r\nzurück", "ErstellerID": 1,
+                           R"({"MAID": 2, "Nachricht": "Grüße\r\nzurück", "ErstellerID": 1,
                            "Erstellungsdatum": "2026-12-30 09:15:00"})"});
     ASSERT_EQ(insert.exitCode, 0) << insert.err;
     EXPECT_EQ(insert.out, "4\n"); // the next number after the three messages
@@ -88,6 +88,46 @@ TEST(ToolWrites, BadInputChangesNothing) {
         EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
         EXPECT_TRUE(testsupport::readAll(path) == before) << c.args.join(' ').toStdString();
     }
+}
+
+// A sign-in name that differs from another employee's only in letter case would lock one of them
+// out of the sign-in, so the tool refuses it as the employee editor does.
+TEST(ToolWrites, RefusesASignInNameAnotherEmployeeHolds) {
+    REQUIRE_FIXTURE(source, "tavdata-reference/Tavdata.mdb");
+    TempFolder folder;
+    const std::string path = copyFile(source, folder, "userid.mdb");
+    const QString file = QString::fromStdString(path);
+    const auto before = testsupport::readAll(path);
+    const QStringList refused[] = {
+        {"insert", file, "Mitarbeiter", R"({"Nachname": "Weiß", "USERID": "kweiss"})"},
+        {"insert", file, "mitarbeiter", R"({"USERID": "ADMIN"})"},
+        {"update", file, "Mitarbeiter", "2", R"({"USERID": "bgrossmann"})"},
+    };
+    for (const QStringList& args : refused) {
+        ToolRun run = tool(args);
+        EXPECT_EQ(run.exitCode, 1) << args.join(' ').toStdString();
+        EXPECT_EQ(run.err.rfind("tavorin-db: ", 0), 0u) << run.err;
+        EXPECT_NE(run.err.find("already the sign-in name of the row with ID"), std::string::npos)
+            << run.err;
+        EXPECT_TRUE(testsupport::readAll(path) == before) << args.join(' ').toStdString();
+    }
+
+    // Its own name in another case, a new name, a row without one and other tables pass.
+    const QStringList accepted[] = {
+        {"update", file, "Mitarbeiter", "3", R"({"USERID": "kweiss"})"},
+        {"update", file, "Mitarbeiter", "2", R"({"Telefon": "0711 1"})"},
+        {"insert", file, "Mitarbeiter", R"({"Nachname": "Neu", "USERID": "rneumann"})"},
+        {"insert", file, "Mitarbeiter", R"({"Nachname": "Ohne"})"},
+        {"insert", file, "Stati", R"({"Bezeichnung": "admin"})"},
+    };
+    for (const QStringList& args : accepted) {
+        ToolRun run = tool(args);
+        EXPECT_EQ(run.exitCode, 0) << args.join(' ').toStdString() << run.err;
+    }
+    ToolRun exported = tool({"export", file, "Mitarbeiter"});
+    EXPECT_NE(exported.out.find(R"("USERID":"kweiss")"), std::string::npos);
+    EXPECT_NE(exported.out.find(R"("USERID":"rneumann")"), std::string::npos);
+    expectSoundFile(path);
 }
 
 } // namespace

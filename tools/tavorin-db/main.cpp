@@ -2,11 +2,12 @@
 
 #include "db/jet/check.h"
 #include "db/jet/database.h"
+#include "db/query/json_output.h"
+#include "db/query/query_commands.h"
 #include "tools/tavorin-db/json_input.h"
-#include "tools/tavorin-db/json_output.h"
 #include "tools/tavorin-db/office_file.h"
 #include "tools/tavorin-db/command_line.h"
-#include "tools/tavorin-db/query_commands.h"
+#include "tools/tavorin-db/office_rules.h"
 
 #include <iostream>
 
@@ -225,6 +226,7 @@ jet::Status cmdInsert(const Args& args) {
     JET_TRY(db->write([&](jet::WriteContext& context) -> jet::Status {
         JET_ASSIGN(jet::TableDef * table, context.table(jet::fromUtf8(args[1])));
         JET_ASSIGN(jet::ColumnValues values, tool::toColumnValues(*table, object));
+        JET_TRY(tool::checkSignInName(context.transaction(), *table, values, std::nullopt));
         jet::TableWriter writer(context.transaction(), *table);
         JET_TRY(writer.insert(values, &newId));
         if (!newId)
@@ -248,6 +250,7 @@ jet::Status cmdUpdate(const Args& args) {
         JET_ASSIGN(jet::TableDef * table, context.table(jet::fromUtf8(args[1])));
         JET_ASSIGN(jet::ColumnValues values, tool::toColumnValues(*table, object));
         JET_ASSIGN(auto where, rowById(context, *table, id));
+        JET_TRY(tool::checkSignInName(context.transaction(), *table, values, id));
         jet::TableWriter writer(context.transaction(), *table);
         return writer.update(where, values);
     });

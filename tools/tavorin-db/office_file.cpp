@@ -1,6 +1,6 @@
 #include "tools/tavorin-db/office_file.h"
 
-#include "auth/password_digest.h"
+#include "auth/stored_digest.h"
 #include "db/jet/create.h"
 #include "db/jet/database.h"
 
@@ -96,7 +96,7 @@ jet::Result<std::int64_t> addRow(jet::WriteContext& context, const char16_t* tab
 }
 
 std::u16string digest(const std::u16string& password) {
-    return tavorin::PasswordDigest(QString::fromStdU16String(password)).toStdU16String();
+    return tavorin::storedPasswordDigest(password);
 }
 
 Status addProtectedStatusTypes(jet::WriteContext& context) {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/subsystems.h"
+#include "core/subsystems.h"
 
 #include <QStringList>
 

@@ -1,4 +1,4 @@
-#include "db/statement_executor.h"
+#include "db/query/statement_executor.h"
 
 #include "db/jet/row.h"
 #include "db/sql/evaluate.h"
@@ -158,22 +158,80 @@ jet::Result<SelectResult> runSelect(jet::Database& db, std::u16string_view text,
     return runSelect(db, statement, lockTimeout);
 }
 
-jet::Result<std::size_t> runDelete(jet::Database& db, const sql::Statement& statement,
-                                   std::chrono::milliseconds lockTimeout) {
+namespace {
+
+jet::Status checkDelete(const sql::Statement& statement) {
     if (statement.kind != sql::Statement::Kind::Delete || !statement.where)
         return jet::Status::syntax("only a Delete statement with a Where clause deletes rows");
+    return jet::Status::ok();
+}
+
+// Removes the rows the Delete statement selects, inside the caller's transaction.
+jet::Result<std::size_t> deleteSelected(jet::WriteContext& context, jet::TableDef& table,
+                                        const sql::Statement& statement) {
+    JET_TRY(checkAgainstTable(statement, table));
+    // Every row is chosen before the first is removed, so that removing cannot change which rows
+    // qualify.
+    JET_ASSIGN(auto rows, selectRows(context.transaction(), table, statement));
+    jet::TableWriter writer(context.transaction(), table);
+    for (const auto& row : rows)
+        JET_TRY(writer.remove(row.place));
+    return rows.size();
+}
+
+jet::Result<jet::ColumnValues> byColumnNumber(const jet::TableDef& table, const NamedValues& row) {
+    jet::ColumnValues values;
+    for (const auto& [name, value] : row) {
+        const jet::Column* column = table.column(name);
+        if (!column)
+            return jet::Status::notFound("no column " + jet::toUtf8(name) + " in table " +
+                                         jet::toUtf8(table.name));
+        values[column->number] = value;
+    }
+    return values;
+}
+
+} // namespace
+
+jet::Result<std::size_t> runDelete(jet::Database& db, const sql::Statement& statement,
+                                   std::chrono::milliseconds lockTimeout) {
+    JET_TRY(checkDelete(statement));
     std::size_t deleted = 0;
     JET_TRY(db.write(
         [&](jet::WriteContext& context) -> jet::Status {
             JET_ASSIGN(jet::TableDef * table, context.table(statement.table));
-            JET_TRY(checkAgainstTable(statement, *table));
-            // Every row is chosen before the first is removed, so that removing cannot change
-            // which rows qualify.
-            JET_ASSIGN(auto rows, selectRows(context.transaction(), *table, statement));
+            JET_ASSIGN(deleted, deleteSelected(context, *table, statement));
+            return jet::Status::ok();
+        },
+        lockTimeout));
+    return deleted;
+}
+
+jet::Result<std::size_t> runReplace(jet::Database& db, const sql::Statement& deleteStatement,
+                                    const std::vector<NamedValues>& rows,
+                                    const AfterInsert& afterInsert,
+                                    std::chrono::milliseconds lockTimeout) {
+    JET_TRY(checkDelete(deleteStatement));
+    std::size_t deleted = 0;
+    JET_TRY(db.write(
+        [&](jet::WriteContext& context) -> jet::Status {
+            JET_ASSIGN(jet::TableDef * table, context.table(deleteStatement.table));
+            // Every name is resolved before anything is removed.
+            std::vector<jet::ColumnValues> inserts;
+            inserts.reserve(rows.size());
+            for (const NamedValues& row : rows) {
+                JET_ASSIGN(jet::ColumnValues values, byColumnNumber(*table, row));
+                inserts.push_back(std::move(values));
+            }
+            JET_ASSIGN(deleted, deleteSelected(context, *table, deleteStatement));
             jet::TableWriter writer(context.transaction(), *table);
-            for (const auto& row : rows)
-                JET_TRY(writer.remove(row.place));
-            deleted = rows.size();
+            std::size_t inserted = 0;
+            for (const jet::ColumnValues& values : inserts) {
+                JET_TRY(writer.insert(values).status());
+                ++inserted;
+                if (afterInsert)
+                    JET_TRY(afterInsert(inserted));
+            }
             return jet::Status::ok();
         },
         lockTimeout));

@@ -5,8 +5,11 @@
 
 #include <chrono>
 #include <cstddef>
+#include <functional>
 #include <memory>
+#include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 // Runs the statements of the program's SQL dialect on the engine. Standard library only, like the
@@ -53,6 +56,22 @@ runDelete(jet::Database& db, const sql::Statement& statement,
 jet::Result<std::size_t>
 runDelete(jet::Database& db, std::u16string_view text,
           std::chrono::milliseconds lockTimeout = jet::kDefaultLockTimeout);
+
+// A row to insert: values by column name; a column left out is null (an auto-number gets its
+// next number).
+using NamedValues = std::vector<std::pair<std::u16string, jet::Value>>;
+
+// Called after each row inserted, with the number inserted so far; a failure it returns undoes
+// the whole replacement. Tests use it to break one half-way.
+using AfterInsert = std::function<jet::Status(std::size_t rowsInserted)>;
+
+// Replaces rows in one write transaction: removes every row the Delete statement selects, then
+// inserts `rows` into the same table in the order given. Either all of it happens or, on any
+// failure, none. Returns how many rows were removed.
+jet::Result<std::size_t>
+runReplace(jet::Database& db, const sql::Statement& deleteStatement,
+           const std::vector<NamedValues>& rows, const AfterInsert& afterInsert = {},
+           std::chrono::milliseconds lockTimeout = jet::kDefaultLockTimeout);
 
 // Reads the values of the row at `place` (following a move), in column order.
 jet::Result<std::vector<jet::Value>>

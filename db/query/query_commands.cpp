@@ -1,7 +1,7 @@
-#include "tools/tavorin-db/query_commands.h"
+#include "db/query/query_commands.h"
 
-#include "db/statement_executor.h"
-#include "tools/tavorin-db/json_output.h"
+#include "db/query/json_output.h"
+#include "db/query/statement_executor.h"
 
 #include <cstdio>
 

@@ -39,7 +39,7 @@ struct MainWindowWidgets {
 
 // The own panels "MyStatus" and "MyNameButt" are drawn in pnl1 but owned by pnl_back: find them
 // (and the board panels "TB...") with findComponent<ui::StyledPanel>(pnl_back, name) from
-// app/owned_components.h.
+// core/owned_components.h.
 
 // The dialogs that the main window's menus open. The Part that owns a dialog provides its opener
 // (prepare, show modally, act on the result); the start-up plugs them in. An empty opener makes

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "board/board_rules.h"
+#include "core/status_entry.h"
 
 #include <QString>
 
@@ -31,13 +31,11 @@ struct RuntimeState {
 
     // The status catalogue: entry 0 is blank, entries 1..StatusCount hold the rows of Stati in
     // ascending ID. It is loaded once per run.
-    std::vector<board::StatusEntry> catalogue = std::vector<board::StatusEntry>(1);
+    std::vector<StatusEntry> catalogue = std::vector<StatusEntry>(1);
 
     int StatusCount() const { return static_cast<int>(catalogue.size()) - 1; }
-    board::StatusCatalogue statusCatalogue() const { return catalogue; }
-    const board::StatusEntry& entry(int index) const {
-        return board::catalogueEntry(catalogue, index);
-    }
+    StatusCatalogue statusCatalogue() const { return catalogue; }
+    const StatusEntry& entry(int index) const { return catalogueEntry(catalogue, index); }
 };
 
 } // namespace tavorin

@@ -1,4 +1,4 @@
-#include "tools/tavorin-db/json_output.h"
+#include "db/query/json_output.h"
 
 #include <charconv>
 #include <cmath>
