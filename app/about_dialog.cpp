@@ -1,5 +1,6 @@
 #include "app/about_dialog.h"
 
+#include "core/error_report.h"
 #include "platform/shell.h"
 #include "ui/app_styler.h"
 #include "ui/glow_button.h"
@@ -155,9 +156,10 @@ TForm13::TForm13(platform::Shell& shell, const MakerDetails& maker, QWidget* par
     AdvGlowButton2->setGeometry(285, 10, 100, 22);
     setFirstControl(AdvGlowButton2);
 
-    connect(Label2, &LinkLabel::clicked, this, &TForm13::Label2Click);
-    connect(Label3, &LinkLabel::clicked, this, &TForm13::Label3Click);
-    connect(AdvGlowButton2, &ui::GlowButton::clicked, this, &TForm13::AdvGlowButton2Click);
+    connect(Label2, &LinkLabel::clicked, this, guarded(this, &TForm13::Label2Click));
+    connect(Label3, &LinkLabel::clicked, this, guarded(this, &TForm13::Label3Click));
+    connect(AdvGlowButton2, &ui::GlowButton::clicked, this,
+            guarded(this, &TForm13::AdvGlowButton2Click));
 
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());

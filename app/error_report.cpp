@@ -1,31 +1,10 @@
 #include "app/error_report.h"
 
-#include "db/database_error.h"
-#include "ui/task_dialog.h"
-
 #include <QFont>
-#include <QWidget>
 
 namespace tavorin {
 
-QString errorReportText(const std::exception& error) {
-    if (const auto* database = dynamic_cast<const db::DatabaseError*>(&error))
-        return database->text();
-    return QString::fromUtf8(error.what());
-}
-
-void reportCurrentException() {
-    QString text;
-    try {
-        throw;
-    } catch (const std::exception& error) {
-        text = errorReportText(error);
-    }
-    QWidget* parent = QApplication::activeModalWidget();
-    if (!parent)
-        parent = QApplication::activeWindow();
-    ui::showErrorReport(parent, text);
-}
+int TavorinApplication::caughtByNotify_ = 0;
 
 TavorinApplication::TavorinApplication(int& argc, char** argv) : QApplication(argc, argv) {
     setApplicationName(QStringLiteral("Tavorin"));
@@ -42,10 +21,15 @@ TavorinApplication::TavorinApplication(int& argc, char** argv) : QApplication(ar
 bool TavorinApplication::notify(QObject* receiver, QEvent* event) {
     try {
         return QApplication::notify(receiver, event);
-    } catch (const std::exception&) {
+    } catch (...) {
+        ++caughtByNotify_;
         reportCurrentException();
         return true;
     }
+}
+
+int TavorinApplication::exceptionsCaughtByNotify() {
+    return caughtByNotify_;
 }
 
 } // namespace tavorin

@@ -40,8 +40,14 @@ namespace {
 class FakeBoard final : public BoardOperations {
 public:
     QStringList calls;
+    // Set, the board's refresh fails as a lost share makes it fail.
+    bool failRefresh = false;
     void showmaliste() override { calls << QStringLiteral("showmaliste"); }
-    void RefreshTeam() override { calls << QStringLiteral("RefreshTeam"); }
+    void RefreshTeam() override {
+        calls << QStringLiteral("RefreshTeam");
+        if (failRefresh)
+            throw db::DatabaseError(QStringLiteral("Netzwerkpfad nicht gefunden"));
+    }
     void Abwesenheit1Click(int tag) override {
         calls << QStringLiteral("Abwesenheit1Click %1").arg(tag);
     }
@@ -626,6 +632,35 @@ private slots:
         QCOMPARE(started.board.calls,
                  (QStringList{"RefreshTeam", "teamSelection", "Nachrichten1Click",
                               "NachrichtSchreibenClick"}));
+    }
+
+    // A handler that fails ends at its own edge with the error report: nothing reaches Qt's menu
+    // code or the application's last net, and the menu works on.
+    void aFailingMenuEntryReportsAtItsEdge() {
+        REQUIRE_OFFICE(office);
+        Started started(office.folder());
+        started.showAndSignIn(QStringLiteral("admin"), QStringLiteral("abc"));
+        TForm1& window = started.window();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        const int caughtBefore = TavorinApplication::exceptionsCaughtByNotify();
+        started.board.failRefresh = true;
+        started.board.calls.clear();
+        QMenu* menu = window.AdvPopupMenu3;
+        for (int click = 1; click <= 2; ++click) {
+            menu->popup(window.mapToGlobal(QPoint(20, 20)));
+            QVERIFY(QTest::qWaitForWindowExposed(menu));
+            const QRect entry = menu->actionGeometry(window.AktualisierenF51);
+            QVERIFY(!entry.isEmpty());
+            // Hover first: a popup menu takes the click for the entry under the mouse.
+            QTest::mouseMove(menu, entry.center());
+            QTest::mouseClick(menu, Qt::LeftButton, {}, entry.center());
+            QTRY_COMPARE(errorReports().size(), click);
+            QTRY_VERIFY(!menu->isVisible());
+        }
+        QCOMPARE(started.board.calls, (QStringList{"RefreshTeam", "RefreshTeam"}));
+        QCOMPARE(errorReports().last().text, QStringLiteral("Netzwerkpfad nicht gefunden"));
+        QCOMPARE(TavorinApplication::exceptionsCaughtByNotify(), caughtBefore);
+        QVERIFY(window.isVisible());
     }
 
     void theDatabasePathEntryAsksAndTellsToRestart() {
