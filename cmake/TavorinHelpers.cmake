@@ -23,8 +23,8 @@ include(GoogleTest)
 
 # One helper registers every test binary with CTest. Each GoogleTest case is an entry of its own
 # (named binary.Suite.Case), so that long cases run side by side; the cases are listed when
-# ctest starts, which also works for a cross build whose binaries run under an emulator. A Qt
-# Test binary holds one class and is one entry.
+# ctest starts. In a cross build each binary is one entry. A Qt Test binary holds one class and
+# is one entry.
 # tavorin_add_test(NAME SOURCES ... LIBS ... [QT])
 function(tavorin_add_test name)
     cmake_parse_arguments(T "QT" "" "SOURCES;LIBS" ${ARGN})
@@ -46,7 +46,12 @@ function(tavorin_add_test name)
         endif()
     else()
         target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main)
-        gtest_discover_tests(${name} TEST_PREFIX "${name}." DISCOVERY_MODE PRE_TEST)
+        if(CMAKE_CROSSCOMPILING)
+            # Under an emulator (Wine) every process start costs a second: one entry per binary.
+            add_test(NAME ${name} COMMAND ${name})
+        else()
+            gtest_discover_tests(${name} TEST_PREFIX "${name}." DISCOVERY_MODE PRE_TEST)
+        endif()
     endif()
 endfunction()
 

@@ -79,27 +79,30 @@ TEST_F(CrossSystem, LocksOfOneSystemKeepTheOtherOut) {
     }
     EXPECT_EQ(run(true, {"try", file}), 0) << "the Linux locks are gone with their handles";
 
+    // Opened before the Windows copy takes its lock: opening itself waits for a writer.
+    auto linux = openWritable(path);
+    ASSERT_TRUE(linux);
     const std::string stop = folder.file("stop");
     QProcess holder;
     start(holder, true, {"hold", file, QString::fromStdString(stop)});
     ASSERT_TRUE(holder.waitForReadyRead(60000)) << holder.readAllStandardError().toStdString();
     ASSERT_EQ(holder.readLine().trimmed(), QByteArray("held"));
     {
-        auto db = openWritable(path);
-        ASSERT_TRUE(db);
-        auto txn = jet::Transaction::begin(db->pager(), kShort);
+        auto txn = jet::Transaction::begin(linux->pager(), kShort);
         EXPECT_EQ(txn.status().kind(), jet::Status::Kind::Locked)
             << "Windows write lock ignored on Linux";
-        auto reading = jet::ReadLock::acquire(db->pager(), kShort);
+        auto reading = jet::ReadLock::acquire(linux->pager(), kShort);
         EXPECT_EQ(reading.status().kind(), jet::Status::Kind::Locked)
             << "Windows write lock let a Linux reader in";
+        auto opening = Database::open(path, jet::OpenMode::ReadWrite);
+        EXPECT_EQ(opening.status().kind(), jet::Status::Kind::Locked)
+            << "Windows write lock let a Linux copy open";
     }
     std::ofstream{stop};
     ASSERT_TRUE(holder.waitForFinished(60000));
     EXPECT_EQ(holder.exitCode(), 0) << holder.readAllStandardError().toStdString();
-    auto db = openWritable(path);
-    ASSERT_TRUE(db);
-    EXPECT_TRUE(jet::Transaction::begin(db->pager(), kShort)) << "Windows lock outlived its holder";
+    EXPECT_TRUE(jet::Transaction::begin(linux->pager(), kShort))
+        << "Windows lock outlived its holder";
 }
 
 // Two writers of each build insert, update, delete two rows at a time and read back, all at once:

@@ -10,7 +10,8 @@
 //   office_writer hold FILE STOPFILE
 //       takes the write lock, prints "held", keeps it until STOPFILE exists.
 //   office_writer try FILE
-//       tries the write lock for 300 ms: exit 0 when taken, 3 when another program holds it.
+//       opens the file and tries the write lock: exit 0 when taken, 3 when another program's
+//       lock keeps it out.
 #include "db/jet/database.h"
 #include "db/jet/table_reader.h"
 #include "db/jet/table_writer.h"
@@ -45,25 +46,27 @@ int fail(const char* what, const Status& status) {
 // Rows whose Nachricht starts with the tag, by ID: how often each is there.
 Result<std::map<std::int64_t, int>> ownRows(Database& db, const std::u16string& tag) {
     std::map<std::int64_t, int> seen;
-    Status status = db.read([&]() -> Status {
-        seen.clear();
-        JET_ASSIGN(auto def, db.table(u"Nachrichten"));
-        TableReader reader(db.pager(), *def);
-        JET_TRY(reader.start());
-        const Column& idColumn = *def->column(u"ID");
-        const Column& textColumn = *def->column(u"Nachricht");
-        while (true) {
-            JET_ASSIGN(bool more, reader.next());
-            if (!more)
-                return Status::ok();
-            JET_ASSIGN(Value text, reader.value(textColumn));
-            const auto* message = std::get_if<std::u16string>(&text);
-            if (!message || message->rfind(tag, 0) != 0)
-                continue;
-            JET_ASSIGN(Value id, reader.value(idColumn));
-            ++seen[std::get<std::int64_t>(id)];
-        }
-    }, kLockWait);
+    Status status = db.read(
+        [&]() -> Status {
+            seen.clear();
+            JET_ASSIGN(auto def, db.table(u"Nachrichten"));
+            TableReader reader(db.pager(), *def);
+            JET_TRY(reader.start());
+            const Column& idColumn = *def->column(u"ID");
+            const Column& textColumn = *def->column(u"Nachricht");
+            while (true) {
+                JET_ASSIGN(bool more, reader.next());
+                if (!more)
+                    return Status::ok();
+                JET_ASSIGN(Value text, reader.value(textColumn));
+                const auto* message = std::get_if<std::u16string>(&text);
+                if (!message || message->rfind(tag, 0) != 0)
+                    continue;
+                JET_ASSIGN(Value id, reader.value(idColumn));
+                ++seen[std::get<std::int64_t>(id)];
+            }
+        },
+        kLockWait);
     if (!status)
         return status;
     return seen;
@@ -150,7 +153,8 @@ int write(const std::string& path, const std::string& name, int count, const std
             auto found = seen->find(want);
             if (found == seen->end() || found->second != 1) {
                 std::fprintf(stderr, "read: own row %lld seen %d times\n",
-                             static_cast<long long>(want), found == seen->end() ? 0 : found->second);
+                             static_cast<long long>(want),
+                             found == seen->end() ? 0 : found->second);
                 return 1;
             }
         }
@@ -176,7 +180,10 @@ int hold(const std::string& path, const std::string& stop) {
 }
 
 int tryLock(const std::string& path) {
+    // Opening reads the file under the read lock, so a held write lock already stops it here.
     auto opened = Database::open(path, OpenMode::ReadWrite);
+    if (!opened && opened.status().kind() == Status::Kind::Locked)
+        return 3;
     if (!opened)
         return fail("open", opened.status());
     auto txn = Transaction::begin((*opened)->pager(), std::chrono::milliseconds(300));

@@ -3,13 +3,13 @@
 // Windows sends (WM_SYSCOMMAND, WM_EXITSIZEMOVE). Registry values are also read back with reg.exe,
 // so that the test does not take our own reader's word for what was written.
 
-#include "core/app_context.h"
 #include "app/error_report.h"
 #include "app/main_window.h"
-#include "core/owned_components.h"
 #include "app/program.h"
 #include "auth/sign_in_dialog.h"
 #include "board/board_rules.h"
+#include "core/app_context.h"
+#include "core/owned_components.h"
 #include "platform/autostart.h"
 #include "platform/clock.h"
 #include "platform/settings_store.h"
@@ -25,6 +25,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QProcess>
+#include <QSaveFile>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QSystemTrayIcon>
@@ -308,19 +309,26 @@ private slots:
 
     void f1OpensTheHelpFileThroughTheShell() {
         // The shell finds the program for .chm in the registry, as on Windows; here it is this
-        // test program, which writes down what it was asked to open.
-        const QString classes = QStringLiteral("HKCU\\Software\\Classes\\");
+        // test program, which writes down what it was asked to open. Machine-wide (HKCR): Wine's
+        // shell does not look at the per-user classes. The viewer's entry comes back at the end.
+        const QString classes = QStringLiteral("HKCR\\");
+        struct RestoreViewer {
+            ~RestoreViewer() {
+                regRun({QStringLiteral("add"), QStringLiteral("HKCR\\.chm"), QStringLiteral("/ve"),
+                        QStringLiteral("/d"), QStringLiteral("chm.file"), QStringLiteral("/f")});
+            }
+        } restoreViewer;
         const QString command = u'"' +
                                 QDir::toNativeSeparators(QCoreApplication::applicationFilePath()) +
                                 QStringLiteral("\" ") + QString::fromLatin1(kRecordOpenedFlag) +
                                 QStringLiteral(" \"%1\"");
-        QVERIFY(regRun({QStringLiteral("add"), classes + QStringLiteral(".chm"), QStringLiteral("/ve"),
-                        QStringLiteral("/d"), QStringLiteral("TavorinTest.Help"),
-                        QStringLiteral("/f")}));
-        QVERIFY(regRun({QStringLiteral("add"),
-                        classes + QStringLiteral("TavorinTest.Help\\shell\\open\\command"),
-                        QStringLiteral("/ve"), QStringLiteral("/d"), command,
-                        QStringLiteral("/f")}));
+        QVERIFY(regRun({QStringLiteral("add"), classes + QStringLiteral(".chm"),
+                        QStringLiteral("/ve"), QStringLiteral("/d"),
+                        QStringLiteral("TavorinTest.Help"), QStringLiteral("/f")}));
+        QVERIFY(
+            regRun({QStringLiteral("add"),
+                    classes + QStringLiteral("TavorinTest.Help\\shell\\open\\command"),
+                    QStringLiteral("/ve"), QStringLiteral("/d"), command, QStringLiteral("/f")}));
         QFile::remove(openedRecord());
 
         Workstation workstation;
@@ -333,12 +341,13 @@ private slots:
 
         workstation.window().activateWindow();
         QTest::keyClick(&workstation.window(), Qt::Key_F1);
+        // The record appears whole (QSaveFile), so it can be read once it is there.
         QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(openedRecord()), 20000);
         QFile record(openedRecord());
-        QTRY_VERIFY(record.open(QIODevice::ReadOnly) && record.size() > 0);
-        QCOMPARE(QDir::fromNativeSeparators(QString::fromUtf8(record.readAll()).trimmed())
-                     .toLower(),
-                 QDir::fromNativeSeparators(help).toLower());
+        QVERIFY(record.open(QIODevice::ReadOnly));
+        QCOMPARE(
+            QDir::fromNativeSeparators(QString::fromUtf8(record.readAll()).trimmed()).toLower(),
+            QDir::fromNativeSeparators(help).toLower());
         QFile::remove(help);
     }
 };
@@ -346,10 +355,11 @@ private slots:
 int main(int argc, char** argv) {
     if (argc == 3 && qstrcmp(argv[1], kRecordOpenedFlag) == 0) {
         QCoreApplication application(argc, argv);
-        QFile record(openedRecord());
+        QSaveFile record(openedRecord());
         const QStringList arguments = QCoreApplication::arguments();
-        return record.open(QIODevice::WriteOnly) && record.write(arguments.at(2).toUtf8()) > 0 ? 0
-                                                                                              : 1;
+        if (!record.open(QIODevice::WriteOnly) || record.write(arguments.at(2).toUtf8()) <= 0)
+            return 1;
+        return record.commit() ? 0 : 1;
     }
     TavorinApplication application(argc, argv);
     WindowsDesktopTest test;
