@@ -8,13 +8,23 @@
 # (made fresh on every run). Qt comes from the ready cache ../shared/toolchains/qt-6.4.2-mingw-static
 # .tar.xz when it is there, else it is built from Debian's own qt6-base source (half an hour on two
 # cores). TAVORIN_QT_CACHE names another cache file; TAVORIN_QT_CACHE=none forces the source build.
+# TAVORIN_JOBS caps the parallel jobs (default: all cores); TAVORIN_TEST_DISPLAY names the X
+# display to use (default: the first free one from :90).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
-out=$root/build-win
+out=${TAVORIN_WINDOWS_OUT:-$root/build-win}
 mkdir -p "$out"
-jobs=$(nproc 2>/dev/null || echo 2)
+jobs=${TAVORIN_JOBS:-$(nproc 2>/dev/null || echo 2)}
 started=$(date +%s)
+
+# The Windows-relevant tests: the engine's file and lock layer, the data module, the writes (with
+# the Windows tool), the platform parts, the program's windows and start-up, the desktop parts of
+# Windows, and two programs on one file. The rules and the dialogs' drawing are the same code on
+# both systems and stay on the Linux leg, which keeps this leg short.
+windows_tests=(jet_tests db_tests write_tests platform_tests windows_desktop_tests
+               app_rules_tests app_window_tests app_window_behaviour_tests
+               messages_two_programs_tests settings_personal_settings_dialog_tests)
 
 bash scripts/install-deps.sh --windows
 
@@ -80,7 +90,10 @@ cmake -S . -B "$out/build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
     -DTAVORIN_BUILD_BENCH=OFF \
     -DTAVORIN_GTEST_SOURCE_DIR=/usr/src/googletest \
     -DCMAKE_CROSSCOMPILING_EMULATOR="$root/scripts/wine-run.sh" >/dev/null
-cmake --build "$out/build" -j "$jobs"
+# The program, the tool, the Windows writer of the test below and the test programs.
+cmake --build "$out/build" -j "$jobs" --target tavorin tavorin-db office_writer "${windows_tests[@]}"
+built=$(date +%s)
+echo "test-windows: cross build done in $(( built - started )) s"
 
 # ------------------------------------------------------------------ Wine
 export WINEPREFIX=$out/wineprefix WINEARCH=win64 WINEDEBUG=-all
@@ -88,23 +101,31 @@ export WINEPREFIX=$out/wineprefix WINEARCH=win64 WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml="
 wineserver -k 2>/dev/null || true
 rm -rf "$WINEPREFIX"
-wineboot -i >/dev/null 2>&1
+# The server stays for the whole leg, and with it the prefix's own services (started here with
+# their output thrown away): otherwise the first test to start them would lend them its output
+# pipes, and ctest would wait for those until the server ends.
+wineserver -p
+wineboot -i >/dev/null 2>&1 </dev/null
 # A crash ends the program with a report on stderr instead of a dialog nobody clicks away.
-wine reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f >/dev/null 2>&1
+wine reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f \
+    >/dev/null 2>&1 </dev/null
 
 # A virtual display with a real window manager: the windows platform, the system commands, the
 # move and resize messages and the tray are Wine's own, as a Windows desktop would send them.
-display=
-for n in $(seq 90 120); do
+display=${TAVORIN_TEST_DISPLAY:-}
+[ -z "$display" ] && for n in $(seq 90 120); do
     if [ ! -e /tmp/.X11-unix/X$n ] && [ ! -e /tmp/.X$n-lock ]; then display=:$n; break; fi
 done
 [ -n "$display" ] || { echo "test-windows: no free X display" >&2; exit 1; }
-Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb_pid=$!
+xvfb_pid=
+if [ ! -e "/tmp/.X11-unix/X${display#:}" ]; then
+    Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+    xvfb_pid=$!
+fi
 cleanup() {
     [ -n "${openbox_pid:-}" ] && kill "$openbox_pid" 2>/dev/null || true
     wineserver -k 2>/dev/null || true
-    kill "$xvfb_pid" 2>/dev/null || true
+    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
 }
 trap cleanup EXIT
 export DISPLAY=$display
@@ -114,10 +135,11 @@ openbox_pid=$!
 
 # ------------------------------------------------------------------ the tests
 unset QT_QPA_PLATFORM
-ctest --test-dir "$out/build" --output-on-failure -j "$jobs" --timeout 600
+selected=$(IFS='|'; echo "^(${windows_tests[*]})\$")
+ctest --test-dir "$out/build" --output-on-failure -j "$jobs" --timeout 600 -R "$selected"
 
 # Windows and Linux copies on one file: the Linux half from build/, the Windows writer from here.
 TAVORIN_WINDOWS_OFFICE_WRITER=$out/build/tests/windows/office_writer.exe \
     "$root/build/tests/windows/cross_system_tests"
 
-echo "test-windows: Windows leg passed in $(( $(date +%s) - started )) s"
+echo "test-windows: Windows leg passed in $(( $(date +%s) - started )) s (tests $(( $(date +%s) - built )) s)"

@@ -5,12 +5,13 @@
 // WINEPREFIX the prefix it made.
 #include "db/jet/transaction.h"
 #include "tests/write/write_support.h"
+#include "tools/tavorin-db/office_file.h"
 
 #include <QProcess>
-#include <QThread>
 
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <map>
 #include <set>
 
@@ -45,6 +46,20 @@ int run(bool windows, const QStringList& arguments) {
     return process.exitCode();
 }
 
+// A demo office made by our own tool code, with messages in it already.
+std::string newOffice(TempFolder& folder) {
+    const std::string path = folder.file("Tavdata.mdb");
+    auto made = tool::createDemoOffice(path, tool::localNow());
+    EXPECT_TRUE(made) << made.status().message();
+    return path;
+}
+
+std::size_t messageCount(const std::string& path) {
+    auto db = Database::open(path);
+    EXPECT_TRUE(db) << db.status().message();
+    return db ? readModel(**db, "Nachrichten").size() : 0;
+}
+
 class CrossSystem : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -56,9 +71,8 @@ protected:
 // The Windows build's LockFileEx and the Linux build's fcntl locks on the same byte keep each
 // other out, in both directions, for the write lock and against the read lock.
 TEST_F(CrossSystem, LocksOfOneSystemKeepTheOtherOut) {
-    REQUIRE_FIXTURE(source, "tavdata-reference/Tavdata.mdb");
     TempFolder folder;
-    const std::string path = copyFile(source, folder, "Tavdata.mdb");
+    const std::string path = newOffice(folder);
     const QString file = QString::fromStdString(path);
     constexpr int kLocked = 3;
 
@@ -109,9 +123,9 @@ TEST_F(CrossSystem, LocksOfOneSystemKeepTheOtherOut) {
 // every acknowledged row is there exactly once, every acknowledged delete is gone, the file checks
 // out and the two outside readers agree with ours.
 TEST_F(CrossSystem, WritersOfBothBuildsShareOneFile) {
-    REQUIRE_FIXTURE(source, "tavdata-reference/Tavdata.mdb");
     TempFolder folder;
-    const std::string path = copyFile(source, folder, "Tavdata.mdb");
+    const std::string path = newOffice(folder);
+    const std::size_t before = messageCount(path);
     const std::string go = folder.file("go");
     constexpr int kRowsEach = 40;
 
@@ -122,13 +136,17 @@ TEST_F(CrossSystem, WritersOfBothBuildsShareOneFile) {
         start(*w.process, w.windows,
               {"write", QString::fromStdString(path), QString::fromStdString(w.name),
                QString::number(kRowsEach), QString::fromStdString(go)});
-    for (Writer& w : writers)
-        ASSERT_TRUE(w.process->waitForStarted(60000)) << w.name;
-    // Wine takes a moment to start its programs; the go file lets them all begin together.
-    QThread::msleep(3000);
+    // Wine takes a while to start its programs: the go file lets them all begin together once
+    // every writer has its file open.
+    for (Writer& w : writers) {
+        ASSERT_TRUE(w.process->waitForReadyRead(60000))
+            << w.name << ": " << w.process->readAllStandardError().toStdString();
+        ASSERT_EQ(w.process->readLine().trimmed(), QByteArray("ready")) << w.name;
+    }
     std::ofstream{go};
 
     std::set<std::int64_t> inserted, deleted;
+    std::map<std::int64_t, bool> insertedByWindows;
     for (Writer& w : writers) {
         ASSERT_TRUE(w.process->waitForFinished(180000)) << w.name;
         EXPECT_EQ(w.process->exitCode(), 0)
@@ -138,12 +156,20 @@ TEST_F(CrossSystem, WritersOfBothBuildsShareOneFile) {
             if (text.startsWith('+')) {
                 EXPECT_TRUE(inserted.insert(text.mid(1).toLongLong()).second)
                     << "ID handed out twice: " << text.toStdString();
+                insertedByWindows[text.mid(1).toLongLong()] = w.windows;
             } else if (text.startsWith('-')) {
                 EXPECT_TRUE(deleted.insert(text.mid(1).toLongLong()).second) << text.toStdString();
             }
         }
     }
     EXPECT_EQ(inserted.size(), writers.size() * kRowsEach);
+    // The IDs are handed out in commit order: the two systems took turns, they did not run one
+    // after the other.
+    int turns = 0;
+    for (auto it = insertedByWindows.begin(); std::next(it) != insertedByWindows.end(); ++it)
+        turns += it->second != std::next(it)->second ? 1 : 0;
+    EXPECT_GE(turns, 4) << "the writers of the two systems did not overlap";
+    std::cout << "[          ] the systems took turns " << turns << " times\n";
     EXPECT_EQ(deleted.size(), writers.size() * (kRowsEach / 5) * 2);
 
     {
@@ -157,7 +183,7 @@ TEST_F(CrossSystem, WritersOfBothBuildsShareOneFile) {
             const int times = stored.count(id) ? stored[id] : 0;
             EXPECT_EQ(times, deleted.count(id) ? 0 : 1) << "row " << id;
         }
-        EXPECT_EQ(stored.size(), 3u + inserted.size() - deleted.size());
+        EXPECT_EQ(stored.size(), before + inserted.size() - deleted.size());
     }
     expectSoundFile(path);
 }

@@ -2,7 +2,8 @@
 // source is built for both systems. Standard C++ and the engine only.
 //
 //   office_writer write FILE NAME COUNT GOFILE
-//       waits until GOFILE exists (so that all copies start together), then COUNT rounds of:
+//       opens the file, prints "ready", waits until GOFILE exists (so that all copies start
+//       together), then COUNT rounds of:
 //       insert a message tagged NAME, every third round grow an earlier own row, every fifth
 //       delete two earlier own rows in one transaction, and read the table under the read lock
 //       checking that every own row acknowledged so far is there once. Prints "+ID" after each
@@ -79,8 +80,14 @@ int write(const std::string& path, const std::string& name, int count, const std
     Database& db = **opened;
     const std::u16string tag = fromUtf8(name) + u" ";
     std::vector<std::int64_t> live;
+    std::printf("ready\n");
+    std::fflush(stdout);
     waitFor(go);
     for (int i = 0; i < count; ++i) {
+        // A workstation, not a loop hammering the file: without a pause between rounds the
+        // native copies, whose lock calls are quicker than Wine's, take every free moment of
+        // the lock and the copies under Wine only get their turn once those are done.
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
         std::optional<std::int64_t> id;
         Status status = db.write(
             [&](WriteContext& context) -> Status {
