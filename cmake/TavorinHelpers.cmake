@@ -1,5 +1,10 @@
 # Warnings for the project's own targets only (third-party headers come in as system includes).
 function(tavorin_warnings target)
+    if(MSVC)
+        # The sources are UTF-8 (German texts in literals); MSVC reads them so only when told.
+        target_compile_options(${target} PRIVATE /W4 /utf-8 /EHsc /permissive-)
+        return()
+    endif()
     target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wshadow -Wconversion
         -Wno-sign-conversion -Wnon-virtual-dtor -Wold-style-cast -Wcast-align -Woverloaded-virtual
         -Wformat=2 -Werror=return-type -Werror)
