@@ -104,6 +104,7 @@ rm -rf "$WINEPREFIX"
 # The server stays for the whole leg, and with it the prefix's own services (started here with
 # their output thrown away): otherwise the first test to start them would lend them its output
 # pipes, and ctest would wait for those until the server ends.
+mkdir -p "$WINEPREFIX"
 wineserver -p
 wineboot -i >/dev/null 2>&1 </dev/null
 # A crash ends the program with a report on stderr instead of a dialog nobody clicks away.
