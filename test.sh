@@ -34,6 +34,7 @@ build() {
 export QT_QPA_PLATFORM=offscreen
 build build
 ctest --test-dir build --output-on-failure -j "$jobs"
+bash scripts/test-deb.sh build
 
 if [ "$sanitize" = 1 ]; then
     # The engine, the statements, the data module and the tool under the sanitizers. The windows

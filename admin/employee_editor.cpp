@@ -4,6 +4,8 @@
 #include "admin/admin_window.h"
 #include "admin/employee_summaries.h"
 #include "admin/text_limit.h"
+#include "auth/password_actions.h"
+#include "auth/password_texts.h"
 #include "core/app_context.h"
 #include "core/error_report.h"
 #include "core/runtime_state.h"
@@ -246,10 +248,8 @@ void TForm4::btn_1Click() {
     try {
         if (!checkBeforeSave(row))
             return;
-        if (const auto digest =
-                admin::passwordToStore(edt_Passwort->text(), edt_Wiederholung->text()))
-            row.fieldByName(QStringLiteral("Passwort")).setValue(*digest);
-        // Without the right the box only shows the stored value; a new row starts without it.
+        // The password is written after the post, through the password store. Without the right the
+        // box only shows the stored value; a new row starts without it.
         if (signedInIsAdministrator_ || mode_ == admin::EditorMode::NewEmployee)
             row.fieldByName(QStringLiteral("ADMIN"))
                 .setValue(signedInIsAdministrator_ && chkb4->isChecked());
@@ -264,6 +264,19 @@ void TForm4::btn_1Click() {
         // The row stays pending, so the user can correct it and save again, or cancel.
         ui::showErrorReport(this, error.text());
         return;
+    }
+    // After the post: a new employee has his ID only now.
+    if (admin::passwordToStore(edt_Passwort->text(), edt_Wiederholung->text())) {
+        try {
+            passwords::throwIfFailed(
+                passwords::setPassword(row.connection().database(),
+                                       row.fieldByName(QStringLiteral("ID")).asInteger(),
+                                       edt_Passwort->text().toStdU16String(), passwords::fileNow()),
+                passwords::texts::storeFailed());
+        } catch (const db::DatabaseError& error) {
+            // The row is saved; the message says that the password is not.
+            ui::showErrorReport(this, error.text());
+        }
     }
     accept();
 }

@@ -2,6 +2,7 @@
 
 #include "core/error_report.h"
 #include "platform/shell.h"
+#include "tavorin_version.h"
 #include "ui/app_styler.h"
 #include "ui/glow_button.h"
 #include "ui/panel_styler.h"
@@ -142,7 +143,8 @@ TForm13::TForm13(platform::Shell& shell, const MakerDetails& maker, QWidget* par
     Image1->setGeometry(8, 8, 105, 89);
 
     Label6 = addLabel(new QLabel(QStringLiteral("Tavorin"), this), "Label6", 120, 8, 16, true);
-    Label1 = addLabel(new QLabel(QStringLiteral("Version 1.00"), this), "Label1", 120, 32, 0, true);
+    Label1 = addLabel(new QLabel(QStringLiteral("Version " TAVORIN_VERSION), this), "Label1", 120, 32,
+                      0, true);
     lblNotice = addLabel(new QLabel(maker.notice, this), "lblNotice", 120, 48, 6, false);
     Label2 = new LinkLabel(maker.webAddress, this);
     addLabel(Label2, "Label2", 120, 64, 0, true);

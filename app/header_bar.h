@@ -89,6 +89,11 @@ inline MenuRights menuRights(bool admin, bool maErf, bool createMessage) {
     return rights;
 }
 
+// The presence overview is for the front desk: holders of AUebersicht, and administrators.
+inline bool overviewRight(bool admin, bool aUebersicht) {
+    return admin || aUebersicht;
+}
+
 // Timer1's interval for TimerInterval minutes; nothing when the timer stays off. A negative
 // number of minutes is no interval, so it leaves the timer off too; intervals beyond what a timer
 // holds (about 24 days) are cut to the longest it can wait.

@@ -233,11 +233,19 @@ void TForm1::createMenus() {
                                       "Mitarbeiterverwaltung1");
     Abwesenheiten1 =
         addEntry(Einstellungen1Menu, QStringLiteral("An-/Abwesenheiten"), "Abwesenheiten1");
+    Uebersicht1 =
+        addEntry(Einstellungen1Menu, QStringLiteral("An-/Abwesenheitsübersicht"), "Uebersicht1");
+    Abwesenheitenplanen1 = addEntry(Einstellungen1Menu, QStringLiteral("Abwesenheiten planen"),
+                                    "Abwesenheitenplanen1");
     Datenbankpfad1 =
         addEntry(Einstellungen1Menu, QStringLiteral("Datenbankpfad"), "Datenbankpfad1");
+    Kennwoerter1 = addEntry(Einstellungen1Menu, QStringLiteral("Kennwörter"), "Kennwoerter1");
     Mitarbeiterverwaltung1->setEnabled(false);
     Abwesenheiten1->setEnabled(false);
+    Uebersicht1->setEnabled(false);
+    Abwesenheitenplanen1->setEnabled(false);
     Datenbankpfad1->setEnabled(false);
+    Kennwoerter1->setEnabled(false);
     addSeparator(AdvPopupMenu3);
     Hilfe1 = addEntry(AdvPopupMenu3, QStringLiteral("Hilfe"), "Hilfe1");
     Info1 = addEntry(AdvPopupMenu3, QStringLiteral("Info"), "Info1");
@@ -254,7 +262,11 @@ void TForm1::createMenus() {
     connect(Mitarbeiterverwaltung1, &QAction::triggered, this,
             guarded(this, &TForm1::Mitarbeiterverwaltung1Click));
     connect(Abwesenheiten1, &QAction::triggered, this, guarded(this, &TForm1::Abwesenheiten1Click));
+    connect(Uebersicht1, &QAction::triggered, this, guarded(this, &TForm1::Uebersicht1Click));
+    connect(Abwesenheitenplanen1, &QAction::triggered, this,
+            guarded(this, &TForm1::Abwesenheitenplanen1Click));
     connect(Datenbankpfad1, &QAction::triggered, this, guarded(this, &TForm1::Datenbankpfad1Click));
+    connect(Kennwoerter1, &QAction::triggered, this, guarded(this, &TForm1::Kennwoerter1Click));
     connect(Info1, &QAction::triggered, this, guarded(this, &TForm1::Info1Click));
     connect(Programmbeenden1, &QAction::triggered, this,
             guarded(this, &TForm1::Programmbeenden1Click));
@@ -339,6 +351,7 @@ void TForm1::runStartup() {
                 addStatusMenuEntries(k, rights.colleagueStatusEntries);
             }))
         ui::showErrorReport(this, *unreadableColour);
+    addStatusUntilEntries(rights.colleagueStatusEntries);
 
     const auto integer = [&row](const char* column) {
         return row.fieldByName(QString::fromLatin1(column)).asInteger();
@@ -357,7 +370,15 @@ void TForm1::runStartup() {
     Mitarbeiterverwaltung1->setEnabled(rights.Mitarbeiterverwaltung1);
     Abwesenheiten1->setEnabled(rights.Abwesenheiten1);
     Datenbankpfad1->setEnabled(rights.Datenbankpfad1);
+    // The office's password setting is the administrator's, like the database path.
+    Kennwoerter1->setEnabled(rights.Datenbankpfad1);
     state.CanWriteMessages = rights.CanWriteMessages;
+    state.IsAdmin = admin;
+    state.CanSetColleagueStatus = rights.colleagueStatusEntries;
+    state.CanSeeOverview =
+        header::overviewRight(admin, row.fieldByName(QStringLiteral("AUebersicht")).asBoolean());
+    Uebersicht1->setEnabled(state.CanSeeOverview);
+    Abwesenheitenplanen1->setEnabled(true);
 
     state.TimerInterval = integer("TimerInterval");
     if (const std::optional<int> interval =
@@ -400,6 +421,22 @@ void TForm1::addStatusMenuEntries(int k, bool colleagueEntries) {
         colleague->setData(k + header::kColleagueMenuTagBase);
         connect(colleague, &QAction::triggered, this, guarded(this, &TForm1::Abwesenheit2Click));
     }
+}
+
+void TForm1::addStatusUntilEntries(bool colleagueEntries) {
+    addSeparator(AdvPopupMenu1);
+    StatusBis1 = addEntry(AdvPopupMenu1, QStringLiteral("Status bis …"), "StatusBis1");
+    connect(StatusBis1, &QAction::triggered, this, guarded([this] {
+                if (context_.board)
+                    context_.board->statusUntilClick(false);
+            }));
+    if (!colleagueEntries)
+        return;
+    StatusBis2 = addEntry(AdvPopupMenu2, QStringLiteral("Status bis …"), "StatusBis2");
+    connect(StatusBis2, &QAction::triggered, this, guarded([this] {
+                if (context_.board)
+                    context_.board->statusUntilClick(true);
+            }));
 }
 
 void TForm1::createOwnPanels() {
@@ -628,8 +665,23 @@ void TForm1::Abwesenheiten1Click() {
         context_.dialogs.statusTypes();
 }
 
+void TForm1::Uebersicht1Click() {
+    if (context_.dialogs.presenceOverview)
+        context_.dialogs.presenceOverview();
+}
+
+void TForm1::Abwesenheitenplanen1Click() {
+    if (context_.dialogs.absencePlanner)
+        context_.dialogs.absencePlanner();
+}
+
 void TForm1::Datenbankpfad1Click() {
     chooseDatabaseFolder(*context_.state, *context_.settings, this);
+}
+
+void TForm1::Kennwoerter1Click() {
+    if (context_.dialogs.passwordStore)
+        context_.dialogs.passwordStore();
 }
 
 void TForm1::Info1Click() {

@@ -64,7 +64,12 @@ public:
     QAction* Mitarbeiterdefinieren1 = nullptr;
     QAction* Mitarbeiterverwaltung1 = nullptr;
     QAction* Abwesenheiten1 = nullptr;
+    QAction* Uebersicht1 = nullptr;          // "An-/Abwesenheitsübersicht"
+    QAction* Abwesenheitenplanen1 = nullptr; // "Abwesenheiten planen"
     QAction* Datenbankpfad1 = nullptr;
+    QAction* Kennwoerter1 = nullptr; // "Kennwörter": the office's password setting
+    QAction* StatusBis1 = nullptr; // "Status bis …" in the status menu
+    QAction* StatusBis2 = nullptr; // and in the colleague menu, with its status entries
     QAction* Hilfe1 = nullptr;
     QAction* Info1 = nullptr;
     QAction* Programmbeenden1 = nullptr;
@@ -100,7 +105,10 @@ public slots:
     void Mitarbeiterdefinieren1Click();
     void Mitarbeiterverwaltung1Click();
     void Abwesenheiten1Click();
+    void Uebersicht1Click();
+    void Abwesenheitenplanen1Click();
     void Datenbankpfad1Click();
+    void Kennwoerter1Click();
     void Info1Click();
     void Programmbeenden1Click();
     void Abwesenheit1Click();
@@ -128,6 +136,8 @@ private:
     void createMenus();
     void runStartup();
     void addStatusMenuEntries(int k, bool colleagueEntries);
+    // "Status bis …" below the status entries of the status menu, and of the colleague menu.
+    void addStatusUntilEntries(bool colleagueEntries);
     void createOwnPanels();
     void restoreGeometry();
     void saveGeometry();

@@ -7,16 +7,21 @@
 #include "app/about_dialog.h"
 #include "app/main_window.h"
 #include "auth/password_change_dialog.h"
+#include "auth/password_store_dialog.h"
 #include "auth/sign_in_dialog.h"
+#include "board/absence_planner_dialog.h"
+#include "board/presence_overview_dialog.h"
 #include "board/team_board.h"
 #include "board/team_selection_dialog.h"
+#include "db/data_module.h"
 #include "messages/message_center.h"
 #include "messages/message_list_dialog.h"
 #include "messages/new_message_dialog.h"
 #include "settings/personal_settings_dialog.h"
-#include "db/data_module.h"
 #include "ui/app_styler.h"
 #include "ui/panel_styler.h"
+
+#include <QTimer>
 
 namespace tavorin {
 
@@ -87,6 +92,16 @@ void Program::createDialogs() {
     context_.dialogs.statusTypes = [statusTypes] { statusTypes->showStatusTypes(); };
     context_.dialogs.passwordChange = [password] { password->exec(); };
     context_.dialogs.about = [about] { about->exec(); };
+    auto* passwordStore = new PasswordStoreDialog(*dm_, main);
+    context_.dialogs.passwordStore = [passwordStore] { passwordStore->showForOffice(); };
+
+    auto* overview = new PresenceOverviewDialog(context_, main->Timer1, main);
+    context_.dialogs.presenceOverview = [overview] {
+        overview->refresh();
+        overview->exec();
+    };
+    auto* planner = new AbsencePlannerDialog(context_, main);
+    context_.dialogs.absencePlanner = [planner] { planner->openPlanner(); };
 }
 
 void Program::createSubsystems() {

@@ -1,6 +1,8 @@
 #include "auth/password_change_dialog.h"
 
+#include "auth/password_actions.h"
 #include "auth/password_digest.h"
+#include "auth/password_texts.h"
 #include "core/app_context.h"
 #include "core/error_report.h"
 #include "core/runtime_state.h"
@@ -47,9 +49,18 @@ QLabel* addLabel(QWidget* parent, const QString& text, int top) {
 
 PasswordChangeCheck checkPasswordChange(const QString& oldPassword, const QString& newPassword,
                                         const QString& repetition, const QString& storedDigest) {
+    return checkPasswordChange(oldPassword, newPassword, repetition, [&](const QString& old) {
+        return PasswordDigest(old) == storedDigest;
+    });
+}
+
+PasswordChangeCheck
+checkPasswordChange(const QString& oldPassword, const QString& newPassword,
+                    const QString& repetition,
+                    const std::function<bool(const QString&)>& oldPasswordMatches) {
     // An empty old password is refused before a digest is made: a digest text is never empty,
     // and a missing row reads as an empty stored value.
-    if (oldPassword.isEmpty() || PasswordDigest(oldPassword) != storedDigest)
+    if (oldPassword.isEmpty() || !oldPasswordMatches(oldPassword))
         return PasswordChangeCheck::WrongOldPassword;
     if (newPassword.isEmpty())
         return PasswordChangeCheck::NoNewPassword;
@@ -140,16 +151,31 @@ void TForm12::change() {
     const QString stored =
         query.recordCount() > 0 ? query.fieldByName(passwordField).asString() : QString();
 
+    const std::int32_t employeeId = context_.state->CurrentEmployeeId;
+    jet::Database& database = query.connection().database();
+    // A deleted row is nobody's: no stored value, and no row of the password store either.
+    const bool rowExists = query.recordCount() > 0;
     const PasswordChangeCheck check = checkPasswordChange(
-        edt_password->text(), edt_newpassword->text(), edt_repPassword->text(), stored);
+        edt_password->text(), edt_newpassword->text(), edt_repPassword->text(),
+        [&](const QString& old) {
+            return rowExists && passwords::valueOrThrow(passwords::matches(database, employeeId,
+                                                                           old.toStdU16String(),
+                                                                           stored.toStdU16String()),
+                                                        passwords::texts::checkFailed());
+        });
     if (check != PasswordChangeCheck::Accepted) {
         ui::TaskDialog::show(this, QStringLiteral("Fehler!"), passwordChangeMessage(check),
                              ui::TaskDialog::Icon::Error);
         return;
     }
-    query.edit();
-    query.fieldByName(passwordField).setValue(PasswordDigest(edt_newpassword->text()));
-    query.post();
+    passwords::throwIfFailed(passwords::setPassword(database, employeeId,
+                                                    edt_newpassword->text().toStdU16String(),
+                                                    passwords::fileNow()),
+                             passwords::texts::storeFailed());
+    // Left open on his row as the file now holds it.
+    query.close();
+    query.open();
+    query.first();
     accept();
 }
 

@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include <functional>
+
 class QLineEdit;
 
 namespace ui {
@@ -20,11 +22,18 @@ enum class PasswordChangeCheck { Accepted, WrongOldPassword, NoNewPassword, Repe
 
 PasswordChangeCheck checkPasswordChange(const QString& oldPassword, const QString& newPassword,
                                         const QString& repetition, const QString& storedDigest);
+// The same with the old password checked by `oldPasswordMatches` (the password store), which is
+// asked only for a non-empty old password.
+PasswordChangeCheck
+checkPasswordChange(const QString& oldPassword, const QString& newPassword,
+                    const QString& repetition,
+                    const std::function<bool(const QString&)>& oldPasswordMatches);
 // The message for a refused change; empty for Accepted.
 QString passwordChangeMessage(PasswordChangeCheck check);
 
-// "Passwort ändern": the signed-in employee changes his own password. The new digest text is
-// stored in his row of Mitarbeiter; the change counts from the next sign-in. Reads state and DM
+// "Passwort ändern": the signed-in employee changes his own password. The new one goes into the
+// password store (Kennwoerter and, while older versions are allowed, the digest in his row of
+// Mitarbeiter); the change counts from the next sign-in. Reads state and DM
 // from the context at every press.
 class TForm12 : public ui::FormDialog {
     Q_OBJECT

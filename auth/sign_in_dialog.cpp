@@ -1,8 +1,10 @@
 #include "auth/sign_in_dialog.h"
 
-#include "auth/password_digest.h"
+#include "auth/password_actions.h"
+#include "auth/password_texts.h"
 #include "core/error_report.h"
 #include "db/data_module.h"
+#include "db/database_error.h"
 #include "db/sql/quote.h"
 #include "ui/app_styler.h"
 #include "ui/glow_button.h"
@@ -47,10 +49,40 @@ std::optional<QString> checkSignIn(db::QueryDataset& qry_MAAbfrage, const QStrin
     // An empty result reads as a row with empty columns.
     if (qry_MAAbfrage.fieldByName(QStringLiteral("USERID")).asString().isEmpty())
         return kWrongCredentials;
-    if (PasswordDigest(password) !=
-        qry_MAAbfrage.fieldByName(QStringLiteral("Passwort")).asString())
+    // The new store decides where the employee has a row in it; a sign-in through the old digest
+    // moves the password there.
+    const bool accepted = passwords::valueOrThrow(
+        passwords::signIn(
+            qry_MAAbfrage.connection().database(),
+            qry_MAAbfrage.fieldByName(QStringLiteral("ID")).asInteger(), password.toStdU16String(),
+            qry_MAAbfrage.fieldByName(QStringLiteral("Passwort")).asString().toStdU16String(),
+            passwords::fileNow()),
+        passwords::texts::checkFailed());
+    if (!accepted)
         return kWrongCredentials;
     return std::nullopt;
+}
+
+bool offerPasswordTable(QWidget* parent, db::QueryDataset& qry_MAAbfrage, const QString& password) {
+    if (!qry_MAAbfrage.fieldByName(QStringLiteral("ADMIN")).asBoolean())
+        return false;
+    jet::Database& database = qry_MAAbfrage.connection().database();
+    const passwords::StoreState state =
+        passwords::valueOrThrow(passwords::readState(database), passwords::texts::readFailed());
+    if (state.tableExists || !ui::TaskDialog::ask(parent, passwords::texts::createTableTitle(),
+                                                  passwords::texts::createTableQuestion()))
+        return false;
+    passwords::throwIfFailed(passwords::createTable(database, passwords::fileNow()),
+                             passwords::texts::createTableFailed());
+    // His own password moves at once; the others' at their next sign-in.
+    passwords::valueOrThrow(
+        passwords::signIn(
+            database, qry_MAAbfrage.fieldByName(QStringLiteral("ID")).asInteger(),
+            password.toStdU16String(),
+            qry_MAAbfrage.fieldByName(QStringLiteral("Passwort")).asString().toStdU16String(),
+            passwords::fileNow()),
+        passwords::texts::checkFailed());
+    return true;
 }
 
 TForm3::TForm3(db::TDM& dm, QWidget* parent)
@@ -116,6 +148,12 @@ void TForm3::btn_okClick() {
         ui::TaskDialog::show(this, QStringLiteral("Fehler!"), *message,
                              ui::TaskDialog::Icon::Error);
         return;
+    }
+    try {
+        offerPasswordTable(this, *dm_.qry_MAAbfrage, edt_password->text());
+    } catch (const db::DatabaseError& error) {
+        // He is signed in all the same; the table can be made later from "Kennwörter".
+        ui::showErrorReport(this, error.text());
     }
     accept();
 }

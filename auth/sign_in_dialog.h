@@ -9,6 +9,7 @@
 #include <QList>
 
 class QLabel;
+class QWidget;
 class QLineEdit;
 class QKeyEvent;
 
@@ -34,6 +35,11 @@ QString signInStatement(const QString& userName);
 // checks. Database errors are thrown (DatabaseError).
 std::optional<QString> checkSignIn(db::QueryDataset& qry_MAAbfrage, const QString& userName,
                                    const QString& password);
+
+// After an administrator's successful check in a file without Kennwoerter: asks him whether to
+// add it and, on Yes, adds it and moves his own password there. True when it was added.
+// Database errors are thrown (DatabaseError).
+bool offerPasswordTable(QWidget* parent, db::QueryDataset& qry_MAAbfrage, const QString& password);
 
 // The sign-in dialog "Anmeldung:". Accepted after a successful check; rejected by "A&bbrechen"
 // and by its close box, which ends the program.

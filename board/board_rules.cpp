@@ -82,6 +82,153 @@ int displayIndex(StatusCatalogue catalogue, std::optional<std::int32_t> status,
     return d;
 }
 
+bool statusBisApplies(const EmployeeRow& row) {
+    return row.StatusBis.isValid() && row.StatusDateTime.isValid() &&
+           row.StatusBis > row.StatusDateTime &&
+           row.StatusBis.time().second() == row.StatusDateTime.time().second();
+}
+
+QDateTime tiedUntil(const QDateTime& until, const QDateTime& statusDateTime) {
+    return QDateTime(until.date(), QTime(until.time().hour(), until.time().minute(),
+                                         statusDateTime.time().second()));
+}
+
+namespace {
+
+// A "bis" holds to its minute; the seconds only tie it to its status.
+QDateTime untilMinute(const QDateTime& statusBis) {
+    return QDateTime(statusBis.date(), QTime(statusBis.time().hour(), statusBis.time().minute()));
+}
+
+bool endsTheDay(const QTime& time) {
+    return time.hour() == 23 && time.minute() == 59;
+}
+
+} // namespace
+
+const PlannedAbsence* activeAbsence(std::span<const PlannedAbsence> absences,
+                                    std::int32_t employeeId, const QDateTime& now) {
+    const PlannedAbsence* found = nullptr;
+    for (const PlannedAbsence& absence : absences) {
+        if (absence.MAID != employeeId || !absence.Von.isValid() || !absence.Bis.isValid())
+            continue;
+        if (absence.Von > now || absence.Bis < now)
+            continue;
+        if (!found || absence.Von > found->Von ||
+            (absence.Von == found->Von && absence.ID > found->ID))
+            found = &absence;
+    }
+    return found;
+}
+
+ShownStatus shownStatus(StatusCatalogue catalogue, const EmployeeRow& row,
+                        std::span<const PlannedAbsence> absences, const QDateTime& now) {
+    ShownStatus shown;
+    shown.since = row.StatusDateTime;
+    if (const PlannedAbsence* absence = activeAbsence(absences, row.ID, now)) {
+        const bool setSinceItBegan =
+            row.StatusDateTime.isValid() && row.StatusDateTime >= absence->Von;
+        if (!setSinceItBegan) {
+            shown.displayIndex = statusIndexOf(catalogue, absence->Status, 1);
+            shown.since = absence->Von;
+            shown.until = absence->Bis;
+            shown.absenceId = absence->ID;
+            return shown;
+        }
+    }
+    if (statusBisApplies(row)) {
+        const QDateTime until = untilMinute(row.StatusBis);
+        if (until >= now) {
+            shown.displayIndex = statusIndexOf(catalogue, row.Status, 1);
+            shown.until = until;
+        } else {
+            shown.displayIndex = 1; // passed: as a lapsed one-day status
+            shown.since = until;
+            shown.untilPassed = true;
+        }
+        return shown;
+    }
+    shown.displayIndex = displayIndex(catalogue, row.Status, row.StatusDateTime, now);
+    return shown;
+}
+
+QDateTime endOfDay(const QDate& date) {
+    return QDateTime(date, QTime(23, 59, 59));
+}
+
+UntilValue untilValue(UntilChoice choice, const QTime& time, const QDate& date,
+                      const QDateTime& now) {
+    UntilValue value;
+    switch (choice) {
+    case UntilChoice::Open:
+        return value;
+    case UntilChoice::TodayAt:
+        if (!time.isValid()) {
+            value.problem = QStringLiteral("Bitte geben Sie eine Uhrzeit an.");
+            return value;
+        }
+        value.until = QDateTime(now.date(), QTime(time.hour(), time.minute()));
+        if (*value.until <= now)
+            value.problem = QStringLiteral("Diese Uhrzeit ist heute schon vorbei.");
+        break;
+    case UntilChoice::UpToDate:
+        if (!date.isValid()) {
+            value.problem = QStringLiteral("Bitte geben Sie ein Datum an.");
+            return value;
+        }
+        value.until = endOfDay(date);
+        if (date < now.date())
+            value.problem = QStringLiteral("Dieses Datum liegt in der Vergangenheit.");
+        break;
+    }
+    if (!value.problem.isEmpty())
+        value.until.reset();
+    return value;
+}
+
+QString untilText(const QDateTime& until, const QLocale& locale) {
+    const QString date = locale.toString(until.date(), shortDateFormat(locale));
+    if (endsTheDay(until.time()))
+        return date;
+    return date + u' ' + locale.toString(until.time(), QStringLiteral("HH:mm"));
+}
+
+QString shownHintText(const QString& bezeichnung, const ShownStatus& shown,
+                      const QDateTime& statusDateTime, const QDateTime& now,
+                      const QLocale& locale) {
+    QString hint;
+    if (shown.absenceId != 0 || shown.untilPassed) {
+        const QString since = shown.since.date() == now.date()
+                                  ? locale.toString(shown.since.time(), longTimeFormat(locale))
+                                  : locale.toString(shown.since.date(), shortDateFormat(locale));
+        hint = bezeichnung + QStringLiteral("\r\nseit: ") + since;
+    } else {
+        hint = hintText(bezeichnung, shown.displayIndex, statusDateTime, now, locale);
+    }
+    if (shown.until.isValid())
+        hint += QStringLiteral("\r\nbis: ") + untilText(shown.until, locale);
+    return hint;
+}
+
+bool needsRedraw(const Bookkeeping& bookkeeping, const BoardEntry& entry, const EmployeeRow& row,
+                 const ShownStatus& shown) {
+    if (entry.lastStatusId != row.Status)
+        return true;
+    const auto drawn = bookkeeping.drawnUntil.find(entry.employeeId);
+    const DrawnUntil now{shown.until, shown.absenceId};
+    return drawn == bookkeeping.drawnUntil.end() ? now != DrawnUntil{} : drawn->second != now;
+}
+
+void recordDrawn(Bookkeeping& bookkeeping, BoardEntry& entry, const EmployeeRow& row,
+                 const ShownStatus& shown) {
+    entry.lastStatusId = row.Status;
+    const DrawnUntil drawn{shown.until, shown.absenceId};
+    if (drawn == DrawnUntil{})
+        bookkeeping.drawnUntil.erase(entry.employeeId);
+    else
+        bookkeeping.drawnUntil[entry.employeeId] = drawn;
+}
+
 StatusColours statusColours(StatusCatalogue catalogue, int displayIndex, StatusColours headerBar) {
     const StatusEntry& entry = catalogueEntry(catalogue, displayIndex);
     if (!entry.QuickLaunch)
@@ -137,9 +284,13 @@ QString teamListItemText(const QString& nachname, const QString& vorname) {
     return nachname + QStringLiteral(", ") + vorname;
 }
 
-QString shortDateFormat(const QLocale& locale) { return db::shortDateFormat(locale); }
+QString shortDateFormat(const QLocale& locale) {
+    return db::shortDateFormat(locale);
+}
 
-QString longTimeFormat(const QLocale& locale) { return db::longTimeFormat(locale); }
+QString longTimeFormat(const QLocale& locale) {
+    return db::longTimeFormat(locale);
+}
 
 QString hintText(const QString& bezeichnung, int displayIndex, const QDateTime& statusDateTime,
                  const QDateTime& now, const QLocale& locale) {
@@ -277,17 +428,19 @@ BoardPlan planBoard(std::span<const std::int32_t> watchedIds,
         const EmployeeRow& row = *shown[i];
         PlannedButton button;
         button.employeeId = row.ID;
-        button.displayIndex =
-            displayIndex(inputs.catalogue, row.Status, row.StatusDateTime, inputs.now);
+        const ShownStatus status = shownStatus(inputs.catalogue, row, inputs.absences, inputs.now);
+        button.displayIndex = status.displayIndex;
         const QString& bezeichnung =
             catalogueEntry(inputs.catalogue, button.displayIndex).Bezeichnung;
         button.placement = layout.buttons[i];
         button.colours = statusColours(inputs.catalogue, button.displayIndex, inputs.headerBar);
         button.caption = captionText(inputs.nameDisplay, row.Nachname, row.Vorname, bezeichnung);
-        button.hint = hintText(bezeichnung, button.displayIndex, row.StatusDateTime, inputs.now,
-                               inputs.locale);
+        button.hint =
+            shownHintText(bezeichnung, status, row.StatusDateTime, inputs.now, inputs.locale);
         plan.buttons.push_back(std::move(button));
-        plan.bookkeeping.entries.push_back({row.ID, row.Status});
+        BoardEntry entry{row.ID, row.Status};
+        recordDrawn(plan.bookkeeping, entry, row, status);
+        plan.bookkeeping.entries.push_back(entry);
     }
     return plan;
 }

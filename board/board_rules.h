@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <span>
 #include <vector>
@@ -27,6 +28,17 @@ struct EmployeeRow {
     QString Vorname;
     std::optional<std::int32_t> Status; // empty: the column is null
     QDateTime StatusDateTime;           // invalid: the column is null
+    QDateTime StatusBis;                // invalid: the column is null (no "bis")
+};
+
+// A row of Abwesenheiten: an absence planned ahead, from Von to Bis.
+struct PlannedAbsence {
+    std::int32_t ID = 0;
+    std::int32_t MAID = 0;
+    std::int32_t Status = 0; // ID of a Stati row
+    QDateTime Von;
+    QDateTime Bis;
+    QString Bemerkung;
 };
 
 // Catalogue index whose ID equals status, the last match of entries 1 to StatusCount winning;
@@ -38,6 +50,67 @@ int statusIndexOf(StatusCatalogue catalogue, std::optional<std::int32_t> status,
 // for an unknown or empty status, the row is drawn with entry 1. now is the current local time.
 int displayIndex(StatusCatalogue catalogue, std::optional<std::int32_t> status,
                  const QDateTime& statusDateTime, const QDateTime& now);
+
+// What the board shows of an employee: the catalogue entry, since when and until when (invalid:
+// open), and the planned absence it comes from (0: his own status).
+struct ShownStatus {
+    int displayIndex = 1;
+    QDateTime since;
+    QDateTime until;
+    std::int32_t absenceId = 0;
+    bool untilPassed = false; // drawn as entry 1 since its "bis" (then `since`) passed
+    bool operator==(const ShownStatus&) const = default;
+};
+
+// Whether the row's StatusBis belongs to its status. Copies that know nothing of "bis" set a
+// status without clearing it, so a StatusBis may be a leftover of an earlier status. The program
+// ties the two when it writes them: StatusBis carries the seconds of its StatusDateTime (a "bis"
+// is a time to the minute, so its seconds are free). A StatusBis not later than StatusDateTime,
+// or with other seconds, is a leftover; one other copy's change in sixty still matches by chance.
+bool statusBisApplies(const EmployeeRow& row);
+
+// The StatusBis to write with a status set at `statusDateTime`: `until` to the minute, with the
+// seconds of `statusDateTime`.
+QDateTime tiedUntil(const QDateTime& until, const QDateTime& statusDateTime);
+
+// The planned absence of `employeeId` that holds at `now` (Von <= now <= Bis), the latest begun
+// winning; null when there is none.
+const PlannedAbsence* activeAbsence(std::span<const PlannedAbsence> absences,
+                                    std::int32_t employeeId, const QDateTime& now);
+
+// The status the board shows for a row at `now`:
+// - A planned absence that holds now wins over a status set before it began: the plan was made
+//   for this time. A status set after it began (someone back early) wins over the plan, since it
+//   is the newer word.
+// - A StatusBis that applies keeps the status until then, whether or not it spans several days;
+//   once passed, the row is drawn with entry 1, as the day rule draws a lapsed one-day status.
+// - Otherwise the display index with the day rule.
+ShownStatus shownStatus(StatusCatalogue catalogue, const EmployeeRow& row,
+                        std::span<const PlannedAbsence> absences, const QDateTime& now);
+
+// The "bis" of a tooltip: the date alone for the end of a day (23:59), else date and time.
+QString untilText(const QDateTime& until, const QLocale& locale);
+
+// Tooltip of a shown status: the hint rule, then "bis: " with the until when there is one. A
+// planned absence and a passed "bis" tell their own beginning: its time when that is today, else
+// its date.
+QString shownHintText(const QString& bezeichnung, const ShownStatus& shown,
+                      const QDateTime& statusDateTime, const QDateTime& now, const QLocale& locale);
+
+// The end of a day as StatusBis and Abwesenheiten.Bis hold it: 23:59:59 of that date.
+QDateTime endOfDay(const QDate& date);
+
+// The choices of the "bis" dialog: open (no end), today until a time, or up to a date inclusive.
+enum class UntilChoice { Open, TodayAt, UpToDate };
+
+// The StatusBis a choice gives: none for open, today at `time`, or the end of `date`. A "bis"
+// that has passed at `now` is refused with a German text, since it would lapse at once.
+struct UntilValue {
+    std::optional<QDateTime> until;
+    QString problem; // empty: the choice can be written
+};
+UntilValue untilValue(UntilChoice choice, const QTime& time, const QDate& date,
+                      const QDateTime& now);
 
 struct StatusColours {
     ColourValue Color = 0;
@@ -151,10 +224,19 @@ struct BoardEntry {
     bool operator==(const BoardEntry&) const = default;
 };
 
+// The "bis" and the planned absence an entry was last drawn with: a refresh redraws when they
+// change, also while Status stays the same.
+struct DrawnUntil {
+    QDateTime until;
+    std::int32_t absenceId = 0;
+    bool operator==(const DrawnUntil&) const = default;
+};
+
 // The board bookkeeping shared by build, refresh and status changes. Entries are dense and in the
 // order placed; there is no fixed limit.
 struct Bookkeeping {
     std::vector<BoardEntry> entries;
+    std::map<std::int32_t, DrawnUntil> drawnUntil; // by employee ID; missing: none
     int ColumnCount = 0;
     int LastRowIndex = 0;
     bool BoardBuilt = false;
@@ -162,6 +244,14 @@ struct Bookkeeping {
     // -1 when the board has no entries.
     int lastEntryIndex() const { return static_cast<int>(entries.size()) - 1; }
 };
+
+// Whether a refresh draws an entry anew: its Status changed, or its "bis" or planned absence.
+// A one-day status lapsing at midnight alone does not, as before.
+bool needsRedraw(const Bookkeeping& bookkeeping, const BoardEntry& entry, const EmployeeRow& row,
+                 const ShownStatus& shown);
+// Records what the entry was drawn with.
+void recordDrawn(Bookkeeping& bookkeeping, BoardEntry& entry, const EmployeeRow& row,
+                 const ShownStatus& shown);
 
 // The ID list of the refresh query, in entry order, joined by "," ("7,12,3").
 QString refreshIdList(std::span<const BoardEntry> entries);
@@ -175,6 +265,7 @@ struct BuildInputs {
     Size clientSize;
     QDateTime now;
     QLocale locale;
+    std::span<const PlannedAbsence> absences; // of any employees; empty without the table
 };
 
 struct PlannedButton {

@@ -1,5 +1,7 @@
 #include "board/team_board.h"
 
+#include "board/absence_store.h"
+#include "board/status_until_dialog.h"
 #include "board/team_selection_dialog.h"
 #include "core/app_context.h"
 #include "core/error_report.h"
@@ -54,6 +56,9 @@ board::EmployeeRow employeeRowOf(db::Dataset& dataset) {
     const db::Field since = dataset.fieldByName(QStringLiteral("StatusDateTime"));
     if (!since.isNull())
         row.StatusDateTime = since.asDateTime();
+    const db::Field until = dataset.fieldByName(QStringLiteral("StatusBis"));
+    if (!until.isNull())
+        row.StatusBis = until.asDateTime();
     return row;
 }
 
@@ -183,6 +188,8 @@ void TeamBoard::showmaliste() {
     inputs.clientSize = {window.width(), window.height()};
     inputs.now = context_.clock->now();
     inputs.locale = QLocale();
+    const std::vector<board::PlannedAbsence> absences = plannedAbsences();
+    inputs.absences = absences;
     const board::BoardPlan plan = board::planBoard(watchedIds, employees, inputs);
 
     const QColor headerBorder = [&] {
@@ -228,6 +235,10 @@ void TeamBoard::showmaliste() {
     bookkeeping_.BoardBuilt = true;
 }
 
+std::vector<board::PlannedAbsence> TeamBoard::plannedAbsences() {
+    return board::readAbsences(*context_.DM->con1);
+}
+
 void TeamBoard::RefreshTeam() {
     if (bookkeeping_.entries.empty())
         return;
@@ -236,28 +247,31 @@ void TeamBoard::RefreshTeam() {
         QStringLiteral("Select * From Mitarbeiter where ID in (") +
         board::refreshIdList(bookkeeping_.entries) + QStringLiteral(")"));
     query->open();
+    const std::vector<board::PlannedAbsence> absences = plannedAbsences();
     const QDateTime now = context_.clock->now();
     for (query->first(); !query->eof(); query->next()) {
         const board::EmployeeRow row = employeeRowOf(*query);
         for (board::BoardEntry& entry : bookkeeping_.entries) {
-            if (entry.employeeId != row.ID || entry.lastStatusId == row.Status)
+            if (entry.employeeId != row.ID)
                 continue;
-            const int d =
-                board::displayIndex(state.statusCatalogue(), row.Status, row.StatusDateTime, now);
-            entry.lastStatusId = row.Status;
-            Buttonaktualisieren(entry.employeeId, d, row);
+            const board::ShownStatus shown =
+                board::shownStatus(state.statusCatalogue(), row, absences, now);
+            if (!board::needsRedraw(bookkeeping_, entry, row, shown))
+                continue;
+            board::recordDrawn(bookkeeping_, entry, row, shown);
+            Buttonaktualisieren(entry.employeeId, shown, row);
         }
     }
 }
 
-void TeamBoard::Buttonaktualisieren(std::int32_t TAGID, int StatusID,
+void TeamBoard::Buttonaktualisieren(std::int32_t TAGID, const board::ShownStatus& shown,
                                     const board::EmployeeRow& row) {
     const RuntimeState& state = *context_.state;
-    const QString& bezeichnung = state.entry(StatusID).Bezeichnung;
-    paintStatus(statusStrip(TAGID), StatusID);
+    const QString& bezeichnung = state.entry(shown.displayIndex).Bezeichnung;
+    paintStatus(statusStrip(TAGID), shown.displayIndex);
     if (ui::StyledPanel* name = namePanel(TAGID)) {
-        name->setHint(board::hintText(bezeichnung, StatusID, row.StatusDateTime,
-                                      context_.clock->now(), QLocale()));
+        name->setHint(board::shownHintText(bezeichnung, shown, row.StatusDateTime,
+                                           context_.clock->now(), QLocale()));
         if (const auto caption =
                 board::captionText(state.NameDisplay, row.Nachname, row.Vorname, bezeichnung))
             name->setCaption(*caption);
@@ -287,22 +301,30 @@ std::unique_ptr<db::Dataset> TeamBoard::editEmployeeRow(std::int32_t employeeId)
     return row;
 }
 
-void TeamBoard::writeStatus(db::Dataset& row, int catalogueIndex) {
+void TeamBoard::writeStatus(db::Dataset& row, int catalogueIndex,
+                            const std::optional<QDateTime>& until) {
+    const QDateTime now = context_.clock->now();
     row.fieldByName(QStringLiteral("Status")).setValue(context_.state->entry(catalogueIndex).ID);
-    row.fieldByName(QStringLiteral("StatusDateTime")).setValue(context_.clock->now());
+    row.fieldByName(QStringLiteral("StatusDateTime")).setValue(now);
+    // A status without "bis" is open: an earlier "bis" must not end it.
+    row.fieldByName(QStringLiteral("StatusBis"))
+        .setValue(until ? QVariant(board::tiedUntil(*until, now)) : QVariant());
     row.post();
 }
 
 void TeamBoard::Abwesenheit1Click(int tag) {
+    setOwnStatus(tag - 1000, std::nullopt);
+}
+
+void TeamBoard::setOwnStatus(int k, const std::optional<QDateTime>& until) {
     RuntimeState& state = *context_.state;
-    const int k = tag - 1000;
     if (k < 1 || k > state.StatusCount())
         return;
     state.CurrentStatusIndex = k;
     const std::unique_ptr<db::Dataset> dataset = editEmployeeRow(state.CurrentEmployeeId);
     if (!dataset)
         return;
-    writeStatus(*dataset, k);
+    writeStatus(*dataset, k, until);
     const board::EmployeeRow row = employeeRowOf(*dataset);
     const int g = board::statusIndexOf(state.statusCatalogue(), row.Status, 1);
     paintStatus(ownPanel(QStringLiteral("MyStatus")), g);
@@ -314,29 +336,48 @@ void TeamBoard::Abwesenheit1Click(int tag) {
 }
 
 void TeamBoard::Abwesenheit2Click(int tag) {
+    setColleagueStatus(tag - 5000, std::nullopt);
+}
+
+void TeamBoard::setColleagueStatus(int k, const std::optional<QDateTime>& until) {
     const RuntimeState& state = *context_.state;
-    const int k = tag - 5000;
     if (k < 1 || k > state.StatusCount())
         return;
     const std::int32_t colleague = state.SelectedEmployeeId;
     const std::unique_ptr<db::Dataset> dataset = editEmployeeRow(colleague);
     if (!dataset)
         return;
-    writeStatus(*dataset, k);
+    writeStatus(*dataset, k, until);
     const board::EmployeeRow row = employeeRowOf(*dataset);
-    const int f = board::statusIndexOf(state.statusCatalogue(), row.Status, 1);
+    // What the board shows of the row just written, without planned absences or the day rule:
+    // the status chosen, with its "bis".
+    board::ShownStatus shown =
+        board::shownStatus(state.statusCatalogue(), row, {}, row.StatusDateTime);
+    shown.displayIndex = board::statusIndexOf(state.statusCatalogue(), row.Status, 1);
     // The bookkeeping keeps the earlier status, so the next refresh draws this entry once more.
     // The tooltip is renewed here already, so that it never contradicts the new colours.
-    paintStatus(statusStrip(colleague), f);
+    paintStatus(statusStrip(colleague), shown.displayIndex);
     if (ui::StyledPanel* name = namePanel(colleague)) {
-        const QString& bezeichnung = state.entry(f).Bezeichnung;
-        name->setHint(
-            board::hintText(bezeichnung, f, row.StatusDateTime, context_.clock->now(), QLocale()));
+        const QString& bezeichnung = state.entry(shown.displayIndex).Bezeichnung;
+        name->setHint(board::shownHintText(bezeichnung, shown, row.StatusDateTime,
+                                           context_.clock->now(), QLocale()));
         if (const auto caption =
                 board::captionText(state.NameDisplay, row.Nachname, row.Vorname, bezeichnung))
             name->setCaption(*caption);
         emit entryRedrawn(colleague);
     }
+}
+
+void TeamBoard::statusUntilClick(bool colleague) {
+    const RuntimeState& state = *context_.state;
+    StatusUntilDialog dialog(state.statusCatalogue(), *context_.clock, widgets_.window);
+    dialog.setStatus(colleague ? 1 : std::max(1, state.CurrentStatusIndex));
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    if (colleague)
+        setColleagueStatus(dialog.status(), dialog.until());
+    else
+        setOwnStatus(dialog.status(), dialog.until());
 }
 
 void TeamBoard::teamSelection() {

@@ -10,6 +10,8 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
+#include <vector>
 
 namespace ui {
 class StyledPanel;
@@ -45,15 +47,22 @@ public:
     void RefreshTeam() override;
     void Abwesenheit1Click(int tag) override;
     void Abwesenheit2Click(int tag) override;
+    void statusUntilClick(bool colleague) override;
     void teamSelection() override;
     bool boardBuilt() const override { return bookkeeping_.BoardBuilt; }
     int lastEntryIndex() const override { return bookkeeping_.lastEntryIndex(); }
     int columnCount() const override { return bookkeeping_.ColumnCount; }
     int lastRowIndex() const override { return bookkeeping_.LastRowIndex; }
 
-    // Redraws employee TAGID's board button with catalogue entry StatusID (a display index),
-    // taking names and StatusDateTime from row.
-    void Buttonaktualisieren(std::int32_t TAGID, int StatusID, const board::EmployeeRow& row);
+    // Sets the own status (catalogue entry k) or the selected colleague's, with StatusBis
+    // `until` or, without one, StatusBis cleared.
+    void setOwnStatus(int k, const std::optional<QDateTime>& until);
+    void setColleagueStatus(int k, const std::optional<QDateTime>& until);
+
+    // Redraws employee TAGID's board button with what the board shows of him (a display index,
+    // since and until), taking names and StatusDateTime from row.
+    void Buttonaktualisieren(std::int32_t TAGID, const board::ShownStatus& shown,
+                             const board::EmployeeRow& row);
     // A click on a colleague's name panel: remembers him and opens the colleague menu below it.
     void MAButtonClick(ui::StyledPanel* sender);
 
@@ -78,7 +87,9 @@ private:
     // The employee's row read afresh and put into edit mode, or null (after telling the user)
     // when it is gone.
     std::unique_ptr<db::Dataset> editEmployeeRow(std::int32_t employeeId);
-    void writeStatus(db::Dataset& row, int catalogueIndex);
+    void writeStatus(db::Dataset& row, int catalogueIndex, const std::optional<QDateTime>& until);
+    // The planned absences of the file; none while it has no table for them.
+    std::vector<board::PlannedAbsence> plannedAbsences();
 
     AppContext& context_;
     MainWindowWidgets widgets_;

@@ -15,6 +15,9 @@ struct RuntimeState {
     std::int32_t CurrentEmployeeId = 0;
     int CurrentStatusIndex = 0; // catalogue index; 0 = no known status
     bool CanWriteMessages = false;
+    bool IsAdmin = false;                // ADMIN
+    bool CanSetColleagueStatus = false;  // ADMIN or MAErf: colleagues' status and their absences
+    bool CanSeeOverview = false;         // ADMIN or AUebersicht
     std::int32_t SelectedEmployeeId = 0; // colleague whose board entry was clicked last
     QString DBPath;                      // database folder, ending with a path separator
     QString ProgramFolder;               // program folder, ending with a path separator

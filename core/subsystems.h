@@ -50,6 +50,9 @@ struct DialogOpeners {
     std::function<void()> employeeDirectory; // "Mitarbeiterverwaltung" (TForm7)
     std::function<void()> statusTypes;       // "An-/Abwesenheiten" (TForm8)
     std::function<void()> about;             // "Info" (TForm13)
+    std::function<void()> passwordStore;     // "Kennwörter" (PasswordStoreDialog)
+    std::function<void()> presenceOverview;  // "An-/Abwesenheitsübersicht"
+    std::function<void()> absencePlanner;    // "Abwesenheiten planen"
 };
 
 // The team board: build, refresh, status changes, team selection.
@@ -61,6 +64,8 @@ public:
     // A status entry of the status menu (tag k + 1000) or of the colleague menu (k + 5000).
     virtual void Abwesenheit1Click(int tag) = 0;
     virtual void Abwesenheit2Click(int tag) = 0;
+    // "Status bis …" in the status menu (own status) or the colleague menu (SelectedEmployeeId).
+    virtual void statusUntilClick(bool /*colleague*/) {}
     // "Mitarbeiter definieren".
     virtual void teamSelection() = 0;
     // Bookkeeping the window behaviour reads (the end of a move or resize).

@@ -89,6 +89,8 @@ public:
     void close();
     bool active() const { return state_ != DatasetState::Inactive; }
     DatasetState state() const { return state_; }
+    // The connection it reads and writes through, for work on the same file beside the datasets.
+    Connection& connection() const { return connection_; }
 
     // Moving while a row is pending posts it first.
     void first();
@@ -136,7 +138,6 @@ signals:
 protected:
     // The Select that fills the dataset; throws DatabaseError for a statement it refuses.
     virtual sql::Statement statementToOpen() const = 0;
-    Connection& connection() const { return connection_; }
     const QString& name() const { return name_; }
 
 private:

@@ -1024,11 +1024,12 @@ void Checker::checkPageAccounting(const std::optional<MapData>& global) {
                     problem(name + " (" + role + "): its second byte is " +
                             std::to_string((*page)[1]) + ", not the constant 1");
             }
+            // An inline global map covers a window of pages from its start page on (another
+            // writer moves the window forward as the file grows): a page outside it is simply
+            // not free, which is right for a page in use.
             if (free[p])
                 problem(name + " (" + role +
                         ") is in use, but the database-wide map marks it free");
-            else if (global && !covered[p])
-                problem(name + " (" + role + ") lies outside the range of the database-wide map");
             continue;
         }
         if (free[p]) {

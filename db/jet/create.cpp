@@ -875,7 +875,8 @@ Result<std::uint32_t> addTable(Transaction& txn, TableDef& msysObjects, TableDef
             return Status::corrupt("the catalog lacks its column " + toUtf8(std::u16string(name)));
         objectRow[static_cast<std::uint16_t>(n)] = value;
     }
-    JET_TRY(TableWriter(txn, msysObjects).insert(objectRow).status());
+    JET_TRY(
+        TableWriter(txn, msysObjects, TableWriter::SystemTables::Allow).insert(objectRow).status());
 
     const int objectId = number(msysAces, u"ObjectId");
     const int sidColumn = number(msysAces, u"SID");
@@ -889,7 +890,8 @@ Result<std::uint32_t> addTable(Transaction& txn, TableDef& msysObjects, TableDef
         entry[static_cast<std::uint16_t>(sidColumn)] = s;
         entry[static_cast<std::uint16_t>(accessMask)] = std::int64_t{kNewTableAccessMask};
         entry[static_cast<std::uint16_t>(inheritable)] = false;
-        JET_TRY(TableWriter(txn, msysAces).insert(entry).status());
+        JET_TRY(
+            TableWriter(txn, msysAces, TableWriter::SystemTables::Allow).insert(entry).status());
     }
     return id;
 }
@@ -927,6 +929,12 @@ Result<std::uint32_t> createTable(Transaction& txn, const TableSchema& schema, D
     JET_ASSIGN(TableDef aces, readTableDef(pages, acesPage, u"MSysACEs"));
     JET_ASSIGN(Security security, readSecurity(pages, objects, aces, schema.name));
     return addTable(txn, objects, aces, security, schema, now);
+}
+
+Status addUserTable(Database& db, const TableSchema& schema, DateTime now) {
+    return db.write([&](WriteContext& context) -> Status {
+        return createTable(context.transaction(), schema, now).status();
+    });
 }
 
 } // namespace jet

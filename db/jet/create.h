@@ -14,6 +14,7 @@
 
 namespace jet {
 
+class Database;
 class Transaction;
 
 // The security ids a new file carries. Jet derives them from the workgroup in use (8.5); these
@@ -64,5 +65,10 @@ Status createDatabase(const std::string& path, DateTime creationDate,
 // transaction, so several tables may be made in one. A name the catalog has is a Conflict. The
 // caller commits, or rolls back on error.
 Result<std::uint32_t> createTable(Transaction& txn, const TableSchema& schema, DateTime now);
+
+// Adds an empty user table to the file `db` has open, in one write transaction of its own: the
+// file holds all of the table afterwards or nothing of it. A table of that name is a Conflict,
+// whoever made it (another program may have added it meanwhile).
+Status addUserTable(Database& db, const TableSchema& schema, DateTime now);
 
 } // namespace jet

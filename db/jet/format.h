@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <string_view>
 
 namespace jet::format {
 
@@ -142,6 +143,8 @@ constexpr std::uint32_t kCatalogPage = 2;
 constexpr std::int32_t kObjectTypeTable = 1;
 constexpr std::uint32_t kObjectFlagsSystem = 0x80000002;
 constexpr std::int32_t kTablesContainerId = 0x0F000001;
+// Names of the system tables start with this (MSysObjects, MSysACEs, MSysQueries, ...).
+constexpr std::u16string_view kSystemTablePrefix = u"MSys";
 
 // Little-endian and big-endian access. Callers check bounds before reading.
 inline std::uint16_t u16(const std::uint8_t* p) {

@@ -5,6 +5,8 @@
 #include "db/jet/page_allocator.h"
 
 #include <algorithm>
+#include <array>
+#include <cstring>
 #include <unordered_set>
 
 namespace jet {
@@ -417,21 +419,162 @@ private:
     const RealIndex& index_;
 };
 
-// The entry next to the leaf position of a path, on this leaf or on the neighbouring one;
-// `after` chooses the one at the position, else the one before it.
-Result<std::optional<IndexEntry>> neighbour(Tree& tree, const Step& leaf, bool after) {
-    const auto& entries = leaf.content.entries;
-    if (after && leaf.position < entries.size())
-        return std::optional<IndexEntry>(entries[leaf.position]);
-    if (!after && leaf.position > 0)
-        return std::optional<IndexEntry>(entries[leaf.position - 1]);
-    const std::uint32_t other = after ? leaf.content.next : leaf.content.prev;
+// The way down to the leaf position of (key, row), read in place: one view, reused level by
+// level, ends up holding the leaf.
+struct InPlacePath {
+    std::unique_ptr<IndexPageView> leaf;
+    std::uint32_t leafPage = 0;
+    std::size_t position = 0;
+    // No page above stores a copy of the leaf's last entry (the leaf is the root, or every step
+    // went through a node's tail field), so that entry may change without touching them.
+    bool lastEntryFree = true;
+};
+
+Status corruptIndex(const Transaction& txn, const TableDef& def, const RealIndex& index,
+                    const std::string& what) {
+    return Status::corrupt(txn.fileName() + ": " + indexName(def, index) + " " + what);
+}
+
+Result<InPlacePath> descendInPlace(Transaction& txn, const TableDef& def, const RealIndex& index,
+                                   std::span<const std::uint8_t> key, RowPointer row) {
+    InPlacePath path;
+    path.leaf = std::make_unique<IndexPageView>();
+    std::array<std::uint32_t, kMaxDepth> seen{};
+    std::uint32_t current = index.rootPage;
+    for (int depth = 0; depth < kMaxDepth; ++depth) {
+        if (std::find(seen.begin(), seen.begin() + depth, current) != seen.begin() + depth)
+            return corruptIndex(txn, def, index, "loops back to " + pageText(current));
+        seen[static_cast<std::size_t>(depth)] = current;
+        JET_ASSIGN(PageRef data, txn.page(current));
+        IndexPageView& view = *path.leaf;
+        JET_TRY(view.reset(std::move(data), current, def, txn.fileName()));
+        const std::size_t at = view.lowerBound(key, row);
+        if (view.leaf()) {
+            path.leafPage = current;
+            path.position = at;
+            return path;
+        }
+        if (at < view.size()) {
+            current = view.child(at);
+            path.lastEntryFree = false;
+        } else if (view.tail() != 0) {
+            current = view.tail();
+        } else if (view.size() > 0) {
+            current = view.child(view.size() - 1);
+            path.lastEntryFree = false;
+        } else {
+            return corruptIndex(txn, def, index, "has an empty node " + pageText(current));
+        }
+    }
+    return corruptIndex(txn, def, index, "is deeper than any real index");
+}
+
+// How the entry beside the leaf position compares with (key, row): on this leaf, or on the
+// neighbouring one. `after` chooses the entry at the position, else the one before it.
+struct Beside {
+    bool sameKey = false;
+    bool sameEntry = false;
+};
+
+Result<Beside> besideInPlace(Transaction& txn, const TableDef& def, const InPlacePath& path,
+                             bool after, std::span<const std::uint8_t> key, RowPointer row) {
+    const IndexPageView& leaf = *path.leaf;
+    auto judge = [&](const IndexPageView& view, std::size_t i) {
+        Beside b;
+        b.sameKey = view.keyEquals(i, key);
+        b.sameEntry = b.sameKey && view.row(i) == row;
+        return b;
+    };
+    if (after && path.position < leaf.size())
+        return judge(leaf, path.position);
+    if (!after && path.position > 0)
+        return judge(leaf, path.position - 1);
+    const std::uint32_t other = after ? leaf.next() : leaf.prev();
     if (other == 0)
-        return std::optional<IndexEntry>{};
-    JET_ASSIGN(IndexPage page, tree.load(other));
-    if (page.entries.empty())
-        return std::optional<IndexEntry>{};
-    return std::optional<IndexEntry>(after ? page.entries.front() : page.entries.back());
+        return Beside{};
+    JET_ASSIGN(PageRef data, txn.page(other));
+    JET_ASSIGN(auto view, IndexPageView::open(std::move(data), other, def, txn.fileName()));
+    if (view->size() == 0)
+        return Beside{};
+    return judge(*view, after ? 0 : view->size() - 1);
+}
+
+// Rewrites the entry bitmap and the free-space field of a page whose entry area changed: entry
+// i of `before` now ends at before.storedEnd(i) + shift(i).
+template <typename EndOf>
+void rewriteBitmap(PageData& page, std::size_t count, std::size_t used, EndOf endOf) {
+    std::memset(page.data() + kIndexBitmap, 0, kIndexEntries - kIndexBitmap);
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::size_t end = endOf(i);
+        page[kIndexBitmap + end / 8] |= static_cast<std::uint8_t>(1u << (end % 8));
+    }
+    putU16(page.data() + kIndexFreeSpace, static_cast<std::uint16_t>(kIndexEntryCapacity - used));
+}
+
+// Inserts the entry into its leaf without decoding it, when that changes nothing but the leaf:
+// the entry fits, and either the leaf's last entry stays or nothing above copies it. Returns
+// false when the general path must do it.
+Result<bool> insertInPlace(Transaction& txn, const InPlacePath& path,
+                           std::span<const std::uint8_t> key, RowPointer row) {
+    const IndexPageView& leaf = *path.leaf;
+    const std::size_t n = leaf.size();
+    const std::size_t at = path.position;
+    if (at == n && !path.lastEntryFree)
+        return false;
+    // With prefix compression only an entry between the first and the last can share the
+    // stored prefix.
+    const std::size_t prefix = leaf.prefixLength();
+    if (prefix > 0) {
+        const std::uint8_t* shared = leaf.bytes().data() + kIndexEntries;
+        if (at == 0 || at == n || key.size() < prefix ||
+            std::memcmp(key.data(), shared, prefix) != 0)
+            return false;
+    }
+    const std::size_t length = key.size() - prefix + kLeafPointerBytes;
+    const std::size_t used = leaf.usedBytes();
+    if (used + length > kIndexEntryCapacity)
+        return false;
+
+    JET_ASSIGN(PageData * page, txn.modify(path.leafPage));
+    std::uint8_t* area = page->data() + kIndexEntries;
+    const std::size_t offset = leaf.storedStart(at);
+    std::memmove(area + offset + length, area + offset, used - offset);
+    std::copy(key.begin() + static_cast<long>(prefix), key.end(), area + offset);
+    std::uint8_t* pointer = area + offset + (key.size() - prefix);
+    putBe24(pointer, row.page);
+    pointer[3] = row.row;
+    rewriteBitmap(*page, n + 1, used + length, [&](std::size_t i) {
+        if (i < at)
+            return leaf.storedEnd(i);
+        if (i == at)
+            return offset + length;
+        return leaf.storedEnd(i - 1) + length;
+    });
+    return true;
+}
+
+// Removes the entry at the path's position in place, under the same conditions; a leaf that
+// would be emptied goes the general way (it is freed).
+Result<bool> removeInPlace(Transaction& txn, const InPlacePath& path) {
+    const IndexPageView& leaf = *path.leaf;
+    const std::size_t n = leaf.size();
+    const std::size_t at = path.position;
+    if (n < 2 || (at + 1 == n && !path.lastEntryFree))
+        return false;
+    if (leaf.prefixLength() > 0 && (at == 0 || at + 1 == n))
+        return false;
+    const std::size_t start = leaf.storedStart(at), end = leaf.storedEnd(at);
+    const std::size_t length = end - start;
+    const std::size_t used = leaf.usedBytes();
+
+    JET_ASSIGN(PageData * page, txn.modify(path.leafPage));
+    std::uint8_t* area = page->data() + kIndexEntries;
+    std::memmove(area + start, area + end, used - end);
+    std::memset(area + used - length, 0, length);
+    rewriteBitmap(*page, n - 1, used - length, [&](std::size_t i) {
+        return i < at ? leaf.storedEnd(i) : leaf.storedEnd(i + 1) - length;
+    });
+    return true;
 }
 
 } // namespace
@@ -550,11 +693,10 @@ bool IndexWriter::isAllNullKey(const RealIndex& index, const Bytes& key) {
 }
 
 Result<bool> IndexWriter::contains(const Bytes& key) {
-    Tree tree(txn_, def_, index_);
     // The smallest entry of the key comes first among its duplicates.
-    JET_ASSIGN(std::vector<Step> path, tree.descend(key, RowPointer{}));
-    JET_ASSIGN(std::optional<IndexEntry> at, neighbour(tree, path.back(), true));
-    return at && at->key == key;
+    JET_ASSIGN(InPlacePath path, descendInPlace(txn_, def_, index_, key, RowPointer{}));
+    JET_ASSIGN(Beside at, besideInPlace(txn_, def_, path, true, key, RowPointer{}));
+    return at.sameKey;
 }
 
 Result<bool> IndexWriter::insert(const Bytes& key, RowPointer row) {
@@ -564,20 +706,28 @@ Result<bool> IndexWriter::insert(const Bytes& key, RowPointer row) {
     if (row.page > kMaxDataPage)
         return Status::badValue(indexName(def_, index_) + ": data page " +
                                 std::to_string(row.page) + " cannot be named by an entry");
+    bool isNew = false;
+    {
+        JET_ASSIGN(InPlacePath path, descendInPlace(txn_, def_, index_, key, row));
+        JET_ASSIGN(Beside after, besideInPlace(txn_, def_, path, true, key, row));
+        if (after.sameEntry)
+            return Status::conflict(txn_.fileName() + ": " + indexName(def_, index_) +
+                                    " already has an entry for row " + std::to_string(row.row) +
+                                    " of " + pageText(row.page));
+        JET_ASSIGN(Beside before, besideInPlace(txn_, def_, path, false, key, row));
+        isNew = !after.sameKey && !before.sameKey;
+        if (!isNew && index_.unique() && !isAllNullKey(index_, key))
+            return Status::conflict(txn_.fileName() + ": " + indexName(def_, index_) +
+                                    " is unique and already has this key");
+        JET_ASSIGN(bool done, insertInPlace(txn_, path, key, row));
+        if (done)
+            return isNew;
+    }
+
+    // The leaf splits, or a copy of its last entry above it changes.
     Tree tree(txn_, def_, index_);
     JET_ASSIGN(std::vector<Step> path, tree.descend(key, row));
     const Step& leaf = path.back();
-    JET_ASSIGN(std::optional<IndexEntry> after, neighbour(tree, leaf, true));
-    if (after && after->key == key && after->row == row)
-        return Status::conflict(txn_.fileName() + ": " + indexName(def_, index_) +
-                                " already has an entry for row " + std::to_string(row.row) +
-                                " of " + pageText(row.page));
-    JET_ASSIGN(std::optional<IndexEntry> before, neighbour(tree, leaf, false));
-    const bool isNew = !(after && after->key == key) && !(before && before->key == key);
-    if (!isNew && index_.unique() && !isAllNullKey(index_, key))
-        return Status::conflict(txn_.fileName() + ": " + indexName(def_, index_) +
-                                " is unique and already has this key");
-
     Draft draft = draftOf(leaf.content);
     const bool atEnd = leaf.position == draft.entries.size() && leaf.content.next == 0;
     draft.entries.insert(draft.entries.begin() + static_cast<long>(leaf.position),
@@ -587,6 +737,17 @@ Result<bool> IndexWriter::insert(const Bytes& key, RowPointer row) {
 }
 
 Status IndexWriter::remove(const Bytes& key, RowPointer row) {
+    {
+        JET_ASSIGN(InPlacePath path, descendInPlace(txn_, def_, index_, key, row));
+        const IndexPageView& leaf = *path.leaf;
+        if (path.position >= leaf.size() || leaf.compare(path.position, key, row) != 0)
+            return Status::corrupt(txn_.fileName() + ": " + indexName(def_, index_) +
+                                   " has no entry for row " + std::to_string(row.row) + " of " +
+                                   pageText(row.page));
+        JET_ASSIGN(bool done, removeInPlace(txn_, path));
+        if (done)
+            return Status::ok();
+    }
     Tree tree(txn_, def_, index_);
     JET_ASSIGN(std::vector<Step> path, tree.descend(key, row));
     const Step& leaf = path.back();

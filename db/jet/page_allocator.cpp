@@ -1,6 +1,8 @@
 #include "db/jet/page_allocator.h"
 
 #include "db/jet/data_page.h"
+#include "db/jet/table_def.h"
+#include "db/jet/table_reader.h"
 #include "db/jet/usage_map.h"
 
 #include <algorithm>
@@ -165,13 +167,88 @@ Status setBit(Transaction& txn, RowPointer map, std::uint32_t page, bool value, 
     return Status::ok();
 }
 
-// The lowest page that the global map marks free, among the pages of the file that may be
-// reused (never the header, the global map or the catalog).
+// The pages of a usage map, and the pages that hold it: the row's page and, for a reference map,
+// its bitmap pages.
+Status collectMap(Transaction& txn, RowPointer map, std::vector<std::uint32_t>& pages) {
+    if (map.isNull())
+        return Status::ok();
+    pages.push_back(map.page);
+    JET_ASSIGN(PageRef holder, txn.page(map.page));
+    JET_ASSIGN(auto row, pointedRow(*holder, map.page, map.row, txn.fileName(), "a usage map"));
+    if (!row.empty() && row[0] == kUsageMapReference)
+        for (std::size_t i = 0; 1 + 4 * (i + 1) <= row.size(); ++i)
+            if (std::uint32_t bitmap = u32(row.data() + 1 + 4 * i); bitmap != 0)
+                pages.push_back(bitmap);
+    JET_ASSIGN(std::vector<std::uint32_t> members, decodeUsageMap(txn, row, false));
+    pages.insert(pages.end(), members.begin(), members.end());
+    return Status::ok();
+}
+
+// Every page that some table claims, as its own pages say: definition pages, the pages its maps
+// list (data, index and long-value pages), index roots, and the pages that hold the maps. Sorted.
+Result<std::vector<std::uint32_t>> claimedPages(Transaction& txn) {
+    std::vector<std::uint32_t> pages = {0, 1, kCatalogPage};
+    JET_ASSIGN(TableDef catalog, readTableDef(txn, kCatalogPage, u"MSysObjects"));
+    const Column* id = catalog.column(u"Id");
+    const Column* type = catalog.column(u"Type");
+    if (!id || !type)
+        return Status::corrupt(txn.fileName() + ": the catalog lacks one of its columns");
+    std::vector<std::uint32_t> tablePages = {kCatalogPage};
+    TableReader reader(txn, catalog);
+    JET_TRY(reader.start());
+    while (true) {
+        JET_ASSIGN(bool more, reader.next());
+        if (!more)
+            break;
+        JET_ASSIGN(Value kind, reader.value(*type));
+        JET_ASSIGN(Value number, reader.value(*id));
+        const auto* k = std::get_if<std::int64_t>(&kind);
+        const auto* n = std::get_if<std::int64_t>(&number);
+        if (k && n && (*k & 0x7F) == kObjectTypeTable)
+            tablePages.push_back(static_cast<std::uint32_t>(*n) & 0x00FFFFFF);
+    }
+    for (std::uint32_t tablePage : tablePages) {
+        JET_ASSIGN(TableDef def, readTableDef(txn, tablePage, u"(table)"));
+        pages.insert(pages.end(), def.pageChain.begin(), def.pageChain.end());
+        JET_TRY(collectMap(txn, def.ownedMap, pages));
+        JET_TRY(collectMap(txn, def.freeMap, pages));
+        for (const auto& index : def.realIndexes) {
+            pages.push_back(index.rootPage);
+            JET_TRY(collectMap(txn, index.usageMap, pages));
+        }
+        for (const auto& maps : def.longValueMaps) {
+            JET_TRY(collectMap(txn, maps.owned, pages));
+            JET_TRY(collectMap(txn, maps.free, pages));
+        }
+    }
+    std::sort(pages.begin(), pages.end());
+    pages.erase(std::unique(pages.begin(), pages.end()), pages.end());
+    return pages;
+}
+
+// A page that the global map marks free and that may be reused. One wrong bit in that map (a bad
+// sector, another writer's fault) must not hand out a live page, so a page is reused only when
+// its own bytes show that it holds nothing (a freed page starts with four zero bytes) and no
+// table claims it. A live page marked free gets its bit cleared on the way, so that the map
+// agrees with the file again. Whatever cannot be verified means: no page, append one.
 Result<std::uint32_t> findFreePage(Transaction& txn) {
     JET_ASSIGN(std::vector<std::uint32_t> free, readUsageMap(txn, kGlobalMap, true));
-    for (std::uint32_t page : free)
-        if (page > kCatalogPage && page < txn.pageCount())
+    std::erase_if(
+        free, [&](std::uint32_t page) { return page <= kCatalogPage || page >= txn.pageCount(); });
+    if (free.empty())
+        return std::uint32_t{0};
+    auto claimed = claimedPages(txn);
+    if (!claimed)
+        return std::uint32_t{0};
+    for (std::uint32_t page : free) {
+        if (std::binary_search(claimed->begin(), claimed->end(), page)) {
+            JET_TRY(setBit(txn, kGlobalMap, page, false, true));
+            continue;
+        }
+        JET_ASSIGN(PageRef content, txn.page(page));
+        if (u32(content->data()) == 0)
             return page;
+    }
     return std::uint32_t{0};
 }
 
@@ -214,6 +291,13 @@ Status freePage(Transaction& txn, std::uint32_t page, RowPointer ownerMap,
                 RowPointer freeSpaceMap) {
     if (page <= kCatalogPage || page >= txn.pageCount())
         return Status::corrupt(txn.fileName() + ": refusing to free " + pageText(page));
+    if (!ownerMap.isNull()) {
+        // A page its owner's map does not list may belong to something else: it stays as it is
+        // and in use (a lost page costs 4 KB, a page given away twice costs a table).
+        JET_ASSIGN(bool listed, usageMapContains(txn, ownerMap, page));
+        if (!listed)
+            return Status::ok();
+    }
     JET_TRY(removeFromUsageMap(txn, ownerMap, page));
     JET_TRY(removeFromUsageMap(txn, freeSpaceMap, page));
     JET_TRY(setBit(txn, kGlobalMap, page, true, true));

@@ -174,8 +174,17 @@ Status needSize(const RawField& f, std::size_t size, const Column& c, const std:
 }
 
 // Messages name the column only when something is wrong, so that reading stays cheap.
-Status inColumn(const Status& status, const std::string& context, const Column& c) {
-    return Status(status.kind(), context + ", column " + toUtf8(c.name) + status.message());
+// The inner message was made without a context: it starts with ": " or with the file's name,
+// which `context` has named already.
+Status inColumn(const Status& status, const std::string& context, const Column& c,
+                const std::string& fileName) {
+    std::string_view inner = status.message();
+    if (!fileName.empty() && inner.starts_with(fileName))
+        inner.remove_prefix(fileName.size());
+    if (inner.starts_with(": "))
+        inner.remove_prefix(2);
+    return Status(status.kind(),
+                  context + ", column " + toUtf8(c.name) + ": " + std::string(inner));
 }
 
 } // namespace
@@ -228,22 +237,22 @@ Result<Value> decodeField(PageSource& pager, const Column& c, const RawField& f,
     case ColumnType::Text: {
         auto text = decodeText(f.data, {});
         if (!text)
-            return inColumn(text.status(), context, c);
+            return inColumn(text.status(), context, c, pager.fileName());
         return Value{std::move(text).value()};
     }
     case ColumnType::Memo: {
         auto bytes = readLongValue(pager, f.data, {});
         if (!bytes)
-            return inColumn(bytes.status(), context, c);
+            return inColumn(bytes.status(), context, c, pager.fileName());
         auto text = decodeText(*bytes, {});
         if (!text)
-            return inColumn(text.status(), context, c);
+            return inColumn(text.status(), context, c, pager.fileName());
         return Value{std::move(text).value()};
     }
     case ColumnType::Ole: {
         auto bytes = readLongValue(pager, f.data, {});
         if (!bytes)
-            return inColumn(bytes.status(), context, c);
+            return inColumn(bytes.status(), context, c, pager.fileName());
         return Value{std::move(bytes).value()};
     }
     default:

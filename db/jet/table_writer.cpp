@@ -25,7 +25,7 @@ constexpr std::size_t kInlineLongValueLimit = 64;
 constexpr std::size_t kSingleLongValueLimit = 4076;
 constexpr std::size_t kChainChunk = 4072;
 // How many pages with free space an insert looks at before it takes a new page.
-constexpr int kCandidatePages = 4;
+constexpr std::size_t kCandidatePages = 4;
 
 std::string tableContext(const Transaction& txn, const TableDef& def) {
     return txn.fileName() + ": " + def.displayName();
@@ -60,17 +60,26 @@ Status patchU32(Transaction& txn, TableDef& def, std::size_t offset, std::uint32
 }
 
 // Finds a page among those a free-space map lists that can take `length` more bytes; pages that
-// turn out full are dropped from the map, as Jet does lazily.
-Result<std::uint32_t> pageWithRoom(Transaction& txn, RowPointer freeMap, std::uint32_t owner,
-                                   std::size_t length) {
+// turn out full are dropped from the map, as Jet does lazily. A listed page is taken only when it
+// is a data page of the right owner and the owned map lists it too: a row on a page outside the
+// owned map is never found by a scan, and long-value pages of all columns share one owner.
+Result<std::uint32_t> pageWithRoom(Transaction& txn, RowPointer ownedMap, RowPointer freeMap,
+                                   std::uint32_t owner, std::size_t length) {
     if (freeMap.isNull())
         return std::uint32_t{0};
-    JET_ASSIGN(std::vector<std::uint32_t> pages, usageMapPages(txn, freeMap));
-    int looked = 0;
-    for (auto it = pages.rbegin(); it != pages.rend() && looked < kCandidatePages; ++it, ++looked) {
+    JET_ASSIGN(std::vector<std::uint32_t> pages, readUsageMapTail(txn, freeMap, kCandidatePages));
+    for (auto it = pages.begin(); it != pages.end(); ++it) {
         JET_ASSIGN(PageRef page, txn.page(*it));
-        if ((*page)[0] != kPageData || u32(page->data() + kDataOwner) != owner)
+        bool usable = (*page)[0] == kPageData && u32(page->data() + kDataOwner) == owner;
+        if (usable) {
+            JET_ASSIGN(usable, usageMapContains(txn, ownedMap, *it));
+        }
+        if (!usable) {
+            // A wrong entry: dropping it costs nothing (the map is only a hint) and keeps it from
+            // taking a candidate's place at every insert.
+            JET_TRY(removeFromUsageMap(txn, freeMap, *it));
             continue;
+        }
         if (rowFits(*page, length))
             return *it;
         if (dataPageFreeSpace(*page) < 64)
@@ -94,7 +103,7 @@ Result<RowPointer> placeRow(Transaction& txn, RowPointer ownedMap, RowPointer fr
                             std::uint16_t flags, bool freshPage = false) {
     std::uint32_t number = 0;
     if (!freshPage) {
-        JET_ASSIGN(number, pageWithRoom(txn, freeMap, owner, row.size()));
+        JET_ASSIGN(number, pageWithRoom(txn, ownedMap, freeMap, owner, row.size()));
     }
     if (number == 0) {
         JET_ASSIGN(number, newDataPage(txn, ownedMap, freeMap, owner));
@@ -157,9 +166,11 @@ Status freeLongValue(Transaction& txn, const TableDef& def, const Column& column
                      std::span<const std::uint8_t> field) {
     if (field.size() < kLongValueHeader || field[3] == kLongValueInline)
         return Status::ok();
-    RowPointer free;
-    if (const LongValueMaps* maps = def.longValueMapsFor(column.number))
+    RowPointer owned, free;
+    if (const LongValueMaps* maps = def.longValueMapsFor(column.number)) {
+        owned = maps->owned;
         free = maps->free;
+    }
     const std::size_t length = u24(field.data());
     RowPointer where = rowPointer(field.data() + 4);
     const bool chain = field[3] == kLongValueChain;
@@ -173,7 +184,11 @@ Status freeLongValue(Transaction& txn, const TableDef& def, const Column& column
         collected += chain ? row.size() - std::min<std::size_t>(row.size(), 4) : row.size();
         JET_ASSIGN(PageData * writable, txn.modify(where.page));
         JET_TRY(releaseLongValueRow(*writable, where.page, where.row, txn.fileName()));
-        JET_TRY(addToUsageMap(txn, free, where.page));
+        // Only pages of the column's own map go into its free-space map: a pointer into a page
+        // the column does not own must not make the column write into that page.
+        JET_ASSIGN(bool owns, usageMapContains(txn, owned, where.page));
+        if (owns)
+            JET_TRY(addToUsageMap(txn, free, where.page));
         if (!chain || collected >= length)
             break;
         where = next;
@@ -324,8 +339,22 @@ Status checkRowLength(const TableDef& def, std::vector<FieldBytes> fields,
 
 } // namespace
 
+bool isSystemTableName(std::u16string_view name) {
+    return name.size() >= kSystemTablePrefix.size() &&
+           equalsIgnoreCase(name.substr(0, kSystemTablePrefix.size()), kSystemTablePrefix);
+}
+
+Status TableWriter::checkWritable() const {
+    if (system_ == SystemTables::Refuse && isSystemTableName(def_.name))
+        return Status::unsupported(tableContext(txn_, def_) +
+                                   " is a system table; its rows cannot be inserted, changed or "
+                                   "deleted");
+    return Status::ok();
+}
+
 Result<RowPointer> TableWriter::insert(const ColumnValues& values,
                                        std::optional<std::int64_t>* autoNumber) {
+    JET_TRY(checkWritable());
     const std::string context = tableContext(txn_, def_);
     JET_TRY(checkColumnsExist(def_, values, context));
 
@@ -401,6 +430,7 @@ Result<RowPointer> TableWriter::insert(const ColumnValues& values,
 }
 
 Status TableWriter::update(RowPointer where, const ColumnValues& values) {
+    JET_TRY(checkWritable());
     const std::string context = tableContext(txn_, def_);
     JET_TRY(checkColumnsExist(def_, values, context));
     JET_ASSIGN(RowImage old, readRowImage(txn_, def_, where));
@@ -486,6 +516,7 @@ Status TableWriter::update(RowPointer where, const ColumnValues& values) {
 }
 
 Status TableWriter::remove(RowPointer where) {
+    JET_TRY(checkWritable());
     JET_ASSIGN(RowImage old, readRowImage(txn_, def_, where));
     ColumnValues before = valuesByNumber(def_, old.values);
     JET_ASSIGN(std::vector<IndexChange> indexChanges,

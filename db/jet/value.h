@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -74,6 +75,11 @@ inline bool isNull(const Value& v) { return std::holds_alternative<Null>(v); }
 // Text helpers shared by the engine, the tool and the database layer.
 std::string toUtf8(const std::u16string& text);
 std::u16string fromUtf8(const std::string& text);
+// Where the first byte that does not start a well-formed UTF-8 sequence lies, or npos for valid
+// text. Overlong forms (C0 A7 for a quote), surrogates encoded in UTF-8, code points beyond
+// U+10FFFF, stray continuation bytes and cut sequences are all malformed: outside input with
+// them is refused rather than guessed at.
+std::size_t invalidUtf8At(std::string_view text);
 
 // Calendar form of a Date/Time value, rounded to the nearest second.
 struct CivilTime {

@@ -7,6 +7,10 @@
 
 namespace tool {
 
+// Text from the command line (a statement, a table name, a sign-in name): refused unless it is
+// valid UTF-8, with the byte where it stops being so; `what` names it in the message.
+jet::Result<std::u16string> decodeArgument(const std::string& text, const std::string& what);
+
 // tavorin-db query FILE "SQL": the rows of a Select, one JSON object a line, as export writes
 // them. Two arguments.
 jet::Status cmdQuery(const std::vector<std::string>& args);

@@ -169,11 +169,13 @@ jet::Status checkDelete(const sql::Statement& statement) {
 // Removes the rows the Delete statement selects, inside the caller's transaction.
 jet::Result<std::size_t> deleteSelected(jet::WriteContext& context, jet::TableDef& table,
                                         const sql::Statement& statement) {
+    // A system table is refused even when no row matches: the statement itself is the fault.
+    jet::TableWriter writer(context.transaction(), table);
+    JET_TRY(writer.checkWritable());
     JET_TRY(checkAgainstTable(statement, table));
     // Every row is chosen before the first is removed, so that removing cannot change which rows
     // qualify.
     JET_ASSIGN(auto rows, selectRows(context.transaction(), table, statement));
-    jet::TableWriter writer(context.transaction(), table);
     for (const auto& row : rows)
         JET_TRY(writer.remove(row.place));
     return rows.size();

@@ -3,6 +3,7 @@
 // A demo office in a folder of its own, opened by a data module, with the context the
 // administration dialogs borrow. Nothing is written outside the temporary folder.
 
+#include "auth/password_hash.h"
 #include "core/app_context.h"
 #include "core/runtime_state.h"
 #include "db/data_module.h"
@@ -16,6 +17,10 @@
 #include <memory>
 
 namespace admintest {
+
+// Every sign-in on a file with Kennwoerter hashes a password: with few rounds, so that the
+// windows' tests stay quick. The stored method still names the count.
+inline const tavorin::ScopedPasswordIterationsForTesting fastPasswordHashes{64};
 
 class Office {
 public:

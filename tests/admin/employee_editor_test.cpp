@@ -3,7 +3,10 @@
 // columns.
 
 #include "admin/employee_editor.h"
+#include "auth/password_actions.h"
 #include "auth/password_digest.h"
+#include "auth/password_store.h"
+#include "auth/stored_digest.h"
 #include "tests/admin/admin_test_support.h"
 #include "ui/glow_button.h"
 
@@ -287,6 +290,36 @@ private slots:
                  changed ? tavorin::PasswordDigest(password) : before);
     }
 
+    // While older program versions are allowed, Save writes both stores; afterwards only the new
+    // one, and the old digest is emptied so that it no longer gives the previous password away.
+    void passwordGoesIntoBothStoresThenOnlyTheNewOne() {
+        admintest::Office office;
+        TForm4 editor(office.context);
+        jet::Database& database = office.dm().con1->database();
+        namespace pw = tavorin::passwords;
+        for (const bool olderAllowed : {true, false}) {
+            if (!olderAllowed)
+                QVERIFY(pw::setOlderVersionsAllowed(database, false, pw::fileNow()).isOk());
+            const QString password =
+                olderAllowed ? QStringLiteral("Erst 1") : QStringLiteral("Dann 2");
+            auto& employees = openEmployee(office, 5);
+            employees.edit();
+            editor.prepare(EditorMode::Edit);
+            editor.show();
+            QTest::keyClicks(editor.edt_Passwort, password);
+            QTest::keyClicks(editor.edt_Wiederholung, password);
+            editor.btn_1Click();
+            QVERIFY(!editor.isVisible());
+            QVERIFY(TaskDialog::shownForTesting().isEmpty());
+            QCOMPARE(stored(office, 5, QStringLiteral("Passwort")).toString(),
+                     olderAllowed ? tavorin::PasswordDigest(password) : QString());
+            // The new store decides, whatever the old digest says.
+            QVERIFY(pw::matches(database, 5, password.toStdU16String(), u"").value());
+            QVERIFY(
+                !pw::matches(database, 5, u"demo", tavorin::storedPasswordDigest(u"demo")).value());
+        }
+    }
+
     void userIdOfAnotherEmployeeIsRefused_data() {
         QTest::addColumn<int>("mode");
         QTest::addColumn<QString>("userId");
@@ -471,6 +504,9 @@ private slots:
         QCOMPARE(signIn->fieldByName(QStringLiteral("Passwort")).asString(),
                  tavorin::PasswordDigest(QStringLiteral("start")));
         const int id = signIn->fieldByName(QStringLiteral("ID")).asInteger();
+        // The new employee has his row in the password store from the start.
+        QVERIFY(
+            tavorin::passwords::matches(office.dm().con1->database(), id, u"start", u"").value());
         const std::pair<const char*, QVariant> expected[] = {
             {"Anrede", QStringLiteral("Frau")},
             {"Nachname", QStringLiteral("Neumann")},

@@ -94,6 +94,13 @@ TEST(MenuRights, ByTheFourColumns) {
             << c.admin << c.maErf << c.createMessage;
 }
 
+TEST(MenuRights, OverviewForAdministratorsAndTheFrontDesk) {
+    EXPECT_FALSE(header::overviewRight(false, false));
+    EXPECT_TRUE(header::overviewRight(false, true));
+    EXPECT_TRUE(header::overviewRight(true, false));
+    EXPECT_TRUE(header::overviewRight(true, true));
+}
+
 TEST(TimerInterval, MinutesToMilliseconds) {
     EXPECT_EQ(header::timerIntervalMilliseconds(0), std::nullopt);
     EXPECT_EQ(header::timerIntervalMilliseconds(5), 300000);

@@ -3,6 +3,7 @@
 // Office files for the program's tests: a temporary copy of the reference database (every
 // password "abc") or a fresh demo office (every password "demo"), and small edits of their rows.
 
+#include "auth/password_hash.h"
 #include "db/data_module.h"
 
 #include <QDir>
@@ -17,6 +18,10 @@
 #include <vector>
 
 namespace apptest {
+
+// Every sign-in on a file with Kennwoerter hashes a password: with few rounds, so that the
+// windows' tests stay quick. The stored method still names the count.
+inline const tavorin::ScopedPasswordIterationsForTesting fastPasswordHashes{64};
 
 // The reference database; empty when the shared fixtures are missing.
 inline QString referenceDatabase() {

@@ -5,6 +5,10 @@
 #include "app/error_report.h"
 #include "app/main_window.h"
 #include "app/program.h"
+#include "auth/password_actions.h"
+#include "auth/password_store.h"
+#include "auth/password_store_dialog.h"
+#include "auth/password_texts.h"
 #include "auth/sign_in_dialog.h"
 #include "core/app_context.h"
 #include "core/owned_components.h"
@@ -22,6 +26,8 @@
 #include "ui/task_dialog.h"
 
 #include <QAction>
+#include <QCheckBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QSignalSpy>
@@ -280,7 +286,10 @@ private slots:
         QCOMPARE(window.windowTitle(), QStringLiteral("Tavorin"));
         started.showAndSignIn(QStringLiteral("admin"), QStringLiteral("abc"));
         QVERIFY(window.isVisible());
-        QVERIFY(TaskDialog::shownForTesting().isEmpty());
+        // The only question: whether to keep passwords safely (answered No, the file stays as
+        // it was).
+        QCOMPARE(TaskDialog::shownForTesting().size(), 1);
+        QCOMPARE(TaskDialog::lastShown()->title, passwords::texts::createTableTitle());
 
         RuntimeState& state = started.state();
         QCOMPARE(state.CurrentEmployeeId, 1);
@@ -616,14 +625,15 @@ private slots:
         dialogs.employeeDirectory = [&] { opened << QStringLiteral("employeeDirectory"); };
         dialogs.statusTypes = [&] { opened << QStringLiteral("statusTypes"); };
         dialogs.about = [&] { opened << QStringLiteral("about"); };
+        dialogs.passwordStore = [&] { opened << QStringLiteral("passwordStore"); };
         started.showAndSignIn(QStringLiteral("admin"), QStringLiteral("abc"));
         TForm1& window = started.window();
         for (QAction* action :
              {window.Passwortndern1, window.persnlicheEinstellungen1, window.Mitarbeiterverwaltung1,
-              window.Abwesenheiten1, window.Info1, window.Hilfe1})
+              window.Abwesenheiten1, window.Info1, window.Hilfe1, window.Kennwoerter1})
             action->trigger();
         QCOMPARE(opened, (QStringList{"passwordChange", "personalSettings", "employeeDirectory",
-                                      "statusTypes", "about"}));
+                                      "statusTypes", "about", "passwordStore"}));
         started.board.calls.clear();
         window.AktualisierenF51->trigger();
         window.Mitarbeiterdefinieren1->trigger();
@@ -663,10 +673,95 @@ private slots:
         QVERIFY(window.isVisible());
     }
 
+    // The program adds Kennwoerter only when an administrator says so; nobody else is asked.
+    void theSignInOffersThePasswordTableToAdministratorsOnly() {
+        REQUIRE_OFFICE(office);
+        {
+            Started started(office.folder());
+            started.showAndSignIn(QStringLiteral("jmueller"), QStringLiteral("abc"));
+            QVERIFY(started.window().isVisible());
+            QVERIFY(TaskDialog::shownForTesting().isEmpty());
+            QVERIFY(!started.window().Kennwoerter1->isEnabled());
+        }
+        {
+            Started started(office.folder());
+            TaskDialog::queueAnswerForTesting(TaskDialog::Answer::Yes);
+            started.showAndSignIn(QStringLiteral("admin"), QStringLiteral("abc"));
+            QVERIFY(started.window().isVisible());
+            QCOMPARE(TaskDialog::shownForTesting().size(), 1);
+            QCOMPARE(TaskDialog::lastShown()->buttons, TaskDialog::Buttons::YesNo);
+            QVERIFY(started.window().Kennwoerter1->isEnabled());
+        }
+        auto db = jet::Database::open(office.file().toStdString());
+        QVERIFY(db.isOk());
+        auto overview = passwords::overview(**db);
+        QVERIFY(overview.isOk());
+        QVERIFY(overview->state.tableExists);
+        QVERIFY(overview->state.olderVersionsAllowed);
+        // His own password moved at once; the others' move at their sign-in.
+        QCOMPARE(overview->bothStores.size(), std::size_t{1});
+        QCOMPARE(overview->bothStores[0].id, 1);
+        QCOMPARE(overview->onlyOldDigest.size(), std::size_t{5});
+        db->reset();
+
+        TaskDialog::resetForTesting();
+        Started again(office.folder());
+        again.showAndSignIn(QStringLiteral("jmueller"), QStringLiteral("abc"));
+        QVERIFY(TaskDialog::shownForTesting().isEmpty());
+        auto after = jet::Database::open(office.file().toStdString());
+        QVERIFY(after.isOk());
+        QCOMPARE(passwords::overview(**after)->bothStores.size(), std::size_t{2});
+    }
+
+    // "Kennwörter": switching older versions off warns, then clears the old digests of everyone
+    // whose password is safely kept.
+    void thePasswordSettingWarnsAndClearsTheOldDigests() {
+        REQUIRE_OFFICE(office);
+        db::TDM dm(office.folder());
+        dm.openConnection();
+        PasswordStoreDialog dialog(dm);
+        QVERIFY(!dialog.prepare()); // no table, and the question answered No
+        QCOMPARE(TaskDialog::lastShown()->title, passwords::texts::createTableTitle());
+        QVERIFY(!passwords::readState(dm.con1->database())->tableExists);
+
+        TaskDialog::queueAnswerForTesting(TaskDialog::Answer::Yes);
+        QVERIFY(dialog.prepare());
+        QVERIFY(dialog.chkbOlderVersions->isChecked());
+        QVERIFY(passwords::signIn(dm.con1->database(), 2, u"abc",
+                                  u"70350F6027BCE3713F6B76473084309B", passwords::fileNow())
+                    .value());
+        QVERIFY(dialog.prepare());
+        QVERIFY(dialog.lblSummary->text().contains(QStringLiteral("5 Mitarbeiter nur im alten")));
+
+        // Declined: nothing changes.
+        TaskDialog::resetForTesting();
+        dialog.show();
+        dialog.chkbOlderVersions->setChecked(false);
+        dialog.btn_okClick();
+        QCOMPARE(TaskDialog::lastShown()->icon, TaskDialog::Icon::Warning);
+        QVERIFY(TaskDialog::lastShown()->text.startsWith(
+            QStringLiteral("Ältere Programmversionen können danach 1 Mitarbeiter nicht mehr")));
+        QVERIFY(dialog.isVisible());
+        QVERIFY(passwords::readState(dm.con1->database())->olderVersionsAllowed);
+
+        TaskDialog::queueAnswerForTesting(TaskDialog::Answer::Yes);
+        dialog.btn_okClick();
+        QVERIFY(!dialog.isVisible());
+        QVERIFY(!passwords::readState(dm.con1->database())->olderVersionsAllowed);
+        auto overview = passwords::overview(dm.con1->database());
+        QVERIFY(overview->bothStores.empty());
+        QCOMPARE(overview->onlyOldDigest.size(), std::size_t{5});
+        // Nothing shown tells a password or a hash.
+        for (const auto& shown : TaskDialog::shownForTesting())
+            QVERIFY(!shown.text.contains(QStringLiteral("70350F60")));
+    }
+
     void theDatabasePathEntryAsksAndTellsToRestart() {
         REQUIRE_OFFICE(office);
         Started started(office.folder());
         started.showAndSignIn(QStringLiteral("admin"), QStringLiteral("abc"));
+        QCOMPARE(TaskDialog::lastShown()->title, passwords::texts::createTableTitle());
+        TaskDialog::resetForTesting();
         apptest::OfficeFolder other;
         QVERIFY(other.copyReference());
         DatabaseFileDialog::queueAnswerForTesting(other.file());
@@ -707,6 +802,39 @@ private slots:
         started.window().resize(204, 228);
         QTest::qWait(50);
         QVERIFY(started.window().grab().save(folder + QStringLiteral("/main-window.png")));
+    }
+
+    void passwordStore() {
+        const QString folder = qEnvironmentVariable("TAVORIN_APP_SCREENSHOTS");
+        if (folder.isEmpty())
+            QSKIP("set TAVORIN_APP_SCREENSHOTS to a folder to take the pictures");
+        TaskDialog::setTestMode(true);
+        apptest::OfficeFolder office;
+        QVERIFY(tool::createDemoOffice(office.file().toStdString(), tool::localNow()).isOk());
+        db::TDM dm(office.folder());
+        dm.openConnection();
+        PasswordStoreDialog dialog(dm);
+        QVERIFY(dialog.prepare());
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QTest::qWait(50);
+        QVERIFY(dialog.grab().save(folder + QStringLiteral("/password-store.png")));
+        auto question = TaskDialog::createDialog(
+            nullptr, TaskDialog::Kind::Task, passwords::texts::createTableTitle(),
+            passwords::texts::createTableQuestion(), TaskDialog::Icon::Question,
+            TaskDialog::Buttons::YesNo);
+        question->show();
+        QVERIFY(QTest::qWaitForWindowExposed(question.get()));
+        QTest::qWait(50);
+        QVERIFY(question->grab().save(folder + QStringLiteral("/password-store-question.png")));
+        auto warning = TaskDialog::createDialog(
+            nullptr, TaskDialog::Kind::Task, passwords::texts::switchOffTitle(),
+            passwords::texts::switchOffWarning(3), TaskDialog::Icon::Warning,
+            TaskDialog::Buttons::YesNo);
+        warning->show();
+        QVERIFY(QTest::qWaitForWindowExposed(warning.get()));
+        QTest::qWait(50);
+        QVERIFY(warning->grab().save(folder + QStringLiteral("/password-store-warning.png")));
     }
 };
 

@@ -77,13 +77,15 @@ private slots:
             // Abwesend set yesterday has lapsed: drawn as Anwesend, until the day after.
             {2, 2, "<b>Müller, Jürgen</b><br>Anwesend", "Anwesend\r\nseit: 30.12.2026",
              QColor(0, 255, 0), QColor(0, 128, 0)},
-            // Urlaub spans several days: kept, since the day it was set.
-            {3, 3, "<b>Weiß, Käthe</b><br>Urlaub", "Urlaub\r\nseit: 27.12.2026",
-             QColor(255, 255, 0), QColor(255, 128, 0)},
+            // Urlaub spans several days: kept, since the day it was set; the file holds its "bis".
+            {3, 3, "<b>Weiß, Käthe</b><br>Urlaub",
+             "Urlaub\r\nseit: 27.12.2026\r\nbis: 10.01.2027 00:00", QColor(255, 255, 0),
+             QColor(255, 128, 0)},
             // Entry 1 set today reads as tomorrow's date.
             {4, 1, "<b>Öztürk, Ayşe</b><br>Anwesend", "Anwesend\r\nseit: 31.12.2026",
              QColor(0, 255, 0), QColor(0, 128, 0)},
             // Homeoffice has no colours of its own: the header bar's; set today: its time.
+            // Its StatusBis is not tied to its StatusDateTime (other seconds): a leftover.
             {5, 4, "<b>O'Brien, Seán</b><br>Homeoffice", "Homeoffice\r\nseit: 02:52:38", header,
              headerTo},
             {6, 1, "<b>Großmann, Björn</b><br>Anwesend", "Anwesend\r\nseit: 24.12.2026",
@@ -251,6 +253,8 @@ private slots:
         QCOMPARE(redrawn.at(0).at(0).value<qint32>(), 3);
         ui::StyledPanel* weiss = program.board->namePanel(3);
         QCOMPARE(weiss->caption(), QStringLiteral("<b>Weiß, Käthe</b><br>Abwesend"));
+        // A copy that knows nothing of "bis" leaves the file's StatusBis; its seconds are not
+        // those of the new StatusDateTime, so the board takes it for a leftover.
         QCOMPARE(weiss->hint(), QStringLiteral("Abwesend\r\nseit: 11:15:20"));
         QCOMPARE(program.board->statusStrip(3)->color(), QColor(255, 0, 0));
         QCOMPARE(program.board->statusStrip(3)->colorTo(), QColor(128, 0, 0));
@@ -266,6 +270,8 @@ private slots:
         program.setStatusInFile(3, 2, program.clock.now());
         program.board->RefreshTeam();
         QCOMPARE(redrawn.size(), 1);
+        // A copy that knows nothing of "bis" leaves the file's StatusBis; its seconds are not
+        // those of the new StatusDateTime, so the board takes it for a leftover.
         QCOMPARE(weiss->hint(), QStringLiteral("Abwesend\r\nseit: 11:15:20"));
     }
 

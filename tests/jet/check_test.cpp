@@ -353,6 +353,46 @@ TEST(JetCheck, DamagedCopiesGiveTheExpectedProblem) {
     }
 }
 
+// A damaged memo read as a value: the message names the file once, then the table, the row and
+// the column, each part set off from the next.
+TEST(JetCheck, DamagedValueMessagesKeepTheirSeparators) {
+    REQUIRE_FIXTURE(path, kTavdata);
+    Image bytes = testsupport::readAll(path);
+    auto original = openImage(bytes, "/office/Tavdata.mdb");
+    ASSERT_TRUE(original);
+    const auto first = firstChain(*original, "Nachrichten", u"Nachricht");
+    const std::function<void(Image&)> damages[] = {
+        [&](Image& b) { b[slotOffset(first.page, first.row) + 1] |= 0xC0; }, // fragment deleted
+        [&](Image& b) { b[first.page * kPage] = format::kPageIndexLeaf; },   // not a data page
+        [&](Image& b) { format::putU32(b.data() + rowStart(b, first), 0); }, // chain cut short
+    };
+    for (const auto& damage : damages) {
+        Image copy = bytes;
+        damage(copy);
+        auto db = openImage(std::move(copy), "/office/Tavdata.mdb");
+        ASSERT_TRUE(db);
+        const TableDef& def = tableDef(*db, "Nachrichten");
+        const Column* memo = def.column(u"Nachricht");
+        ASSERT_NE(memo, nullptr);
+        TableReader reader(db->pager(), def);
+        ASSERT_TRUE(reader.start());
+        Status failed = Status::ok();
+        while (failed.isOk()) {
+            auto more = reader.next();
+            ASSERT_TRUE(more) << more.status().message();
+            if (!*more)
+                break;
+            failed = reader.value(*memo).status();
+        }
+        ASSERT_FALSE(failed.isOk()) << "the damage went unnoticed";
+        const std::string& message = failed.message();
+        EXPECT_EQ(message.rfind("/office/Tavdata.mdb: ", 0), 0u) << message;
+        EXPECT_EQ(message.find("/office/Tavdata.mdb", 1), std::string::npos) << message;
+        EXPECT_NE(message.find(", column Nachricht: "), std::string::npos) << message;
+        EXPECT_EQ(message.find(": :"), std::string::npos) << message;
+    }
+}
+
 // Flipped bytes anywhere: the check reports or passes, but always returns.
 TEST(JetCheck, RandomDamageNeverCrashes) {
     std::mt19937 random(424242);

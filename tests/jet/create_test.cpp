@@ -1,12 +1,13 @@
 #include "db/jet/check.h"
 #include "db/jet/create.h"
-#include "tools/tavorin-db/office_file.h"
 #include "db/jet/database.h"
 #include "db/jet/index_key.h"
 #include "db/jet/index_reader.h"
 #include "db/jet/table_def_writer.h"
+#include "db/jet/table_writer.h"
 #include "db/jet/transaction.h"
 #include "tests/support/fixtures.h"
+#include "tools/tavorin-db/office_file.h"
 
 #include <gtest/gtest.h>
 
@@ -48,7 +49,9 @@ DateTime created() {
 }
 
 // Tavorin's four tables as the office's file has them (tavdata-reference/README.md).
-std::vector<TableSchema> tavorinSchemas() { return tool::officeTables(); }
+std::vector<TableSchema> tavorinSchemas() {
+    return tool::officeTables();
+}
 
 // A table with every creatable type, descending and multi-column keys, two long-value columns.
 TableSchema everyKindSchema() {
@@ -890,3 +893,130 @@ TEST(CreateTable, SeveralTablesInOneTransaction) {
 }
 
 } // namespace
+
+namespace {
+
+// A small table of the kind a later version of the program adds to a file in use: a unique key
+// on an employee's ID, texts of several lengths, a date.
+TableSchema addedSchema() {
+    TableSchema t;
+    t.name = u"Zusatz";
+    t.columns = {longColumn(u"MAID"), textColumn(u"Art", 20), textColumn(u"Kurz", 64),
+                 textColumn(u"Lang", 128), columnOfType(u"Geaendert", ColumnType::DateTime)};
+    IndexSchema key = plainIndex(u"MAID", {u"MAID"});
+    key.unique = true;
+    t.indexes.push_back(key);
+    return t;
+}
+
+bool haveMdbReader(const std::string& oracle) {
+    return fs::exists(oracle + "/node_modules/mdb-reader") &&
+           std::system("command -v node >/dev/null 2>&1") == 0;
+}
+
+} // namespace
+
+// The office's file as Access left it, with its rows: adding a table must leave every other table
+// as it was and give a file that Access's readers accept.
+TEST(AddUserTable, ToTheReferenceFileWithItsRows) {
+    REQUIRE_FIXTURE(reference, "tavdata-reference/Tavdata.mdb");
+    TempDir dir;
+    const std::string path = dir.file("Tavdata.mdb");
+    fs::copy_file(reference, path);
+    {
+        auto db = Database::open(path, OpenMode::ReadWrite);
+        ASSERT_TRUE(db) << db.status().message();
+        Status s = addUserTable(**db, addedSchema(), created());
+        ASSERT_TRUE(s) << s.message();
+        // The same name again, in other letter case, is refused and changes nothing.
+        TableSchema again = addedSchema();
+        again.name = u"ZUSATZ";
+        EXPECT_EQ(addUserTable(**db, again, created()).kind(), Status::Kind::Conflict);
+        // The new table takes rows at once, and its unique key holds.
+        Status filled = (*db)->write([](WriteContext& context) -> Status {
+            JET_ASSIGN(TableDef * table, context.table(u"Zusatz"));
+            TableWriter writer(context.transaction(), *table);
+            for (std::int64_t id : {3, 1, 2})
+                JET_TRY(writer.insert({{0, Value{id}}, {1, Value{std::u16string(u"x")}}}));
+            return Status::ok();
+        });
+        ASSERT_TRUE(filled) << filled.message();
+        Status duplicate = (*db)->write([](WriteContext& context) -> Status {
+            JET_ASSIGN(TableDef * table, context.table(u"Zusatz"));
+            return TableWriter(context.transaction(), *table)
+                .insert({{0, Value{std::int64_t{2}}}})
+                .status();
+        });
+        EXPECT_EQ(duplicate.kind(), Status::Kind::Conflict);
+    }
+
+    auto mine = openCreated(path);
+    auto theirs = openCreated(reference);
+    ASSERT_TRUE(mine && theirs);
+    auto names = mine->userTables();
+    ASSERT_TRUE(names);
+    EXPECT_EQ(*names, (std::vector<std::u16string>{u"Mitarbeiter", u"Stati", u"MAAnzeige",
+                                                   u"Nachrichten", u"Zusatz"}));
+    for (auto table : {u"Mitarbeiter", u"Stati", u"MAAnzeige", u"Nachrichten"})
+        EXPECT_EQ((*mine->table(table))->rowCount, (*theirs->table(table))->rowCount);
+    EXPECT_EQ((*mine->table("Zusatz"))->rowCount, 3u);
+    for (auto table : {u"Zusatz", u"MSysObjects", u"MSysACEs"})
+        expectIndexesMatchRows(*mine, table);
+    auto report = checkDatabase(*mine);
+    ASSERT_TRUE(report) << report.status().message();
+    std::string problems;
+    for (const auto& p : report->problems)
+        problems += p + "\n";
+    EXPECT_TRUE(report->ok()) << problems;
+
+    if (haveMdbtools()) {
+        auto tables = run("mdb-tables -1 '" + path + "'", dir);
+        EXPECT_EQ(tables.out, "Mitarbeiter\nStati\nMAAnzeige\nNachrichten\nZusatz\n");
+        EXPECT_EQ(tables.err, "");
+        auto csv = run("mdb-export '" + path + "' Zusatz", dir);
+        EXPECT_EQ(csv.status, 0);
+        EXPECT_EQ(csv.err, "");
+        EXPECT_EQ(csv.out, "MAID,Art,Kurz,Lang,Geaendert\n3,\"x\",,,\n1,\"x\",,,\n2,\"x\",,,\n");
+        auto schema = run("mdb-schema --indexes '" + path + "' postgres", dir);
+        EXPECT_EQ(schema.status, 0);
+        EXPECT_NE(
+            schema.out.find("CREATE UNIQUE INDEX \"zusatz_maid_idx\" ON \"zusatz\" (\"maid\");"),
+            std::string::npos)
+            << schema.out;
+    } else if (testsupport::inCi()) {
+        ADD_FAILURE() << "mdbtools missing";
+    }
+    const std::string oracle = std::string(TAVORIN_SOURCE_DIR) + "/tests/oracle";
+    if (haveMdbReader(oracle)) {
+        auto r = run("node '" + oracle + "/dump.mjs' '" + path + "' Zusatz Mitarbeiter", dir);
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.err, "");
+        EXPECT_NE(r.out.find("{\"tables\":[\"Mitarbeiter\",\"Stati\",\"MAAnzeige\","
+                             "\"Nachrichten\",\"Zusatz\"]}"),
+                  std::string::npos)
+            << r.out;
+        EXPECT_NE(r.out.find("{\"MAID\":1,\"Art\":\"x\",\"Kurz\":null"), std::string::npos)
+            << r.out;
+    } else if (testsupport::inCi()) {
+        ADD_FAILURE() << "node with mdb-reader missing (npm ci in tests/oracle)";
+    }
+}
+
+// A failed addition leaves the file as it was: a name Jet cannot hold is refused before any page
+// is written.
+TEST(AddUserTable, ARefusedTableLeavesTheFileUntouched) {
+    TempDir dir;
+    const std::string path = dir.file("neu.mdb");
+    ASSERT_TRUE(createDatabase(path, created(), tavorinSchemas()));
+    const auto before = testsupport::readAll(path);
+    {
+        auto db = Database::open(path, OpenMode::ReadWrite);
+        ASSERT_TRUE(db);
+        TableSchema bad = addedSchema();
+        bad.columns.push_back(longColumn(u"maid"));
+        EXPECT_EQ(addUserTable(**db, bad, created()).kind(), Status::Kind::BadValue);
+        EXPECT_EQ(addUserTable(**db, tavorinSchemas()[0], created()).kind(),
+                  Status::Kind::Conflict);
+    }
+    EXPECT_EQ(testsupport::readAll(path), before);
+}

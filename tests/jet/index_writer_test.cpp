@@ -316,6 +316,24 @@ TEST(IndexPageEncoding, RoundTripsEveryFixturePage) {
                     ASSERT_TRUE(data);
                     auto page = decodeIndexPage(**data, number, **def, name);
                     ASSERT_TRUE(page) << page.status().message();
+                    // Read in place, the page gives the same entries, and a search for each
+                    // entry lands on it.
+                    auto view = IndexPageView::open(*data, number, **def, name);
+                    ASSERT_TRUE(view) << view.status().message();
+                    ASSERT_EQ((*view)->size(), page->entries.size());
+                    EXPECT_EQ((*view)->tail(), page->tail);
+                    for (std::size_t i = 0; i < page->entries.size(); ++i) {
+                        const IndexEntry& e = page->entries[i];
+                        const IndexEntry seen = (*view)->entry(i);
+                        EXPECT_EQ(seen.key, e.key);
+                        EXPECT_EQ(seen.row, e.row);
+                        EXPECT_EQ(seen.child, e.child);
+                        EXPECT_TRUE((*view)->keyEquals(i, e.key));
+                        EXPECT_EQ((*view)->compare(i, e.key, e.row), 0);
+                        const std::size_t found = (*view)->lowerBound(e.key, e.row);
+                        EXPECT_LE(found, i);
+                        EXPECT_EQ((*view)->compare(found, e.key, e.row), 0);
+                    }
                     auto bytes = encodeIndexPage(*page, (*def)->page);
                     ASSERT_TRUE(bytes) << bytes.status().message();
                     auto again = decodeIndexPage(*bytes, number, **def, name);

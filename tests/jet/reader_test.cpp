@@ -1,5 +1,6 @@
 #include "db/jet/database.h"
 #include "db/jet/index_reader.h"
+#include "db/jet/usage_map.h"
 #include "tests/support/fixtures.h"
 
 #include <gtest/gtest.h>
@@ -218,6 +219,52 @@ TEST(JetReader, AccessMadeFilesEdgeCases) {
         EXPECT_TRUE(found) << "the value holding every code point 1..255";
         EXPECT_EQ(rows[0][0], Value{std::int64_t{1}});
     }
+}
+
+// The partial reads of a usage map (its highest pages, one page's bit) agree with the whole map,
+// for every map of every fixture, inline and reference maps alike.
+TEST(JetUsageMap, PartialReadsAgreeWithTheWholeMap) {
+    std::size_t maps = 0;
+    for (const auto& name : testsupport::allFixtureNames()) {
+        REQUIRE_FIXTURE(path, name);
+        auto db = Database::open(path);
+        ASSERT_TRUE(db) << db.status().message();
+        auto catalog = (*db)->catalog();
+        ASSERT_TRUE(catalog);
+        for (const auto& object : *catalog) {
+            if (!object.isTable())
+                continue;
+            auto def = (*db)->table(object.name);
+            ASSERT_TRUE(def) << def.status().message();
+            std::vector<format::RowPointer> all = {(*def)->ownedMap, (*def)->freeMap};
+            for (const auto& index : (*def)->realIndexes)
+                all.push_back(index.usageMap);
+            for (const auto& lv : (*def)->longValueMaps) {
+                all.push_back(lv.owned);
+                all.push_back(lv.free);
+            }
+            Pager& pager = (*db)->pager();
+            for (const auto& map : all) {
+                auto whole = readUsageMap(pager, map);
+                ASSERT_TRUE(whole) << whole.status().message();
+                ++maps;
+                for (std::size_t count : {std::size_t{1}, std::size_t{4}, whole->size() + 1}) {
+                    auto tail = readUsageMapTail(pager, map, count);
+                    ASSERT_TRUE(tail) << tail.status().message();
+                    std::vector<std::uint32_t> expected(whole->rbegin(), whole->rend());
+                    expected.resize(std::min(count, expected.size()));
+                    EXPECT_EQ(*tail, expected) << name << " " << toUtf8(object.name);
+                }
+                const std::set<std::uint32_t> members(whole->begin(), whole->end());
+                for (std::uint32_t p = 0; p < pager.pageCount() + 8; ++p) {
+                    auto listed = usageMapContains(pager, map, p);
+                    ASSERT_TRUE(listed) << listed.status().message();
+                    EXPECT_EQ(*listed, members.count(p) == 1) << name << " page " << p;
+                }
+            }
+        }
+    }
+    EXPECT_GT(maps, 100u);
 }
 
 // Every real index of every fixture table holds each live row once (but null keys of indexes

@@ -302,7 +302,7 @@ BuildInputs inputs(Size client) {
 }
 
 EmployeeRow employee(std::int32_t id, std::optional<std::int32_t> status, QDateTime setAt) {
-    return {id, QStringLiteral("N%1").arg(id), QStringLiteral("V%1").arg(id), status, setAt};
+    return {id, QStringLiteral("N%1").arg(id), QStringLiteral("V%1").arg(id), status, setAt, {}};
 }
 
 TEST(PlanBoard, RecordsEntriesInBoardOrderAndGrowsTheWindow) {

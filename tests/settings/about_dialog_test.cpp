@@ -3,6 +3,7 @@
 
 #include "app/about_dialog.h"
 #include "settings_test_support.h"
+#include "tavorin_version.h"
 #include "tests/support/fake_shell.h"
 #include "tests/support/qt_test_main.h"
 #include "ui/app_styler.h"
@@ -26,7 +27,7 @@ private slots:
         QCOMPARE(dialog.windowTitle(), QStringLiteral("Info"));
         QCOMPARE(dialog.width(), 410);
         const std::pair<const char*, QString> texts[] = {{"Label6", QStringLiteral("Tavorin")},
-                                                         {"Label1", QStringLiteral("Version 1.00")},
+                                                         {"Label1", QStringLiteral("Version " TAVORIN_VERSION)},
                                                          {"lblNotice", maker.notice},
                                                          {"Label2", maker.webAddress},
                                                          {"Label3", maker.mailAddress}};

@@ -2,8 +2,11 @@
 // four messages in their order, nothing stored after any of them, and a change that the next
 // sign-in accepts with the new password only.
 
+#include "auth/password_actions.h"
 #include "auth/password_change_dialog.h"
 #include "auth/password_digest.h"
+#include "auth/password_hash.h"
+#include "auth/password_store.h"
 #include "settings_test_support.h"
 #include "tests/support/qt_test_main.h"
 #include "ui/glow_button.h"
@@ -140,6 +143,42 @@ private slots:
         QVERIFY(signsIn(*office.dm, QStringLiteral("kweiss"), QStringLiteral("Neu-Passwort")));
         QVERIFY(!signsIn(*office.dm, QStringLiteral("kweiss"), QStringLiteral("abc")));
         QVERIFY(!signsIn(*office.dm, QStringLiteral("kweiss"), QStringLiteral("neu-passwort")));
+        QCOMPARE(office.column(1, "Passwort").toString(), abcDigest); // only his own row
+    }
+
+    // With Kennwoerter in the file the change goes through the password store: both stores
+    // while older versions are allowed, then only the new one; the old password is checked
+    // against his row there.
+    void withKennwoerterTheChangeGoesThroughThePasswordStore() {
+        Workstation office(3);
+        REQUIRE_WORKSTATION(office);
+        namespace pw = tavorin::passwords;
+        const tavorin::ScopedPasswordIterationsForTesting fast(64);
+        jet::Database& database = office.dm->con1->database();
+        QVERIFY(pw::createTable(database, pw::fileNow()));
+        TForm12 dialog(office.context);
+        dialog.show();
+        fill(dialog, "abc", "Neu 1", "Neu 1");
+        dialog.btn_ok->click();
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+        QCOMPARE(office.column(3, "Passwort").toString(),
+                 tavorin::PasswordDigest(QStringLiteral("Neu 1")));
+        QVERIFY(pw::matches(database, 3, u"Neu 1", u"").value());
+
+        // "Neu 2" has the old digest of "Neu 1"; his row tells them apart.
+        dialog.show();
+        fill(dialog, "Neu 2", "x", "x");
+        dialog.btn_ok->click();
+        QCOMPARE(ui::TaskDialog::lastShown()->text,
+                 QStringLiteral("Das aktuelle Passwort ist falsch!"));
+
+        QVERIFY(pw::setOlderVersionsAllowed(database, false, pw::fileNow()).isOk());
+        ui::TaskDialog::resetForTesting();
+        fill(dialog, "Neu 1", "Zwei", "Zwei");
+        dialog.btn_ok->click();
+        QVERIFY(!ui::TaskDialog::lastShown());
+        QCOMPARE(office.column(3, "Passwort").toString(), QString());
+        QVERIFY(pw::matches(database, 3, u"Zwei", u"").value());
         QCOMPARE(office.column(1, "Passwort").toString(), abcDigest); // only his own row
     }
 

@@ -5,6 +5,13 @@
 
 #include <QProcess>
 
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
 namespace writetest {
 namespace {
 
@@ -79,6 +86,17 @@ TEST(ToolWrites, BadInputChangesNothing) {
         {{"update", file, "Stati", "77", R"({"Bezeichnung": "x"})"}, "no row with ID 77"},
         {{"update", file, "Stati", "eins", R"({"Bezeichnung": "x"})"}, "is not an ID"},
         {{"delete", file, "Stati", "77"}, "no row with ID 77"},
+        // The catalog and the rights tables are the engine's alone: one changed row there can
+        // make the whole file unreadable.
+        {{"insert", file, "MSysObjects", R"({"Name": "Fremd"})"}, "is a system table"},
+        {{"update", file, "MSysObjects", "2", R"({"Name": "Fremd"})"}, "is a system table"},
+        {{"delete", file, "msysobjects", "2"}, "is a system table"},
+        {{"exec", file, "Delete From MSysObjects Where Id <> 0"}, "is a system table"},
+        // Refused as such even when no row matches or a column is unknown.
+        {{"exec", file, "Delete From MSysACEs Where ObjectId = -1"}, "is a system table"},
+        {{"delete", file, "MSysACEs", "99999"}, "is a system table"},
+        {{"update", file, "MSysQueries", "99999", R"({"Gibtsnicht": 1})"}, "is a system table"},
+        {{"insert", file, "MSysRelationships", R"({"Gibtsnicht": 1})"}, "is a system table"},
     };
     for (const auto& c : cases) {
         ToolRun run = tool(c.args);
@@ -88,6 +106,117 @@ TEST(ToolWrites, BadInputChangesNothing) {
         EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
         EXPECT_TRUE(testsupport::readAll(path) == before) << c.args.join(' ').toStdString();
     }
+}
+
+// Runs the tool with arguments as raw bytes (QProcess would pass them through QString, which
+// cannot hold malformed UTF-8); returns the exit code and what it printed on stderr.
+ToolRun toolWithBytes(const std::vector<std::string>& args) {
+    std::vector<std::string> all = {TAVORIN_DB_PATH};
+    all.insert(all.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (auto& a : all)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    int err[2];
+    if (pipe(err) != 0)
+        return {};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, err[1], 2);
+    posix_spawn_file_actions_addclose(&actions, err[0]);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(err[1]);
+    ToolRun run;
+    char buffer[4096];
+    for (ssize_t n; spawned == 0 && (n = read(err[0], buffer, sizeof buffer)) > 0;)
+        run.err.append(buffer, static_cast<std::size_t>(n));
+    close(err[0]);
+    int status = 0;
+    if (spawned == 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status))
+        run.exitCode = WEXITSTATUS(status);
+    return run;
+}
+
+// Text that is not what it seems is refused with the place where it goes wrong: overlong forms
+// (C0 A7 would otherwise become a quote), surrogates, stray bytes, NUL in text values.
+TEST(ToolWrites, RefusesMalformedText) {
+    REQUIRE_FIXTURE(source, "tavdata-reference/Tavdata.mdb");
+    TempFolder folder;
+    const std::string path = copyFile(source, folder, "malformed.mdb");
+    const auto before = testsupport::readAll(path);
+    struct Case {
+        std::vector<std::string> args;
+        const char* message;
+    };
+    const Case cases[] = {
+        {{"insert", path, "Stati", "{\"Bezeichnung\": \"a\xC0\xA7\"}"},
+         "at character 19 (byte 19): not valid UTF-8"},
+        {{"insert", path, "Stati", "{\"Bezeichnung\": \"\xE0\x80\xA7\"}"},
+         "at character 18 (byte 18): not valid UTF-8"},
+        {{"insert", path, "Stati", "{\"Bezeichnung\": \"\xED\xA0\x80\"}"},
+         "at character 18 (byte 18): not valid UTF-8"},
+        {{"insert", path, "Stati", "{\"Bezeichnung\": \"ok\xFF\"}"},
+         "at character 20 (byte 20): not valid UTF-8"},
+        {{"insert", path, "Stati", "{\"Bezeichnung\": \"\xF4\x90\x80\x80\"}"},
+         "at character 18 (byte 18): not valid UTF-8"},
+        // Positions count characters, not the bytes of the umlauts before them.
+        {{"insert", path, "Stati", "{\"Bezeichnung\": \"Grüße\xC0\xA7\"}"},
+         "at character 23 (byte 25): not valid UTF-8"},
+        {{"insert", path, "Stati", R"({"Bezeichnung": "ü" x})"},
+         "invalid JSON at character 21: expected ',' or '}'"},
+        {{"update", path, "Stati", "1", R"({"Bezeichnung": "\uD83D\uDE00ä\u0000"})"},
+         "NUL character (U+0000) at character 3"},
+        {{"insert", path, "Stati", R"({"Bezeichnung": "x\uD800"})"}, "lone surrogate"},
+        {{"insert", path, "Stati", R"({"Bezeichnung": "x\uDC00\uD800"})"}, "lone surrogate"},
+        {{"update", path, "Stati", "1", R"({"Bezeichnung": "a\u0000b"})"},
+         "NUL character (U+0000) at character 2"},
+        {{"insert", path, "Nachrichten", R"({"MAID": 1, "Nachricht": "\u0000"})"},
+         "column Nachricht: the text holds a NUL character (U+0000) at character 1"},
+        {{"exec", path, "Delete From Stati Where Bezeichnung = 'x\xC0\xA7 Or ID <> 0"},
+         "the statement is not valid UTF-8 at byte 41"},
+        {{"query", path, "Select * From Stati Where Bezeichnung = '\xED\xBF\xBF'"},
+         "the statement is not valid UTF-8 at byte 42"},
+        {{"export", path, "Sta\xC3"}, "the table name is not valid UTF-8 at byte 4"},
+        {{"delete", path, "\x80Stati", "1"}, "the table name is not valid UTF-8 at byte 1"},
+    };
+    for (const auto& c : cases) {
+        ToolRun run = toolWithBytes(c.args);
+        EXPECT_EQ(run.exitCode, 1) << c.args[0] << " " << c.args.back();
+        EXPECT_EQ(run.err.rfind("tavorin-db: ", 0), 0u) << run.err;
+        EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+        EXPECT_TRUE(testsupport::readAll(path) == before) << c.args.back();
+    }
+}
+
+// On a file our own create makes, no system table takes a row change of any kind, whatever the
+// letter case of its name, and the file stays byte for byte as it was.
+TEST(ToolWrites, RefusesEveryWriteToASystemTable) {
+    TempFolder folder;
+    const QString file = QString::fromStdString(folder.file("system.mdb"));
+    ASSERT_EQ(tool({"create", file, "--demo"}).exitCode, 0);
+    const auto before = testsupport::readAll(file.toStdString());
+    for (const QString table :
+         {"MSysObjects", "MSysACEs", "MSysQueries", "MSysRelationships", "msysobjects"}) {
+        const QStringList writes[] = {
+            {"insert", file, table, "{}"},
+            {"update", file, table, "1", "{}"},
+            {"delete", file, table, "1"},
+            {"exec", file, "Delete From " + table + " Where Flags <> 12345"},
+        };
+        for (const QStringList& args : writes) {
+            ToolRun run = tool(args);
+            EXPECT_EQ(run.exitCode, 1) << args.join(' ').toStdString();
+            EXPECT_NE(run.err.find("is a system table; its rows cannot be inserted, changed or "
+                                   "deleted"),
+                      std::string::npos)
+                << args.join(' ').toStdString() << ": " << run.err;
+        }
+    }
+    EXPECT_TRUE(testsupport::readAll(file.toStdString()) == before);
+    expectSoundFile(file.toStdString());
 }
 
 // A sign-in name that differs from another employee's only in letter case would lock one of them

@@ -14,6 +14,15 @@ using jet::Status;
 
 namespace {
 
+// The 1-based character at byte `pos` of well-formed UTF-8 text: what a user counts in the
+// message, not the bytes an umlaut takes.
+std::size_t characterAt(std::string_view text, std::size_t pos) {
+    std::size_t characters = 1;
+    for (std::size_t i = 0; i < pos && i < text.size(); ++i)
+        characters += (static_cast<unsigned char>(text[i]) & 0xC0) != 0x80;
+    return characters;
+}
+
 class Parser {
 public:
     explicit Parser(const std::string& text) : s_(text) {}
@@ -54,8 +63,8 @@ private:
     }
 
     Status error(const std::string& what) const {
-        return Status::badValue("invalid JSON at character " + std::to_string(pos_ + 1) + ": " +
-                                what);
+        return Status::badValue("invalid JSON at character " +
+                                std::to_string(characterAt(s_, pos_)) + ": " + what);
     }
     void skip() {
         while (pos_ < s_.size() && std::isspace(static_cast<unsigned char>(s_[pos_])))
@@ -357,8 +366,19 @@ jet::Result<jet::Value> convert(const jet::Column& c, const JsonScalar& v) {
     case ColumnType::Text:
     case ColumnType::Memo:
         if (const auto* s = std::get_if<std::string>(&v)) {
-            jet::Value text{std::in_place_type<std::u16string>, jet::fromUtf8(*s)};
-            return text;
+            std::u16string text = jet::fromUtf8(*s);
+            // Other readers end the text at a NUL, so what they show would not be what is stored.
+            if (std::size_t nul = text.find(u'\0'); nul != std::u16string::npos) {
+                // Counted in characters: the second half of a surrogate pair is not one.
+                const std::size_t at =
+                    1 + static_cast<std::size_t>(
+                            std::count_if(text.begin(), text.begin() + static_cast<long>(nul),
+                                          [](char16_t u) { return u < 0xDC00 || u > 0xDFFF; }));
+                return Status::badValue("column " + jet::toUtf8(c.name) +
+                                        ": the text holds a NUL character (U+0000) at character " +
+                                        std::to_string(at));
+            }
+            return jet::Value{std::move(text)};
         }
         return wrongForm(c, "text");
     case ColumnType::Binary:
@@ -403,6 +423,12 @@ jet::Result<jet::Value> convert(const jet::Column& c, const JsonScalar& v) {
 
 jet::Result<std::vector<std::pair<std::string, JsonScalar>>>
 parseJsonObject(const std::string& text) {
+    // Checked before parsing: a lenient decoder would turn C0 A7 into a quote and stray bytes
+    // into U+FFFD, storing what nobody typed.
+    if (std::size_t bad = jet::invalidUtf8At(text); bad != std::string_view::npos)
+        return Status::badValue("invalid JSON at character " +
+                                std::to_string(characterAt(text, bad)) + " (byte " +
+                                std::to_string(bad + 1) + "): not valid UTF-8");
     return Parser(text).object();
 }
 

@@ -1,12 +1,16 @@
 // tavorin-db: the command-line tool for the office's database file.
 
+#include "auth/password_store.h"
 #include "db/jet/check.h"
 #include "db/jet/database.h"
 #include "db/query/json_output.h"
 #include "db/query/query_commands.h"
+#include "db/query/statement_executor.h"
+#include "db/sql/quote.h"
+#include "tavorin_version.h"
+#include "tools/tavorin-db/command_line.h"
 #include "tools/tavorin-db/json_input.h"
 #include "tools/tavorin-db/office_file.h"
-#include "tools/tavorin-db/command_line.h"
 #include "tools/tavorin-db/office_rules.h"
 
 #include <iostream>
@@ -33,18 +37,21 @@ namespace {
 
 using Args = std::vector<std::string>;
 
-const char kUsage[] = "usage:\n"
-                      "  tavorin-db tables FILE\n"
-                      "  tavorin-db schema FILE TABLE\n"
-                      "  tavorin-db export FILE TABLE\n"
-                      "  tavorin-db insert FILE TABLE JSON\n"
-                      "  tavorin-db update FILE TABLE ID JSON\n"
-                      "  tavorin-db delete FILE TABLE ID\n"
-                      "  tavorin-db query FILE SQL\n"
-                      "  tavorin-db exec FILE SQL\n"
-                      "  tavorin-db check FILE\n"
-                      "  tavorin-db create FILE --admin USERID   (password read from standard input)\n"
-                      "  tavorin-db create FILE --demo\n";
+const char kUsage[] =
+    "usage:\n"
+    "  tavorin-db --version\n"
+    "  tavorin-db tables FILE\n"
+    "  tavorin-db schema FILE TABLE\n"
+    "  tavorin-db export FILE TABLE\n"
+    "  tavorin-db insert FILE TABLE JSON\n"
+    "  tavorin-db update FILE TABLE ID JSON\n"
+    "  tavorin-db delete FILE TABLE ID\n"
+    "  tavorin-db query FILE SQL\n"
+    "  tavorin-db exec FILE SQL\n"
+    "  tavorin-db check FILE\n"
+    "  tavorin-db passwd FILE USERID           (password read from standard input)\n"
+    "  tavorin-db create FILE --admin USERID   (password read from standard input)\n"
+    "  tavorin-db create FILE --demo\n";
 
 struct Failure {
     std::string message;
@@ -137,7 +144,8 @@ std::string columnSize(const jet::Column& c) {
 jet::Status cmdSchema(const Args& args) {
     std::unique_ptr<jet::Database> db;
     JET_TRY(openDatabase(args[0], db));
-    JET_ASSIGN(auto def, db->table(args[1]));
+    JET_ASSIGN(std::u16string tableName, tool::decodeArgument(args[1], "the table name"));
+    JET_ASSIGN(auto def, db->table(tableName));
     Output out;
     std::string& o = out.buffer();
     for (const auto& c : def->columns)
@@ -179,7 +187,8 @@ jet::Status cmdSchema(const Args& args) {
 jet::Status cmdExport(const Args& args) {
     std::unique_ptr<jet::Database> db;
     JET_TRY(openDatabase(args[0], db));
-    JET_ASSIGN(auto def, db->table(args[1]));
+    JET_ASSIGN(std::u16string tableName, tool::decodeArgument(args[1], "the table name"));
+    JET_ASSIGN(auto def, db->table(tableName));
     jet::TableReader reader(db->pager(), *def);
     JET_TRY(reader.start());
     Output out;
@@ -219,15 +228,17 @@ jet::Result<jet::format::RowPointer> rowById(jet::WriteContext& context, jet::Ta
 }
 
 jet::Status cmdInsert(const Args& args) {
+    JET_ASSIGN(std::u16string tableName, tool::decodeArgument(args[1], "the table name"));
     JET_ASSIGN(auto object, tool::parseJsonObject(args[2]));
     std::unique_ptr<jet::Database> db;
     JET_TRY(openDatabase(args[0], db, jet::OpenMode::ReadWrite));
     std::optional<std::int64_t> newId;
     JET_TRY(db->write([&](jet::WriteContext& context) -> jet::Status {
-        JET_ASSIGN(jet::TableDef * table, context.table(jet::fromUtf8(args[1])));
+        JET_ASSIGN(jet::TableDef * table, context.table(tableName));
+        jet::TableWriter writer(context.transaction(), *table);
+        JET_TRY(writer.checkWritable());
         JET_ASSIGN(jet::ColumnValues values, tool::toColumnValues(*table, object));
         JET_TRY(tool::checkSignInName(context.transaction(), *table, values, std::nullopt));
-        jet::TableWriter writer(context.transaction(), *table);
         JET_TRY(writer.insert(values, &newId));
         if (!newId)
             if (const jet::Column* id = table->column(u"ID"))
@@ -242,34 +253,58 @@ jet::Status cmdInsert(const Args& args) {
 }
 
 jet::Status cmdUpdate(const Args& args) {
+    JET_ASSIGN(std::u16string tableName, tool::decodeArgument(args[1], "the table name"));
     JET_ASSIGN(std::int64_t id, parseId(args[2]));
     JET_ASSIGN(auto object, tool::parseJsonObject(args[3]));
     std::unique_ptr<jet::Database> db;
     JET_TRY(openDatabase(args[0], db, jet::OpenMode::ReadWrite));
     return db->write([&](jet::WriteContext& context) -> jet::Status {
-        JET_ASSIGN(jet::TableDef * table, context.table(jet::fromUtf8(args[1])));
+        JET_ASSIGN(jet::TableDef * table, context.table(tableName));
+        jet::TableWriter writer(context.transaction(), *table);
+        JET_TRY(writer.checkWritable());
         JET_ASSIGN(jet::ColumnValues values, tool::toColumnValues(*table, object));
         JET_ASSIGN(auto where, rowById(context, *table, id));
         JET_TRY(tool::checkSignInName(context.transaction(), *table, values, id));
-        jet::TableWriter writer(context.transaction(), *table);
         return writer.update(where, values);
     });
 }
 
 jet::Status cmdDelete(const Args& args) {
+    JET_ASSIGN(std::u16string tableName, tool::decodeArgument(args[1], "the table name"));
     JET_ASSIGN(std::int64_t id, parseId(args[2]));
     std::unique_ptr<jet::Database> db;
     JET_TRY(openDatabase(args[0], db, jet::OpenMode::ReadWrite));
     return db->write([&](jet::WriteContext& context) -> jet::Status {
-        JET_ASSIGN(jet::TableDef * table, context.table(jet::fromUtf8(args[1])));
-        JET_ASSIGN(auto where, rowById(context, *table, id));
+        JET_ASSIGN(jet::TableDef * table, context.table(tableName));
         jet::TableWriter writer(context.transaction(), *table);
+        JET_TRY(writer.checkWritable());
+        JET_ASSIGN(auto where, rowById(context, *table, id));
         return writer.remove(where);
     });
 }
 
 // Prints "OK", or each problem on a line of its own; problems make the exit code 1.
 int checkExitCode = 0;
+
+// Lines starting "info:" after the verdict: employees whose password older copies of the program
+// can still read off the share. That is the office's choice while it runs older copies, not
+// damage, so it leaves the exit code alone.
+void appendPasswordInformation(jet::Database& db, std::string& out) {
+    auto overview = tavorin::passwords::overview(db);
+    if (!overview) {
+        // A Jet file that is no office file has no employees to speak of.
+        if (overview.status().kind() != jet::Status::Kind::NotFound) {
+            out += "passwords: " + overview.status().message() + "\n";
+            checkExitCode = 1;
+        }
+        return;
+    }
+    if (!overview->state.tableExists)
+        out += "info: the file has no table Kennwoerter yet\n";
+    for (const auto& employee : overview->onlyOldDigest)
+        out += "info: only the old password digest: " + jet::toUtf8(employee.userId) + " (ID " +
+               std::to_string(employee.id) + ")\n";
+}
 
 jet::Status cmdCheck(const Args& args) {
     std::unique_ptr<jet::Database> db;
@@ -278,6 +313,7 @@ jet::Status cmdCheck(const Args& args) {
     Output out;
     if (report.ok()) {
         out.buffer() += "OK\n";
+        appendPasswordInformation(*db, out.buffer());
     } else {
         for (const auto& problem : report.problems)
             out.buffer() += problem + "\n";
@@ -335,11 +371,40 @@ jet::Status cmdCreate(const Args& args) {
         return jet::Status::ok();
     }
     if (args.size() == 3 && args[1] == "--admin") {
+        JET_ASSIGN(std::u16string userId, tool::decodeArgument(args[2], "the sign-in name"));
         std::string password = readPassword(args[2]);
-        return tool::createOfficeFile(path, jet::fromUtf8(args[2]), jet::fromUtf8(password),
-                                      tool::localNow());
+        JET_ASSIGN(std::u16string secret, tool::decodeArgument(password, "the password"));
+        return tool::createOfficeFile(path, userId, secret, tool::localNow());
     }
     return jet::Status::badValue("create needs --admin USERID or --demo");
+}
+
+// The employee that signs in with `userId`: the sign-in's own statement finds him, so letter case
+// counts as little here as there, and of several rows the first is taken.
+jet::Result<std::int32_t> employeeBySignInName(jet::Database& db, const std::string& userId) {
+    const std::u16string statement =
+        u"Select * From Mitarbeiter where userid=" + sql::quoteSqlText(jet::fromUtf8(userId));
+    JET_ASSIGN(tavorin::db::SelectResult result, tavorin::db::runSelect(db, statement));
+    const jet::Column* id = result.table->column(u"ID");
+    if (!id)
+        return jet::Status::notFound(result.table->displayName() + " has no column ID");
+    for (const auto& row : result.rows)
+        for (std::size_t i = 0; i < result.table->columns.size(); ++i)
+            if (result.table->columns[i].number == id->number)
+                if (const auto* n = std::get_if<std::int64_t>(&row.values[i]))
+                    return static_cast<std::int32_t>(*n);
+    return jet::Status::notFound("no employee signs in as '" + userId + "'");
+}
+
+jet::Status cmdPasswd(const Args& args) {
+    std::unique_ptr<jet::Database> db;
+    JET_TRY(openDatabase(args[0], db, jet::OpenMode::ReadWrite));
+    JET_ASSIGN(std::int32_t id, employeeBySignInName(*db, args[1]));
+    const std::string password = readPassword(args[1]);
+    // The sign-in refuses an empty password, so it would lock the employee out.
+    if (password.empty())
+        return jet::Status::badValue("the password must not be empty");
+    return tavorin::passwords::setPassword(*db, id, jet::fromUtf8(password), tool::localNow());
 }
 
 struct Command {
@@ -354,10 +419,10 @@ struct Command {
 int main(int argc, char** argv) {
     const Command commands[] = {
         // name, fewest and most arguments, handler
-        {"tables", 1, 1, cmdTables}, {"schema", 2, 2, cmdSchema}, {"export", 2, 2, cmdExport},
-        {"insert", 3, 3, cmdInsert}, {"update", 4, 4, cmdUpdate}, {"delete", 3, 3, cmdDelete},
-        {"check", 1, 1, cmdCheck},   {"create", 2, 3, cmdCreate}, {"query", 2, 2, tool::cmdQuery},
-        {"exec", 2, 2, tool::cmdExec},
+        {"tables", 1, 1, cmdTables},   {"schema", 2, 2, cmdSchema}, {"export", 2, 2, cmdExport},
+        {"insert", 3, 3, cmdInsert},   {"update", 4, 4, cmdUpdate}, {"delete", 3, 3, cmdDelete},
+        {"check", 1, 1, cmdCheck},     {"create", 2, 3, cmdCreate}, {"query", 2, 2, tool::cmdQuery},
+        {"exec", 2, 2, tool::cmdExec}, {"passwd", 2, 2, cmdPasswd},
     };
     tool::useUtf8Output();
     const std::vector<std::string> arguments = tool::utf8Arguments(argc, argv);
@@ -366,6 +431,10 @@ int main(int argc, char** argv) {
         return 1;
     }
     std::string name = arguments[0];
+    if (name == "--version" && arguments.size() == 1) {
+        std::printf("tavorin-db %s\n", TAVORIN_VERSION);
+        return std::fflush(stdout) == 0 ? 0 : 1;
+    }
     Args args(arguments.begin() + 1, arguments.end());
     for (const auto& command : commands) {
         if (name != command.name)

@@ -1,9 +1,12 @@
 #include "tools/tavorin-db/office_file.h"
 
+#include "auth/password_store.h"
 #include "auth/stored_digest.h"
+#include "db/absence_schema.h"
 #include "db/jet/create.h"
 #include "db/jet/database.h"
 
+#include <cmath>
 #include <ctime>
 #include <filesystem>
 #include <utility>
@@ -36,28 +39,46 @@ std::vector<jet::TableSchema> officeTables() {
     auto memo = [](std::u16string n) { return jet::columnOfType(std::move(n), ColumnType::Memo); };
     return {
         table(u"Mitarbeiter",
-              {jet::autoNumberColumn(u"ID"), text(u"Nachname"),        text(u"Vorname"),
-               text(u"Anrede"),              text(u"Abteilung"),       text(u"Position"),
-               text(u"Telefon"),             text(u"EMail"),           text(u"Passwort"),
-               date(u"StatusDateTime"),      date(u"StatusBis"),       text(u"USERID"),
-               number(u"Status"),            yesNo(u"ADMIN"),          yesNo(u"GRVerw"),
-               yesNo(u"MAErf"),              yesNo(u"AUebersicht"),    yesNo(u"CreateMessage"),
-               number(u"WinPosition"),       yesNo(u"StayOnTop"),      yesNo(u"AutoHide"),
-               number(u"Style"),             number(u"ButtonWidth"),   number(u"StatusWidth"),
-               number(u"SeparatorWidth"),    number(u"TimerInterval"), number(u"NameDisplay"),
+              {jet::autoNumberColumn(u"ID"),
+               text(u"Nachname"),
+               text(u"Vorname"),
+               text(u"Anrede"),
+               text(u"Abteilung"),
+               text(u"Position"),
+               text(u"Telefon"),
+               text(u"EMail"),
+               text(u"Passwort"),
+               date(u"StatusDateTime"),
+               date(u"StatusBis"),
+               text(u"USERID"),
+               number(u"Status"),
+               yesNo(u"ADMIN"),
+               yesNo(u"GRVerw"),
+               yesNo(u"MAErf"),
+               yesNo(u"AUebersicht"),
+               yesNo(u"CreateMessage"),
+               number(u"WinPosition"),
+               yesNo(u"StayOnTop"),
+               yesNo(u"AutoHide"),
+               number(u"Style"),
+               number(u"ButtonWidth"),
+               number(u"StatusWidth"),
+               number(u"SeparatorWidth"),
+               number(u"TimerInterval"),
+               number(u"NameDisplay"),
                number(u"MyNameDisplay")},
               {u"USERID"}),
         table(u"Stati",
-              {jet::autoNumberColumn(u"ID"), text(u"Bezeichnung"), text(u"Farbe"),
-               text(u"Symbol"), yesNo(u"QuickLaunch"), text(u"Farbebis"), yesNo(u"MDays")},
+              {jet::autoNumberColumn(u"ID"), text(u"Bezeichnung"), text(u"Farbe"), text(u"Symbol"),
+               yesNo(u"QuickLaunch"), text(u"Farbebis"), yesNo(u"MDays")},
               {}),
         table(u"MAAnzeige",
               {jet::autoNumberColumn(u"ID"), number(u"MAID"), number(u"AnzeigeMAID"),
                number(u"OrderID"), number(u"GRPID")},
               {u"MAID", u"AnzeigeMAID", u"OrderID", u"GRPID"}),
         table(u"Nachrichten",
-              {jet::autoNumberColumn(u"ID"), number(u"MAID"), memo(u"Nachricht"),
-               date(u"gelesen"), number(u"ErstellerID"), date(u"Erstellungsdatum")},
+              {jet::autoNumberColumn(u"ID"), number(u"MAID"), memo(u"Nachricht"), date(u"gelesen"),
+               number(u"ErstellerID"), date(u"Erstellungsdatum")},
               {u"MAID", u"ErstellerID"}),
     };
 }
@@ -119,11 +140,24 @@ struct Employee {
     std::u16string nachname, vorname, anrede, abteilung, position, telefon, email, userId;
     bool admin = false, maErf = false, aUebersicht = false, createMessage = false;
     std::int64_t status = 1;
-    double hoursAgo = 1; // since when the status holds
+    double hoursAgo = 1;  // since when the status holds
+    int untilInDays = -1; // StatusBis at the end of the day this many days ahead; -1: none
 };
+
+// 23:59 of the day `days` after `now`'s, with the seconds of `statusSince`: a "bis" date as the
+// program writes it, tied to its status by the seconds (board::tiedUntil), so that a status
+// another copy sets later does not inherit it.
+jet::DateTime endOfDayAhead(jet::DateTime now, int days, jet::DateTime statusSince) {
+    jet::CivilTime t = jet::toCivil(jet::DateTime{now.days + days});
+    t.hour = 23;
+    t.minute = 59;
+    t.second = jet::toCivil(statusSince).second;
+    return jet::fromCivil(t);
+}
 
 NamedValues employeeRow(const Employee& e, const std::u16string& password, jet::DateTime now) {
     auto text = [](const std::u16string& s) { return s.empty() ? Value{jet::Null{}} : Value{s}; };
+    const jet::DateTime since{now.days - e.hoursAgo / 24.0};
     return {
         {u"Nachname", e.nachname},
         {u"Vorname", e.vorname},
@@ -133,7 +167,9 @@ NamedValues employeeRow(const Employee& e, const std::u16string& password, jet::
         {u"Telefon", text(e.telefon)},
         {u"EMail", text(e.email)},
         {u"Passwort", digest(password)},
-        {u"StatusDateTime", jet::DateTime{now.days - e.hoursAgo / 24.0}},
+        {u"StatusDateTime", since},
+        {u"StatusBis",
+         e.untilInDays < 0 ? Value{jet::Null{}} : Value{endOfDayAhead(now, e.untilInDays, since)}},
         {u"USERID", e.userId},
         {u"Status", e.status},
         {u"ADMIN", e.admin},
@@ -158,7 +194,12 @@ NamedValues employeeRow(const Employee& e, const std::u16string& password, jet::
 // completed does not stay behind.
 Status createAndFill(const std::string& path, jet::DateTime now,
                      const std::function<Status(jet::WriteContext&)>& fill) {
-    JET_TRY(jet::createDatabase(path, now, officeTables()));
+    // The original's four tables, the planned absences later versions add, and the password
+    // store.
+    std::vector<jet::TableSchema> tables = officeTables();
+    tables.push_back(tavorin::absences::tableSchema());
+    tables.push_back(tavorin::passwords::tableSchema());
+    JET_TRY(jet::createDatabase(path, now, tables));
     Status status = [&]() -> Status {
         JET_ASSIGN(auto db, jet::Database::open(path, jet::OpenMode::ReadWrite));
         return db->write(fill);
@@ -181,6 +222,9 @@ Status createOfficeFile(const std::string& path, const std::u16string& userId,
     // The sign-in refuses an empty password, so such an administrator could never sign in.
     if (password.empty())
         return Status::badValue("the administrator's password must not be empty");
+    // Older program versions are allowed in a new file: the administrator's password goes into
+    // both stores.
+    JET_ASSIGN(const tavorin::PasswordHash hash, tavorin::hashPassword(password));
     return createAndFill(path, now, [&](jet::WriteContext& context) -> Status {
         JET_TRY(addProtectedStatusTypes(context));
         Employee admin;
@@ -188,13 +232,19 @@ Status createOfficeFile(const std::string& path, const std::u16string& userId,
         admin.userId = userId;
         admin.admin = true;
         admin.hoursAgo = 0;
-        JET_TRY(addRow(context, u"Mitarbeiter", employeeRow(admin, password, now)));
+        JET_ASSIGN(std::int64_t id,
+                   addRow(context, u"Mitarbeiter", employeeRow(admin, password, now)));
+        JET_TRY(addRow(context, tavorin::passwords::kTableName,
+                       {{u"MAID", id},
+                        {u"Verfahren", hash.method},
+                        {u"Salz", hash.salt},
+                        {u"Wert", hash.value},
+                        {u"Geaendert", now}}));
         return Status::ok();
     });
 }
 
-jet::Result<std::vector<DemoAccount>> createDemoOffice(const std::string& path,
-                                                       jet::DateTime now) {
+jet::Result<std::vector<DemoAccount>> createDemoOffice(const std::string& path, jet::DateTime now) {
     const std::u16string password = u"demo";
     // Status 3 spans several days and was set days ago; status 2 set yesterday no longer counts
     // today, so that colleague shows as present again.
@@ -204,7 +254,7 @@ jet::Result<std::vector<DemoAccount>> createDemoOffice(const std::string& path,
         {u"Müller", u"Jürgen", u"Herr", u"Buchhaltung", u"Sachbearbeiter", u"0711 4711-12",
          u"j.mueller@example.de", u"jmueller", false, true, false, true, 2, 1.5},
         {u"Weiß", u"Käthe", u"Frau", u"Vertrieb", u"Außendienst", u"0711 4711-20",
-         u"k.weiss@example.de", u"kweiss", false, false, false, true, 3, 72},
+         u"k.weiss@example.de", u"kweiss", false, false, false, true, 3, 72, 7},
         {u"Öztürk", u"Ayşe", u"Frau", u"Personal", u"Leiterin Personal", u"0711 4711-31",
          u"a.oeztuerk@example.de", u"aoeztuerk", false, true, true, true, 1, 3},
         {u"Schröder", u"Lars", u"Herr", u"IT", u"Systembetreuer", u"0711 4711-44",
@@ -243,7 +293,8 @@ jet::Result<std::vector<DemoAccount>> createDemoOffice(const std::string& path,
                         {u"MDays", false}}));
         std::vector<std::int64_t> ids;
         for (const auto& e : staff) {
-            JET_ASSIGN(std::int64_t id, addRow(context, u"Mitarbeiter", employeeRow(e, password, now)));
+            JET_ASSIGN(std::int64_t id,
+                       addRow(context, u"Mitarbeiter", employeeRow(e, password, now)));
             ids.push_back(id);
             std::string rights;
             if (e.admin)
@@ -262,7 +313,8 @@ jet::Result<std::vector<DemoAccount>> createDemoOffice(const std::string& path,
                 if (!watched)
                     continue;
                 JET_TRY(addRow(context, u"MAAnzeige",
-                               {{u"MAID", ids[who]}, {u"AnzeigeMAID", ids[other]},
+                               {{u"MAID", ids[who]},
+                                {u"AnzeigeMAID", ids[other]},
                                 {u"GRPID", std::int64_t{0}}}));
             }
         }
@@ -289,6 +341,13 @@ jet::Result<std::vector<DemoAccount>> createDemoOffice(const std::string& path,
                 row.push_back({u"gelesen", jet::DateTime{now.days - m.daysAgo + 0.05}});
             JET_TRY(addRow(context, u"Nachrichten", row));
         }
+        // Lars Schröder's holiday, planned ahead: the board shows it once it begins.
+        JET_TRY(addRow(context, u"Abwesenheiten",
+                       {{u"MAID", ids[4]},
+                        {u"Status", std::int64_t{3}},
+                        {u"Von", jet::DateTime{std::floor(now.days) + 3}},
+                        {u"Bis", endOfDayAhead(now, 7, jet::DateTime{59.0 / 86400.0})},
+                        {u"Bemerkung", std::u16string(u"Urlaub an der Ostsee")}}));
         return Status::ok();
     });
     if (!status)

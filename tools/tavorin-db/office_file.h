@@ -1,7 +1,7 @@
 #pragma once
 
-// New office files: the four tables of Tavorin, the protected status types, the first
-// administrator, or a small demo office to try the program with.
+// New office files: the four tables of Tavorin with Abwesenheiten and Kennwoerter, the protected
+// status types, the first administrator, or a small demo office to try the program with.
 
 #include "db/jet/status.h"
 #include "db/jet/table_def_writer.h"
@@ -17,8 +17,8 @@ namespace tool {
 std::vector<jet::TableSchema> officeTables();
 
 // A new file with the two protected status types and one administrator who signs in with
-// `userId` and `password` (stored only as its digest). Refuses to overwrite a file; a file that
-// could not be completed is removed again.
+// `userId` and `password` (stored as the old digest and in Kennwoerter, never in the clear).
+// Refuses to overwrite a file; a file that could not be completed is removed again.
 jet::Status createOfficeFile(const std::string& path, const std::u16string& userId,
                              const std::u16string& password, jet::DateTime now);
 
@@ -30,6 +30,7 @@ struct DemoAccount {
 };
 
 // A new file with a small office: ten employees, five status types, watch lists and messages.
+// Kennwoerter is there but empty: every employee's password moves into it at his first sign-in.
 jet::Result<std::vector<DemoAccount>> createDemoOffice(const std::string& path, jet::DateTime now);
 
 // The local time of this machine as the file stores it.

@@ -1,0 +1,106 @@
+#include "auth/password_store_dialog.h"
+
+#include "auth/password_actions.h"
+#include "auth/password_texts.h"
+#include "core/error_report.h"
+#include "db/data_module.h"
+#include "db/database_error.h"
+#include "ui/glow_button.h"
+#include "ui/panel_styler.h"
+#include "ui/task_dialog.h"
+
+#include <QCheckBox>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QScreen>
+
+namespace tavorin {
+
+PasswordStoreDialog::PasswordStoreDialog(db::TDM& dm, QWidget* parent)
+    : ui::FormDialog(parent),
+      chkbOlderVersions(new QCheckBox(passwords::texts::olderVersionsBox(), this)),
+      lblSummary(new QLabel(this)), btn_ok(new ui::GlowButton(QStringLiteral("&Speichern"), this)),
+      btn_cancel(new ui::GlowButton(QStringLiteral("A&bbrechen"), this)), dm_(dm) {
+    setObjectName(QStringLiteral("PasswordStoreDialog"));
+    setWindowTitle(passwords::texts::caption());
+    setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint);
+    setFont(ui::PanelStyler::defaultFont());
+    setFixedSize(360, 150);
+
+    chkbOlderVersions->setObjectName(QStringLiteral("chkbOlderVersions"));
+    chkbOlderVersions->setGeometry(12, 12, 336, 20);
+    lblSummary->setObjectName(QStringLiteral("lblSummary"));
+    lblSummary->setGeometry(12, 40, 336, 62);
+    lblSummary->setWordWrap(true);
+    lblSummary->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    btn_ok->setObjectName(QStringLiteral("btn_ok"));
+    btn_ok->setGeometry(12, 112, 100, 29);
+    btn_cancel->setObjectName(QStringLiteral("btn_cancel"));
+    btn_cancel->setGeometry(248, 112, 100, 29);
+    connect(btn_ok, &ui::GlowButton::clicked, this,
+            guarded(this, &PasswordStoreDialog::btn_okClick));
+    connect(btn_cancel, &ui::GlowButton::clicked, this, &QDialog::reject);
+    setTabOrder(chkbOlderVersions, btn_ok);
+    setTabOrder(btn_ok, btn_cancel);
+    setFirstControl(chkbOlderVersions);
+}
+
+bool PasswordStoreDialog::prepare() {
+    jet::Database& database = dm_.con1->database();
+    passwords::Overview overview =
+        passwords::valueOrThrow(passwords::overview(database), passwords::texts::readFailed());
+    if (!overview.state.tableExists) {
+        if (!ui::TaskDialog::ask(this, passwords::texts::createTableTitle(),
+                                 passwords::texts::createTableQuestion()))
+            return false;
+        passwords::throwIfFailed(passwords::createTable(database, passwords::fileNow()),
+                                 passwords::texts::createTableFailed());
+        overview =
+            passwords::valueOrThrow(passwords::overview(database), passwords::texts::readFailed());
+    }
+    olderAllowed_ = overview.state.olderVersionsAllowed;
+    bothStores_ = static_cast<int>(overview.bothStores.size());
+    chkbOlderVersions->setChecked(olderAllowed_);
+    lblSummary->setText(passwords::texts::summary(static_cast<int>(overview.onlyOldDigest.size()),
+                                                  bothStores_, olderAllowed_));
+    return true;
+}
+
+void PasswordStoreDialog::showForOffice() {
+    try {
+        if (!prepare())
+            return;
+    } catch (const db::DatabaseError& error) {
+        ui::showErrorReport(parentWidget(), error.text());
+        return;
+    }
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+    exec();
+}
+
+void PasswordStoreDialog::btn_okClick() {
+    const bool allowed = chkbOlderVersions->isChecked();
+    if (allowed == olderAllowed_) {
+        accept();
+        return;
+    }
+    if (!allowed &&
+        ui::TaskDialog::show(this, passwords::texts::switchOffTitle(),
+                             passwords::texts::switchOffWarning(bothStores_),
+                             ui::TaskDialog::Icon::Warning,
+                             ui::TaskDialog::Buttons::YesNo) != ui::TaskDialog::Answer::Yes)
+        return;
+    try {
+        passwords::valueOrThrow(
+            passwords::setOlderVersionsAllowed(dm_.con1->database(), allowed, passwords::fileNow()),
+            passwords::texts::settingFailed());
+    } catch (const db::DatabaseError& error) {
+        ui::showErrorReport(this, error.text());
+        return;
+    }
+    accept();
+}
+
+} // namespace tavorin
