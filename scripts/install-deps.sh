@@ -9,9 +9,9 @@ if [ "${1:-}" = "--windows" ]; then
     # MinGW with the posix thread model (std::thread, std::mutex); GoogleTest's sources to build
     # for it; Wine with its fonts (Tahoma among them); openbox as the window manager on Xvfb;
     # Qt's German texts beside the program; dpkg-dev and xz-utils to build Qt from its source
-    # when no ready build is at hand.
+    # when no ready build is at hand; NSIS for the installer.
     packages+=(g++-mingw-w64-x86-64-posix ninja-build googletest wine wine64 fonts-wine openbox
-               qt6-base-dev-tools qt6-translations-l10n dpkg-dev xz-utils)
+               qt6-base-dev-tools qt6-translations-l10n dpkg-dev xz-utils nsis)
 fi
 missing=()
 for p in "${packages[@]}"; do

@@ -89,7 +89,8 @@ cmake -S . -B "$out/build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
     -DQT_HOST_PATH=/usr \
     -DTAVORIN_BUILD_BENCH=OFF \
     -DTAVORIN_GTEST_SOURCE_DIR=/usr/src/googletest \
-    -DCMAKE_CROSSCOMPILING_EMULATOR="$root/scripts/wine-run.sh" >/dev/null
+    -DCMAKE_CROSSCOMPILING_EMULATOR="$root/scripts/wine-run.sh" \
+    -DCMAKE_SKIP_INSTALL_ALL_DEPENDENCY=ON >/dev/null
 # The program, the tool, the Windows writer of the test below and the test programs.
 cmake --build "$out/build" -j "$jobs" --target tavorin tavorin-db office_writer "${windows_tests[@]}"
 built=$(date +%s)
@@ -99,18 +100,6 @@ echo "test-windows: cross build done in $(( built - started )) s"
 export WINEPREFIX=$out/wineprefix WINEARCH=win64 WINEDEBUG=-all
 # No Mono and no Gecko: Wine would offer to download them, and nothing here needs them.
 export WINEDLLOVERRIDES="mscoree,mshtml="
-wineserver -k 2>/dev/null || true
-rm -rf "$WINEPREFIX"
-# The server stays for the whole leg, and with it the prefix's own services (started here with
-# their output thrown away): otherwise the first test to start them would lend them its output
-# pipes, and ctest would wait for those until the server ends.
-mkdir -p "$WINEPREFIX"
-wineserver -p
-wineboot -i >/dev/null 2>&1 </dev/null
-# A crash ends the program with a report on stderr instead of a dialog nobody clicks away.
-wine reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f \
-    >/dev/null 2>&1 </dev/null
-
 # A virtual display with a real window manager: the windows platform, the system commands, the
 # move and resize messages and the tray are Wine's own, as a Windows desktop would send them.
 display=${TAVORIN_TEST_DISPLAY:-}
@@ -134,6 +123,19 @@ for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X${display#:}" ] && break; sleep 0.1
 openbox >/dev/null 2>&1 &
 openbox_pid=$!
 
+# The prefix starts its desktop process with the display it is given: the display comes first.
+wineserver -k 2>/dev/null || true
+rm -rf "$WINEPREFIX"
+# The server stays for the whole leg, and with it the prefix's own services (started here with
+# their output thrown away): otherwise the first test to start them would lend them its output
+# pipes, and ctest would wait for those until the server ends.
+mkdir -p "$WINEPREFIX"
+wineserver -p
+wineboot -i >/dev/null 2>&1 </dev/null
+# A crash ends the program with a report on stderr instead of a dialog nobody clicks away.
+wine reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f \
+    >/dev/null 2>&1 </dev/null
+
 # ------------------------------------------------------------------ the tests
 unset QT_QPA_PLATFORM
 selected=$(IFS='|'; echo "^(${windows_tests[*]})\$")
@@ -142,5 +144,9 @@ ctest --test-dir "$out/build" --output-on-failure -j "$jobs" --timeout 600 -R "$
 # Windows and Linux copies on one file: the Linux half from build/, the Windows writer from here.
 TAVORIN_WINDOWS_OFFICE_WRITER=$out/build/tests/windows/office_writer.exe \
     "$root/build/tests/windows/cross_system_tests"
+
+# The installer, installed and removed in the prefix as an administrator would (the install
+# step takes only the programs, so the tests left out above are not built for it).
+bash scripts/test-installer.sh "$out/build"
 
 echo "test-windows: Windows leg passed in $(( $(date +%s) - started )) s (tests $(( $(date +%s) - built )) s)"
