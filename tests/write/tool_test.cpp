@@ -5,10 +5,12 @@
 
 #include <QProcess>
 
+#ifndef _WIN32
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 extern char** environ;
 
@@ -108,6 +110,10 @@ TEST(ToolWrites, BadInputChangesNothing) {
     }
 }
 
+#ifndef _WIN32
+// Arguments as raw bytes exist only on POSIX systems: a Windows program gets its command line in
+// UTF-16, which holds no malformed UTF-8.
+
 // Runs the tool with arguments as raw bytes (QProcess would pass them through QString, which
 // cannot hold malformed UTF-8); returns the exit code and what it printed on stderr.
 ToolRun toolWithBytes(const std::vector<std::string>& args) {
@@ -190,6 +196,8 @@ TEST(ToolWrites, RefusesMalformedText) {
         EXPECT_TRUE(testsupport::readAll(path) == before) << c.args.back();
     }
 }
+
+#endif // raw byte arguments
 
 // On a file our own create makes, no system table takes a row change of any kind, whatever the
 // letter case of its name, and the file stays byte for byte as it was.
