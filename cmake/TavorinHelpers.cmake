@@ -48,6 +48,10 @@ function(tavorin_add_test name)
         # test.sh --windows): the offscreen platform of a Windows Qt draws no text.
         if(NOT WIN32)
             set_tests_properties(${name} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+        elseif(CMAKE_CROSSCOMPILING)
+            # One display for all: a window of one test taking the focus would close another
+            # test's popup menu.
+            set_tests_properties(${name} PROPERTIES RUN_SERIAL TRUE)
         endif()
     else()
         target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main)
