@@ -146,7 +146,11 @@ TAVORIN_WINDOWS_OFFICE_WRITER=$out/build/tests/windows/office_writer.exe \
     "$root/build/tests/windows/cross_system_tests"
 
 # The installer, installed and removed in the prefix as an administrator would (the install
-# step takes only the programs, so the tests left out above are not built for it).
+# step takes only the programs, so the tests left out above are not built for it). It waits for
+# Wine to fall idle (wineserver -w), which a persistent server never does: the server is ended
+# first and comes back, not persistent, with the installer's first command.
+wineserver -k 2>/dev/null || true
+wineserver -w 2>/dev/null || true
 bash scripts/test-installer.sh "$out/build"
 
 echo "test-windows: Windows leg passed in $(( $(date +%s) - started )) s (tests $(( $(date +%s) - built )) s)"
