@@ -1,7 +1,11 @@
 #!/usr/bin/env bash
 # Builds Tavorin and starts it on a demo office. Installs what is missing on a Debian machine.
 #   ./run.sh           on your display (DISPLAY or WAYLAND_DISPLAY must be set)
-#   ./run.sh --xvfb    on a virtual display (xvfb-run), e.g. to see that it starts on a server
+#   ./run.sh --xvfb    on a virtual display (Xvfb with openbox), e.g. to see that it starts on a
+#                      server; it tells the display and how to stop it
+#   ./run.sh --xvfb --screenshot FILE
+#                      the same, saves a picture of the virtual screen to FILE (PNG) after a few
+#                      seconds (TAVORIN_SCREENSHOT_DELAY, default 5) and ends the program
 # Arguments after the options go to the program (e.g. /min). TAVORIN_BUILD_DIR names another
 # build folder than build/.
 # The demo office is created once in demo/ (ignored by git) and reused; this run alone finds it
@@ -11,9 +15,20 @@ cd "$(dirname "$0")"
 root=$(pwd)
 
 xvfb=0
-if [ "${1:-}" = "--xvfb" ]; then
-    xvfb=1
-    shift
+screenshot=
+while [ $# -gt 0 ]; do
+    case "$1" in
+        --xvfb) xvfb=1; shift ;;
+        --screenshot)
+            [ $# -ge 2 ] || { echo "run.sh: --screenshot needs a file name" >&2; exit 2; }
+            screenshot=$2; xvfb=1; shift 2 ;;
+        *) break ;;
+    esac
+done
+if [ -n "$screenshot" ]; then
+    command -v import >/dev/null ||
+        { echo "run.sh: --screenshot needs ImageMagick's 'import' (apt-get install imagemagick)" >&2; exit 1; }
+    case "$screenshot" in /*) ;; *) screenshot="$root/$screenshot" ;; esac
 fi
 
 if [ "$xvfb" = 0 ] && [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
@@ -23,14 +38,6 @@ if [ "$xvfb" = 0 ] && [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; th
 fi
 
 bash scripts/install-deps.sh
-# The windows are drawn in Tahoma; DejaVu Sans Condensed stands in for it where it is missing.
-if ! dpkg-query -W -f='${Status}' fonts-dejavu-extra 2>/dev/null | grep -q "install ok installed"; then
-    sudo_cmd=
-    [ "$(id -u)" -ne 0 ] && sudo_cmd=sudo
-    $sudo_cmd apt-get install -y -qq --no-install-recommends fonts-dejavu-extra >/dev/null ||
-        echo "run.sh: fonts-dejavu-extra not installed; texts may look wider" >&2
-fi
-
 jobs=$(nproc 2>/dev/null || echo 2)
 build=${TAVORIN_BUILD_DIR:-build}
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
@@ -55,6 +62,44 @@ cat "$demo/accounts.txt"
 echo
 
 if [ "$xvfb" = 1 ]; then
-    exec xvfb-run -a -s "-screen 0 1280x800x24" "$build/app/tavorin" "$@"
+    # A display of its own (TAVORIN_XVFB_DISPLAY=N picks :N), with openbox for the frames.
+    run_dir=$(mktemp -d)
+    pids=()
+    stop() {
+        for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+        rm -rf "$run_dir"
+    }
+    trap stop EXIT
+    trap 'exit 130' INT TERM
+    if [ -n "${TAVORIN_XVFB_DISPLAY:-}" ]; then
+        Xvfb ":${TAVORIN_XVFB_DISPLAY#:}" -displayfd 3 -screen 0 1280x800x24 -nolisten tcp \
+            3>"$run_dir/display" >/dev/null 2>&1 &
+    else
+        Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$run_dir/display" >/dev/null 2>&1 &
+    fi
+    pids+=($!)
+    for _ in $(seq 100); do [ -s "$run_dir/display" ] && break; sleep 0.05; done
+    [ -s "$run_dir/display" ] || { echo "run.sh: Xvfb did not start" >&2; exit 1; }
+    export DISPLAY=":$(head -n1 "$run_dir/display")"
+    if command -v openbox >/dev/null; then
+        HOME="$run_dir" openbox --sm-disable >/dev/null 2>&1 &
+        pids+=($!)
+        sleep 0.5
+    fi
+    export QT_QPA_PLATFORM=xcb XDG_RUNTIME_DIR="$run_dir"
+    "$build/app/tavorin" "$@" &
+    program=$!
+    pids+=("$program")
+    echo "run.sh: Tavorin runs on the virtual display $DISPLAY (Xvfb), not on your screen."
+    if [ -n "$screenshot" ]; then
+        sleep "${TAVORIN_SCREENSHOT_DELAY:-5}"
+        import -display "$DISPLAY" -window root "$screenshot"
+        echo "run.sh: screenshot saved to $screenshot; the program is ended."
+        exit 0
+    fi
+    echo "run.sh: stop it with Ctrl+C here, or: kill $program"
+    echo "run.sh: a picture of the screen: DISPLAY=$DISPLAY import -window root shot.png"
+    wait "$program"
+    exit $?
 fi
 exec "$build/app/tavorin" "$@"

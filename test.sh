@@ -25,9 +25,13 @@ jobs=$(nproc 2>/dev/null || echo 2)
 
 ( cd tests/oracle && if [ ! -d node_modules/mdb-reader ]; then npm ci --no-audit --no-fund --loglevel=error; fi )
 
+# The tests build with -O1 and line tables only: a third of the compile time of -O2 -g on this
+# code (measured: 343 s against 1054 s of CPU for the whole tree), and a backtrace still names
+# files and lines. Speed is measured in bench/ on a Release build, never here.
 build() {
     local dir=$1; shift
-    cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
+    cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+        "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g1 -DNDEBUG" "$@" >/dev/null
     cmake --build "$dir" -j "$jobs"
 }
 

@@ -133,6 +133,7 @@ TForm13::TForm13(platform::Shell& shell, const MakerDetails& maker, QWidget* par
                    Qt::WindowStaysOnTopHint);
     // The content ends below the mail link and the logo.
     setFixedSize(410, 105);
+    keepOpenOnEscape();
     // The designed look: Tahoma 8 point, or a sans-serif of its width.
     setFont(ui::PanelStyler::defaultFont());
     ui::AppStyler::keepOwnLook(this);
@@ -143,8 +144,8 @@ TForm13::TForm13(platform::Shell& shell, const MakerDetails& maker, QWidget* par
     Image1->setGeometry(8, 8, 105, 89);
 
     Label6 = addLabel(new QLabel(QStringLiteral("Tavorin"), this), "Label6", 120, 8, 16, true);
-    Label1 = addLabel(new QLabel(QStringLiteral("Version " TAVORIN_VERSION), this), "Label1", 120, 32,
-                      0, true);
+    Label1 = addLabel(new QLabel(QStringLiteral("Version " TAVORIN_VERSION), this), "Label1", 120,
+                      32, 0, true);
     lblNotice = addLabel(new QLabel(maker.notice, this), "lblNotice", 120, 48, 6, false);
     Label2 = new LinkLabel(maker.webAddress, this);
     addLabel(Label2, "Label2", 120, 64, 0, true);

@@ -7,6 +7,8 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QHeaderView>
+#include <QTreeView>
 
 #include <deque>
 
@@ -62,6 +64,11 @@ std::optional<QString> DatabaseFileDialog::choose(QWidget* parent, const QString
     dialog.setObjectName(QStringLiteral("OpenDialog1"));
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setNameFilter(QStringLiteral("Tavorin Datenbank (Tavdata.mdb)"));
+    // Qt's own widths cut the size, type and date columns of the list.
+    dialog.resize(780, 460);
+    if (auto* list = dialog.findChild<QTreeView*>(QStringLiteral("treeView")))
+        for (int column = 1; column < list->header()->count(); ++column)
+            list->header()->setSectionResizeMode(column, QHeaderView::ResizeToContents);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;
     return dialog.selectedFiles().constFirst();

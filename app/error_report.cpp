@@ -1,5 +1,8 @@
 #include "app/error_report.h"
 
+#include "app/qt_translations.h"
+#include "ui/panel_styler.h"
+
 #include <QFont>
 
 namespace tavorin {
@@ -11,11 +14,11 @@ TavorinApplication::TavorinApplication(int& argc, char** argv) : QApplication(ar
     // The main window alone ends the program: a dialog closed while the main window is hidden in
     // the tray must not.
     setQuitOnLastWindowClosed(false);
-    // The windows are designed in Tahoma; where it is missing, its narrow relatives keep the
-    // designed texts inside their designed widths (the wider DejaVu Sans would not).
-    QFont::insertSubstitutions(QStringLiteral("Tahoma"), {QStringLiteral("DejaVu Sans Condensed"),
-                                                          QStringLiteral("Liberation Sans Narrow"),
-                                                          QStringLiteral("Nimbus Sans Narrow")});
+    // The windows are designed in Tahoma; where it is missing, Carlito is narrower and as high,
+    // so the designed texts stay inside their designed widths and capital umlauts inside
+    // 13-pixel list items (DejaVu Sans Condensed cuts the dots off "Ö" in bold).
+    QFont::insertSubstitutions(QStringLiteral("Tahoma"), ui::tahomaStandIns());
+    installQtGermanTexts(*this);
 }
 
 bool TavorinApplication::notify(QObject* receiver, QEvent* event) {
@@ -23,7 +26,8 @@ bool TavorinApplication::notify(QObject* receiver, QEvent* event) {
         return QApplication::notify(receiver, event);
     } catch (...) {
         ++caughtByNotify_;
-        reportCurrentException();
+        reportCurrentException(event->type() == QEvent::Timer ? ReportOrigin::Timer
+                                                              : ReportOrigin::Action);
         return true;
     }
 }

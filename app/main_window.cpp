@@ -25,12 +25,16 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QCursor>
+#include <QElapsedTimer>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QPainter>
+#include <QScreen>
 #include <QStyle>
 #include <QSystemTrayIcon>
 #include <QTimer>
+#include <QWindow>
 
 #ifdef Q_OS_WIN
 #include <qt_windows.h>
@@ -47,6 +51,11 @@ constexpr int kBoardHeightBeyondLastRow = 60;
 // Long enough to outlast the gaps between the events of a drag, short enough to feel immediate.
 constexpr int kMoveOrResizeSettleMilliseconds = 300;
 #endif
+
+// A window manager frames a new window within a few event rounds; after that the frame is taken
+// as final, so that a user's own move or resize is never undone.
+constexpr int kFramePollMilliseconds = 40;
+constexpr int kFrameSettleMilliseconds = 1500;
 
 // The program's mark: a green presence disc on the header bar's dark face, for the window and the
 // tray.
@@ -116,7 +125,8 @@ TForm1::TForm1(AppContext& context, QWidget* parent)
       AdvPopupMenu3(new QMenu(this)),
       Einstellungen1Menu(new QMenu(QStringLiteral("Einstellungen"), this)), context_(context),
       systemTrayAvailable_(&QSystemTrayIcon::isSystemTrayAvailable),
-      moveOrResizeSettled_(new QTimer(this)) {
+      moveOrResizeSettled_(new QTimer(this)), framePoll_(new QTimer(this)),
+      frameSettling_(std::make_unique<QElapsedTimer>()) {
     setObjectName(QStringLiteral("Form1"));
     setWindowFlag(Qt::Window, true);
     setWindowTitle(QStringLiteral("Tavorin"));
@@ -160,13 +170,17 @@ TForm1::TForm1(AppContext& context, QWidget* parent)
             guarded(this, &TForm1::Nachrichten1Click));
 
     Timer1->setObjectName(QStringLiteral("Timer1"));
-    connect(Timer1, &QTimer::timeout, this, guarded(this, &TForm1::Timer1Timer));
+    connect(Timer1, &QTimer::timeout, this,
+            guarded(this, &TForm1::Timer1Timer, ReportOrigin::Timer));
 
     moveOrResizeSettled_->setSingleShot(true);
 #ifndef Q_OS_WIN
     moveOrResizeSettled_->setInterval(kMoveOrResizeSettleMilliseconds);
 #endif
     connect(moveOrResizeSettled_, &QTimer::timeout, this, guarded(this, &TForm1::WMExitSizeMove));
+    framePoll_->setInterval(kFramePollMilliseconds);
+    connect(framePoll_, &QTimer::timeout, this,
+            guarded(this, &TForm1::followFrame, ReportOrigin::Timer));
 
     createMenus();
     TrayIcon1->setObjectName(QStringLiteral("TrayIcon1"));
@@ -312,8 +326,32 @@ void TForm1::setVisible(bool visible) {
         inStartup_ = false;
         if (closedDuringStartup_)
             return;
+        // "/min" with a tray to come back from: the window starts where a minimize puts it, in
+        // the tray, and never appears until "Fenster öffnen".
+        // Without one it starts minimized. Either is settled only now, with the tray icon up;
+        // leaving a minimized state later would map the window on X11.
+        if (startsMinimized_) {
+            startsMinimized_ = false;
+            if (hidesIntoTray()) {
+                Fensterffnen1->setVisible(true);
+                N6->setVisible(true);
+                return;
+            }
+            setWindowState(windowState() | Qt::WindowMinimized);
+            minimizeWhenMapped_ = QGuiApplication::platformName() == u"xcb";
+        }
     }
     QWidget::setVisible(visible);
+    if (visible && minimizeWhenMapped_) {
+        minimizeWhenMapped_ = false;
+        // The sign-in made the window's native window early; X11 then maps it in the normal
+        // state whatever state it was given. Asking again once it is mapped minimizes it.
+        if (QWindow* handle = windowHandle()) {
+            awaitingStartMinimize_ = true;
+            handle->setWindowStates(Qt::WindowNoState);
+            handle->setWindowStates(Qt::WindowMinimized);
+        }
+    }
 }
 
 void TForm1::FormShow() {
@@ -338,8 +376,8 @@ void TForm1::runStartup() {
         return;
     }
 
-    if (platform::startsMinimized(context_.arguments))
-        setWindowState(windowState() | Qt::WindowMinimized);
+    // Applied when the start-up ends (setVisible), once it is known whether there is a tray.
+    startsMinimized_ = platform::startsMinimized(context_.arguments);
 
     db::QueryDataset& row = *dm.qry_MAAbfrage;
     const bool admin = row.fieldByName(QStringLiteral("ADMIN")).asBoolean();
@@ -483,20 +521,80 @@ void TForm1::createOwnPanels() {
 
 void TForm1::restoreGeometry() {
     const platform::SettingsStore& settings = *context_.settings;
-    move(platform::readWindowLeft(settings), platform::readWindowTop(settings));
-    const std::optional<std::int32_t> width = platform::readWindowWidth(settings);
-    const std::optional<std::int32_t> height = platform::readWindowHeight(settings);
-    resize(width.value_or(this->width()), height.value_or(this->height()));
+    QList<QRect> screens;
+    for (const QScreen* screen : QGuiApplication::screens())
+        screens << screen->geometry();
+    restoredPlace_ = placement::restoredPlace(
+        platform::readWindowLeft(settings), platform::readWindowTop(settings),
+        platform::readWindowWidth(settings), platform::readWindowHeight(settings), screens);
+    followingFrame_ = true;
+    appliedMargins_ = windowHandle() ? windowHandle()->frameMargins() : QMargins();
+    const QRect client = placement::clientRectFor(*restoredPlace_, size(), appliedMargins_);
+    // Before the window exists, move() places the frame's corner; the frame itself is added by
+    // the window manager later, and followFrame() then takes its size off the client.
+    move(restoredPlace_->corner);
+    resize(client.size());
+}
+
+void TForm1::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    everShown_ = true;
+    shownNormal_ = shownNormal_ || !isMinimized();
+    if (followingFrame_)
+        framePoll_->start();
+}
+
+void TForm1::followFrame() {
+    QWindow* const handle = windowHandle();
+    if (!handle || !isVisible() || isMinimized() || !handle->isExposed())
+        return;
+    const QMargins margins = handle->frameMargins();
+    knownMargins_ = margins;
+    if (!followingFrame_) {
+        framePoll_->stop();
+        return;
+    }
+    if (!frameSeen_) {
+        frameSeen_ = true;
+        frameSettling_->start();
+    }
+    if (restoredPlace_ && margins != appliedMargins_) {
+        appliedMargins_ = margins;
+        setGeometry(placement::clientRectFor(*restoredPlace_, size(), margins));
+        // The board was laid out for the client before the frame was known.
+        BoardOperations* board = context_.board;
+        if (board && board->boardBuilt())
+            runReportingErrors([board] { board->showmaliste(); });
+    }
+    if (frameSettling_->elapsed() >= kFrameSettleMilliseconds) {
+        followingFrame_ = false;
+        framePoll_->stop();
+    }
+}
+
+QRect TForm1::outerGeometry() const {
+    // A window that never was on screen as a normal window (started minimized) has no frame of
+    // its own yet: it keeps the place it was given.
+    if (restoredPlace_ && !shownNormal_)
+        return placement::outerRect(placement::clientRectFor(*restoredPlace_, size(), QMargins()),
+                                    QMargins());
+    // Hidden in the tray or minimized, the window has left its frame; the frame it last had
+    // counts.
+    const QWindow* const handle = windowHandle();
+    const bool framed = handle && isVisible() && !isMinimized();
+    return placement::outerRect(geometry(), framed ? handle->frameMargins() : knownMargins_);
 }
 
 void TForm1::saveGeometry() {
+    // A window that never appeared (a cancelled sign-in) has no place worth keeping.
+    if (!everShown_ && !restoredPlace_)
+        return;
     platform::SettingsStore& settings = *context_.settings;
-    // Position of the frame and size of the client: what move() and resize() take back, so a
-    // window comes back exactly where and as large as it was.
-    settings.writeUserInteger(platform::UserValue::Top, y());
-    settings.writeUserInteger(platform::UserValue::Left, x());
-    settings.writeUserInteger(platform::UserValue::Width, width());
-    settings.writeUserInteger(platform::UserValue::Height, height());
+    const QRect frame = outerGeometry();
+    settings.writeUserInteger(platform::UserValue::Top, frame.top());
+    settings.writeUserInteger(platform::UserValue::Left, frame.left());
+    settings.writeUserInteger(platform::UserValue::Width, frame.width());
+    settings.writeUserInteger(platform::UserValue::Height, frame.height());
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {
@@ -511,11 +609,13 @@ void TForm1::resizeEvent(QResizeEvent* event) {
                           std::max(0, height() - header::kHeaderHeight));
     QWidget::resizeEvent(event);
     moveOrResizeGoesOn();
+    followFrame();
 }
 
 void TForm1::moveEvent(QMoveEvent* event) {
     QWidget::moveEvent(event);
     moveOrResizeGoesOn();
+    followFrame();
 }
 
 void TForm1::moveOrResizeGoesOn() {
@@ -566,8 +666,23 @@ void TForm1::hideIntoTray() {
 
 void TForm1::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
-    if (event->type() != QEvent::WindowStateChange || !isMinimized())
+    if (event->type() != QEvent::WindowStateChange)
         return;
+    // The window manager tells of the map and then of the minimize asked for after it: both
+    // belong to the start argument, not to the user.
+    if (awaitingStartMinimize_) {
+        awaitingStartMinimize_ = !isMinimized();
+        return;
+    }
+    if (!isMinimized()) {
+        // Restored from a minimized start: the frame comes now.
+        if (isVisible()) {
+            shownNormal_ = true;
+            if (followingFrame_)
+                framePoll_->start();
+        }
+        return;
+    }
     // The start argument "/min" minimizes as the desktop does. A late notice of a minimize that
     // reaches the window after it was hidden is left alone: leaving the minimized state maps a
     // hidden window again on X11; "Fenster öffnen" leaves it before showing.

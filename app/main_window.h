@@ -1,13 +1,19 @@
 #pragma once
 
+#include "app/window_placement.h"
 #include "core/subsystems.h"
 
+#include <QMargins>
+#include <QRect>
 #include <QWidget>
 
 #include <functional>
+#include <memory>
+#include <optional>
 
 class QAction;
 class QMenu;
+class QElapsedTimer;
 class QSystemTrayIcon;
 class QTimer;
 
@@ -68,8 +74,8 @@ public:
     QAction* Abwesenheitenplanen1 = nullptr; // "Abwesenheiten planen"
     QAction* Datenbankpfad1 = nullptr;
     QAction* Kennwoerter1 = nullptr; // "Kennwörter": the office's password setting
-    QAction* StatusBis1 = nullptr; // "Status bis …" in the status menu
-    QAction* StatusBis2 = nullptr; // and in the colleague menu, with its status entries
+    QAction* StatusBis1 = nullptr;   // "Status bis …" in the status menu
+    QAction* StatusBis2 = nullptr;   // and in the colleague menu, with its status entries
     QAction* Hilfe1 = nullptr;
     QAction* Info1 = nullptr;
     QAction* Programmbeenden1 = nullptr;
@@ -123,6 +129,7 @@ public slots:
 
 protected:
     void closeEvent(QCloseEvent* event) override; // FormClose
+    void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
     void changeEvent(QEvent* event) override;      // the minimize, wherever it came from
@@ -145,6 +152,8 @@ private:
     bool hidesIntoTray() const;
     void hideIntoTray();
     void moveOrResizeGoesOn();
+    void followFrame();
+    QRect outerGeometry() const;
 
     AppContext& context_;
     bool closedDuringStartup_ = false;
@@ -153,6 +162,23 @@ private:
     // Without a message for the end of a move or resize, the end is a pause in the move and
     // resize events.
     QTimer* const moveOrResizeSettled_;
+    // "/min" on X11: see setVisible().
+    bool minimizeWhenMapped_ = false;
+    // "/min" was given: once the tray icon is up, the window goes there instead of appearing,
+    // or starts minimized where there is no tray.
+    bool startsMinimized_ = false;
+    bool awaitingStartMinimize_ = false;
+    bool everShown_ = false;
+    bool shownNormal_ = false;
+    // The outer rectangle read at start-up. The window manager's frame is known only once the
+    // window is on screen, so the client is placed again then, until the frame has settled.
+    std::optional<placement::RestoredPlace> restoredPlace_;
+    bool followingFrame_ = false;
+    bool frameSeen_ = false;
+    QMargins appliedMargins_;
+    QMargins knownMargins_;
+    QTimer* const framePoll_;
+    std::unique_ptr<QElapsedTimer> frameSettling_;
 };
 
 } // namespace tavorin

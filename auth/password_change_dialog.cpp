@@ -91,6 +91,7 @@ TForm12::TForm12(const AppContext& context, QWidget* parent)
     setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowStaysOnTopHint);
     setFixedSize(282, 146);
+    keepOpenOnEscape();
     // The designed look: Tahoma 8 point, or a sans-serif of its width.
     setFont(ui::PanelStyler::defaultFont());
 

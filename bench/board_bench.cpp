@@ -1,13 +1,13 @@
 // Benchmarks of the team board as the program runs it: a board of 500 watched colleagues in an
 // office of 2 000 employees (built once, cached under /tmp), in a stand-in main window on the
 // offscreen platform.
-//   - Build: showmaliste (the watch-list query, one employee query per watch row, 1 000 panels);
+//   - Build: showmaliste (the watch-list query, one query of the watched employees, 1 000 panels);
 //   - Refresh: RefreshTeam with nothing changed and with ten colleagues changed by another
 //     program (a second data module on the same file) before each refresh;
 //   - Query: the statements alone through the data module, for the pages a refresh would read
 //     by a full scan and what any read costs before its first row.
-// Every operation reports the pages it read (each read lock empties the engine's page cache, so
-// each one starts cold) and the board buttons it redrew.
+// Every operation reports the pages it read and the board buttons it redrew; the build also the
+// pages of the two tables it reads, which bound what it should read.
 //
 // Two boards: "spread" watches every fourth employee of the file (every data page of Mitarbeiter
 // holds some of them), "block" watches 500 employees stored one after the other.
@@ -23,12 +23,16 @@
 #include "db/database_error.h"
 #include "db/dataset.h"
 #include "db/jet/database.h"
+#include "db/jet/format.h"
 #include "db/jet/table_reader.h"
 #include "db/jet/table_writer.h"
+#include "db/query/statement_executor.h"
 #include "tests/support/fake_clock.h"
 #include "tools/tavorin-db/office_file.h"
 #include "ui/panel_styler.h"
 #include "ui/styled_panel.h"
+
+#include "bench/summary.h"
 
 #include <benchmark/benchmark.h>
 
@@ -69,8 +73,7 @@ struct Options {
 Options options;
 
 const fs::path& benchFolder() {
-    static const fs::path folder = fs::temp_directory_path() / "tavorin-bench";
-    return folder;
+    return benchsummary::folder();
 }
 
 // The data module opens "Tavdata.mdb" in a folder, so the file gets a folder of its own.
@@ -451,6 +454,31 @@ double average(std::uint64_t total, benchmark::State& state) {
                               : 0.0;
 }
 
+// Every page that belongs to the named tables: definition, data and index pages (whose headers
+// name the table's definition page).
+jet::Result<std::uint64_t> pagesOfTables(jet::Database& db,
+                                         std::initializer_list<std::u16string_view> names) {
+    std::vector<std::uint32_t> definitions;
+    for (std::u16string_view name : names) {
+        JET_ASSIGN(auto def, db.table(name));
+        definitions.insert(definitions.end(), def->pageChain.begin(), def->pageChain.end());
+    }
+    jet::Pager& pager = db.pager();
+    std::uint64_t count = 0;
+    for (std::uint32_t number = 1; number < pager.pageCount(); ++number) {
+        JET_ASSIGN(jet::PageRef page, pager.page(number));
+        const std::uint8_t type = (*page)[0];
+        const bool owned = type == jet::format::kPageData || type == jet::format::kPageIndexNode ||
+                           type == jet::format::kPageIndexLeaf;
+        const std::uint32_t owner = jet::format::u32(page->data() + 4);
+        if (std::find(definitions.begin(), definitions.end(), number) != definitions.end() ||
+            (owned &&
+             std::find(definitions.begin(), definitions.end(), owner) != definitions.end()))
+            ++count;
+    }
+    return count;
+}
+
 // ---- benchmarks -----------------------------------------------------------------------------
 
 // One iteration is one showmaliste, which also destroys the previous iteration's board; with
@@ -464,6 +492,8 @@ void BM_Build(benchmark::State& state, Watchers watchers, bool paint) {
         if (paint)
             program.window.show();
         std::uint64_t pages = 0;
+        const std::uint64_t selectsBefore = program.dm.con1->selectsRun();
+        const auto started = std::chrono::steady_clock::now();
         for (auto _ : state) {
             const std::uint64_t before = program.pagesRead();
             program.board->showmaliste();
@@ -471,6 +501,9 @@ void BM_Build(benchmark::State& state, Watchers watchers, bool paint) {
             if (paint)
                 QApplication::processEvents();
         }
+        const double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+        const double queries = average(program.dm.con1->selectsRun() - selectsBefore, state);
         const int entries = program.board->lastEntryIndex() + 1;
         if (entries != kWatched) {
             state.SkipWithError(
@@ -479,8 +512,24 @@ void BM_Build(benchmark::State& state, Watchers watchers, bool paint) {
         }
         state.counters["entries"] = entries;
         state.counters["pages_per_build"] = average(pages, state);
-        state.counters["queries_per_build"] = entries + 1;
+        state.counters["queries_per_build"] = queries;
         state.counters["board_rows"] = program.board->lastRowIndex() + 1;
+        auto tablePages =
+            pagesOfTables(program.dm.con1->database(), {u"Mitarbeiter", u"MAAnzeige"});
+        if (!tablePages) {
+            state.SkipWithError(tablePages.status().message().c_str());
+            return;
+        }
+        state.counters["table_pages"] = static_cast<double>(*tablePages);
+        if (watchers == Watchers::Spread && !paint) {
+            benchsummary::record("board.build.ms",
+                                 seconds * 1e3 / static_cast<double>(state.iterations()));
+            benchsummary::record("board.build.queries", queries);
+            benchsummary::record("board.build.pages", average(pages, state));
+            benchsummary::record("board.build.table_pages", static_cast<double>(*tablePages));
+            benchsummary::record("board.file_pages",
+                                 program.dm.con1->database().pager().pageCount());
+        }
     } catch (const tavorin::db::DatabaseError& error) {
         state.SkipWithError(error.what());
     }
@@ -498,6 +547,7 @@ void BM_Refresh(benchmark::State& state, Watchers watchers, int changes) {
         program.board->showmaliste();
         program.board->RefreshTeam(); // whatever the file holds now is drawn from here on
         std::uint64_t pages = 0, redrawn = 0;
+        const auto started = std::chrono::steady_clock::now();
         for (auto _ : state) {
             if (changes > 0) {
                 state.PauseTiming();
@@ -519,12 +569,19 @@ void BM_Refresh(benchmark::State& state, Watchers watchers, int changes) {
         }
         state.counters["pages_per_refresh"] = average(pages, state);
         state.counters["redrawn_per_refresh"] = average(redrawn, state);
+        if (watchers == Watchers::Spread && changes == 0) {
+            const double seconds =
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+            benchsummary::record("board.refresh_unchanged.ms",
+                                 seconds * 1e3 / static_cast<double>(state.iterations()));
+            benchsummary::record("board.refresh_unchanged.pages", average(pages, state));
+        }
     } catch (const tavorin::db::DatabaseError& error) {
         state.SkipWithError(error.what());
     }
 }
 
-enum class Query { RefreshList, FullScan, OneRow, NoRow };
+enum class Query { RefreshList, FullScan, OneRow, NoRow, SignIn };
 
 QString queryText(Query query, const std::vector<std::int32_t>& watched) {
     switch (query) {
@@ -542,6 +599,9 @@ QString queryText(Query query, const std::vector<std::int32_t>& watched) {
                QString::number(watched[watched.size() / 2]);
     case Query::NoRow:
         return QStringLiteral("Select * From Mitarbeiter where id=0");
+    case Query::SignIn: // as typed, in another letter case than stored
+        return QStringLiteral("Select * From Mitarbeiter where userid='Kollege") +
+               QString::number(watched[watched.size() / 2]) + QStringLiteral("'");
     }
     return {};
 }
@@ -557,6 +617,7 @@ void BM_Query(benchmark::State& state, Watchers watchers, Query query) {
         jet::Pager& pager = dm.con1->database().pager();
         auto dataset = dm.createEmployeeQuery(queryText(query, s->watched));
         std::uint64_t pages = 0, rows = 0;
+        const auto started = std::chrono::steady_clock::now();
         for (auto _ : state) {
             const std::uint64_t before = pager.pagesRead();
             dataset->open();
@@ -567,6 +628,23 @@ void BM_Query(benchmark::State& state, Watchers watchers, Query query) {
         state.counters["pages_per_query"] = average(pages, state);
         state.counters["rows_per_query"] = average(rows, state);
         state.counters["file_pages"] = pager.pageCount();
+        if (query == Query::SignIn) {
+            const double seconds =
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+            auto def = dm.con1->database().table(u"Mitarbeiter");
+            auto statement = sql::parseStatement(queryText(query, s->watched).toStdU16String());
+            if (!def || !statement) {
+                state.SkipWithError("cannot read the plan of the sign-in query");
+                return;
+            }
+            const bool probed = tavorin::db::probedColumn(**def, *statement) == u"USERID";
+            state.counters["through_userid_index"] = probed ? 1 : 0;
+            benchsummary::record("signin.index", probed ? 1 : 0);
+            benchsummary::record("signin.us",
+                                 seconds * 1e6 / static_cast<double>(state.iterations()));
+            benchsummary::record("signin.pages", average(pages, state));
+            benchsummary::record("signin.rows", average(rows, state));
+        }
     } catch (const tavorin::db::DatabaseError& error) {
         state.SkipWithError(error.what());
     }
@@ -593,7 +671,8 @@ void registerAll() {
     const std::pair<Query, const char*> queries[] = {{Query::RefreshList, "refresh_id_list"},
                                                      {Query::FullScan, "full_scan"},
                                                      {Query::OneRow, "one_row_by_id"},
-                                                     {Query::NoRow, "no_row_by_id"}};
+                                                     {Query::NoRow, "no_row_by_id"},
+                                                     {Query::SignIn, "sign_in_by_userid"}};
     for (Watchers w : {Watchers::Spread, Watchers::Block})
         for (const auto& [query, name] : queries) {
             if (w == Watchers::Block && query != Query::RefreshList)

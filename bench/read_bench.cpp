@@ -8,6 +8,7 @@
 // table to every group, e.g. a large message file; the key column defaults to the first column
 // of the table's primary key. After the run a summary compares the export times.
 
+#include "bench/summary.h"
 #include "db/jet/database.h"
 #include "db/jet/index_key.h"
 #include "db/jet/index_reader.h"
@@ -498,21 +499,14 @@ void registerAll(const Options& options) {
     }
 }
 
-// Our flags, after Google Benchmark has taken its own from argv.
-bool flagValue(const std::string& arg, const std::string& name, std::string& value) {
-    const std::string prefix = "--" + name + "=";
-    if (arg.rfind(prefix, 0) != 0)
-        return false;
-    value = arg.substr(prefix.size());
-    return true;
-}
-
 std::string environment(const char* name) {
     const char* value = std::getenv(name);
     return value ? value : "";
 }
 
 } // namespace
+
+using benchsummary::flagValue;
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);

@@ -21,6 +21,8 @@
 #include "db/jet/table_writer.h"
 #include "tools/tavorin-db/office_file.h"
 
+#include "bench/summary.h"
+
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -48,10 +50,10 @@ using jet::Status;
 using Clock = std::chrono::steady_clock;
 
 // Bump when the content of the big file changes, so that an old cached copy is not reused.
-constexpr int kBigFileVersion = 1;
+constexpr int kBigFileVersion = 2;
 constexpr std::size_t kBatchSize = 100;       // changes per transaction of the batched runs
 constexpr std::size_t kBuildBatchSize = 1000; // rows per transaction while building the file
-constexpr int kEmployees = 50;
+constexpr int kEmployees = 2000;
 
 struct Options {
     std::int64_t writeOps = 300; // changes per write benchmark
@@ -61,8 +63,7 @@ struct Options {
 Options options;
 
 const fs::path& benchFolder() {
-    static const fs::path folder = fs::temp_directory_path() / "tavorin-bench";
-    return folder;
+    return benchsummary::folder();
 }
 
 // A file of this process's own under the bench folder.
@@ -90,49 +91,37 @@ struct WriteCounts {
 };
 
 // Forwards everything to the disk file; the journal it opens is wrapped too.
-class CountingFile : public jet::FileDevice {
+class CountingFile : public jet::ForwardingFile {
 public:
     CountingFile(std::unique_ptr<jet::FileDevice> inner, std::shared_ptr<WriteCounts> counts,
                  bool journal = false)
-        : inner_(std::move(inner)), counts_(std::move(counts)), journal_(journal) {}
+        : ForwardingFile(std::move(inner)), counts_(std::move(counts)), journal_(journal) {}
 
-    Status read(std::uint64_t offset, std::uint8_t* buffer, std::size_t length) override {
-        return inner_->read(offset, buffer, length);
-    }
     Status write(std::uint64_t offset, const std::uint8_t* buffer, std::size_t length) override {
         if (journal_) {
             counts_->journalBytes += length;
         } else {
             counts_->databaseBytes += length;
-            if (length == jet::format::kPageSize && offset % jet::format::kPageSize == 0)
+            // A commit writes at most one page per call (from its first to its last changed
+            // sector); a rollback writes single sectors.
+            if (length <= jet::format::kPageSize)
                 counts_->pagesWritten.insert(
                     static_cast<std::uint32_t>(offset / jet::format::kPageSize));
         }
-        return inner_->write(offset, buffer, length);
+        return inner().write(offset, buffer, length);
     }
-    jet::Result<std::uint64_t> size() override { return inner_->size(); }
     Status sync() override {
-        return timed([&] { return inner_->sync(); });
+        return timed([&] { return inner().sync(); });
     }
-    Status truncate(std::uint64_t size) override { return inner_->truncate(size); }
-    bool writable() const override { return inner_->writable(); }
-    const std::string& name() const override { return inner_->name(); }
-
-    jet::Result<bool> tryLockByte(jet::LockMode mode) override { return inner_->tryLockByte(mode); }
-    void unlockByte() override { inner_->unlockByte(); }
-    jet::Result<bool> journalExists() override { return inner_->journalExists(); }
     jet::Result<std::unique_ptr<jet::FileDevice>> openJournal(jet::JournalOpen how) override {
-        JET_ASSIGN(auto journal, inner_->openJournal(how));
-        if (how == jet::JournalOpen::Create)
+        JET_ASSIGN(auto journal, inner().openJournal(how));
+        if (how == jet::JournalOpen::ForWriting)
             ++counts_->journals;
         return std::unique_ptr<jet::FileDevice>(
             std::make_unique<CountingFile>(std::move(journal), counts_, true));
     }
     Status removeJournal() override {
-        return timed([&] { return inner_->removeJournal(); });
-    }
-    jet::Result<std::unique_ptr<jet::FileDevice>> reopenWritable() override {
-        return inner_->reopenWritable();
+        return timed([&] { return inner().removeJournal(); });
     }
 
 private:
@@ -144,7 +133,6 @@ private:
         return status;
     }
 
-    std::unique_ptr<jet::FileDevice> inner_;
     std::shared_ptr<WriteCounts> counts_;
     bool journal_;
 };
@@ -184,8 +172,8 @@ jet::Result<MessageColumns> messageColumns(const jet::TableDef& def) {
     return m;
 }
 
-// Plausible messages: German words with umlauts, lengths spread over 20..2000 characters with
-// most of them short (log-uniform), and one in a hundred long (4 000..30 000: a page chain).
+// Plausible messages: German words with umlauts, lengths spread over 20..1000 characters with
+// most of them short (log-uniform), and one in two hundred long (4 000..30 000: a page chain).
 class MessageMaker {
 public:
     explicit MessageMaker(std::vector<std::int64_t> employees, std::uint64_t seed = 4711)
@@ -210,10 +198,10 @@ public:
     }
 
     std::size_t textLength() {
-        if (rng_() % 100 == 0)
+        if (rng_() % 200 == 0)
             return std::uniform_int_distribution<std::size_t>(4000, 30000)(rng_);
         const double u = std::uniform_real_distribution<double>(0.0, 1.0)(rng_);
-        return static_cast<std::size_t>(20.0 * std::pow(100.0, u)); // 20..2000
+        return static_cast<std::size_t>(20.0 * std::pow(50.0, u)); // 20..1000
     }
 
     // Some colleagues get far more messages than others.
@@ -367,6 +355,7 @@ jet::Result<BigFile> ensureBigFile() {
     }
     const std::string building = big.path + ".part-" + std::to_string(getpid());
     fs::remove(building, ignored);
+    fs::remove(jet::journalPath(building), ignored);
     JET_TRY(createOffice(building));
     {
         JET_ASSIGN(auto db, jet::Database::open(building, jet::OpenMode::ReadWrite));
@@ -381,6 +370,11 @@ jet::Result<BigFile> ensureBigFile() {
     }
     big.builtAt = timeText();
     big.builtNow = true;
+    // The journal stays beside its file from commit to commit; it moves with the file, so that
+    // the file is as the program leaves it (readers keep their cache while nobody commits).
+    fs::remove(jet::journalPath(big.path), ignored);
+    if (fs::exists(jet::journalPath(building)))
+        fs::rename(jet::journalPath(building), jet::journalPath(big.path));
     fs::rename(building, big.path);
     std::ofstream(notes) << big.buildSeconds << ' ' << big.buildLoad << ' ' << big.builtAt << '\n';
     made = big;
@@ -495,6 +489,7 @@ void BM_Write(benchmark::State& state, Base base, Change change, std::size_t per
     std::uint64_t staged = 0, pagesRead = 0;
     const double now = tool::localNow().days;
 
+    const auto started = Clock::now();
     for (auto _ : state) {
         const std::uint64_t readBefore = db.pager().pagesRead();
         Status status = db.write([&](jet::WriteContext& context) -> Status {
@@ -531,9 +526,19 @@ void BM_Write(benchmark::State& state, Base base, Change change, std::size_t per
         }
         pagesRead += db.pager().pagesRead() - readBefore;
     }
+    const double seconds = std::chrono::duration<double>(Clock::now() - started).count();
     const double done = static_cast<double>(state.iterations() * perTransaction);
     if (done == 0)
         return;
+    if (base == Base::BigFile && change == Change::Insert) {
+        const std::string key = "insert" + std::to_string(perTransaction);
+        benchsummary::record(key + ".per_s", done / seconds);
+        benchsummary::record(key + ".bytes_per_insert",
+                             static_cast<double>(counts.databaseBytes + counts.journalBytes) /
+                                 done);
+        benchsummary::record(key + ".syncs_per_txn", static_cast<double>(counts.syncs) /
+                                                         static_cast<double>(state.iterations()));
+    }
     const double txns = static_cast<double>(state.iterations());
     state.SetItemsProcessed(static_cast<std::int64_t>(done));
     state.counters["changes_per_txn"] = static_cast<double>(perTransaction);
@@ -618,12 +623,13 @@ Status readShortFields(jet::PageSource& pages, const jet::TableDef& def,
 struct LookupResult {
     std::uint64_t rows = 0;
     std::uint64_t indexPages = 0; // pages read by the index descent alone
+    std::uint64_t rowPages = 0;   // by the descent and the rows, without their long values
 };
 
 // One lookup: an ID's row with every value (memo too), or an employee's messages without their
 // texts (what the list of messages shows).
 jet::Result<LookupResult> lookupOnce(LookupSetup& s, std::size_t which, LookupKey key,
-                                     LookupMethod method) {
+                                     LookupMethod method, bool countRowPages = false) {
     jet::Pager& pager = s.db->pager();
     const jet::TableDef& def = *s.def;
     const bool withMemo = key == LookupKey::Id;
@@ -633,6 +639,12 @@ jet::Result<LookupResult> lookupOnce(LookupSetup& s, std::size_t which, LookupKe
         jet::IndexReader index(pager, def, *s.index);
         JET_ASSIGN(auto rows, index.find(s.keys[which]));
         result.indexPages = pager.pagesRead() - before;
+        if (countRowPages) {
+            // A memo longer than 64 bytes lies on a page of its own, as Access stores it.
+            for (const auto& where : rows)
+                JET_TRY(jet::readRowAt(pager, def, where).status());
+            result.rowPages = pager.pagesRead() - before;
+        }
         for (const auto& where : rows)
             JET_TRY(readShortFields(pager, def, where, withMemo));
         result.rows = rows.size();
@@ -673,8 +685,9 @@ void BM_BigLookup(benchmark::State& state, LookupKey key, LookupMethod method, b
         return;
     }
     jet::Pager& pager = setup->db->pager();
-    std::uint64_t pages = 0, indexPages = 0, rows = 0;
+    std::uint64_t pages = 0, indexPages = 0, rowPages = 0, rows = 0;
     std::size_t which = 0;
+    const auto started = Clock::now();
     for (auto _ : state) {
         if (coldPager) {
             if (auto status = pager.refresh(); !status) {
@@ -683,15 +696,30 @@ void BM_BigLookup(benchmark::State& state, LookupKey key, LookupMethod method, b
             }
         }
         const std::uint64_t before = pager.pagesRead();
-        auto found = lookupOnce(*setup, which, key, method);
+        auto found = lookupOnce(*setup, which, key, method, coldPager);
         if (!found) {
             state.SkipWithError(found.status().message().c_str());
             break;
         }
         pages += pager.pagesRead() - before;
         indexPages += found->indexPages;
+        rowPages += found->rowPages;
         rows += found->rows;
         which = (which + 1) % setup->targets.size();
+    }
+    const double seconds = std::chrono::duration<double>(Clock::now() - started).count();
+    const auto iterations = static_cast<double>(state.iterations());
+    if (key == LookupKey::Id && method == LookupMethod::Index && iterations > 0) {
+        if (coldPager) {
+            benchsummary::record("lookup.cold_pages", static_cast<double>(pages) / iterations);
+            benchsummary::record("lookup.cold_row_pages",
+                                 static_cast<double>(rowPages) / iterations);
+            // A unique key lives in one leaf, so a cold descent reads one page per level.
+            benchsummary::record("lookup.index_depth",
+                                 static_cast<double>(indexPages) / iterations);
+        } else {
+            benchsummary::record("lookup.warm_us", seconds * 1e6 / iterations);
+        }
     }
     const auto average = benchmark::Counter::kAvgIterations;
     state.counters["pages_per_lookup"] = benchmark::Counter(static_cast<double>(pages), average);
@@ -817,17 +845,18 @@ Status accountInsert(const std::string& label, Base base, std::size_t memoCharac
     JET_TRY(c.db->refresh());
     JET_ASSIGN(auto def, c.db->table(u"Nachrichten"));
     JET_ASSIGN(auto owners, indexPageOwners(c.db->pager(), *def));
-    const std::uint64_t journalPages =
-        c.counts->journalBytes > jet::journal::kHeaderSize
-            ? (c.counts->journalBytes - jet::journal::kHeaderSize) / jet::journal::kRecordSize
-            : 0;
+    const std::uint64_t oldSectors = c.counts->journalBytes > jet::journal::kHeaderSize
+                                         ? (c.counts->journalBytes - jet::journal::kHeaderSize -
+                                            staged * jet::journal::kRecordBase) /
+                                               jet::journal::kSectorSize
+                                         : 0;
     std::printf("\nOne insert (memo of %zu characters) into Nachrichten, %s (%u rows):\n",
                 memoCharacters, label.c_str(), def->rowCount);
     std::printf("  %zu pages staged; %llu bytes to the database, %llu to the journal (%llu old "
-                "images + header), %llu syncs taking %.2f ms\n",
+                "sectors + header), %llu syncs taking %.2f ms\n",
                 staged, static_cast<unsigned long long>(c.counts->databaseBytes),
                 static_cast<unsigned long long>(c.counts->journalBytes),
-                static_cast<unsigned long long>(journalPages),
+                static_cast<unsigned long long>(oldSectors),
                 static_cast<unsigned long long>(c.counts->syncs), c.counts->syncSeconds * 1e3);
     for (std::uint32_t number : c.counts->pagesWritten)
         std::printf("    page %6u  %s%s\n", number,
@@ -894,15 +923,9 @@ void registerAll() {
         }
 }
 
-bool flagValue(const std::string& arg, const std::string& name, std::string& value) {
-    const std::string prefix = "--" + name + "=";
-    if (arg.rfind(prefix, 0) != 0)
-        return false;
-    value = arg.substr(prefix.size());
-    return true;
-}
-
 } // namespace
+
+using benchsummary::flagValue;
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);

@@ -397,12 +397,23 @@ std::vector<std::int32_t> watchedEmployeeIds(std::vector<WatchRow> rows) {
     return ids;
 }
 
+QString idList(std::span<const std::int32_t> ids) {
+    QString list;
+    list.reserve(static_cast<qsizetype>(ids.size()) * 6);
+    for (const std::int32_t id : ids) {
+        if (!list.isEmpty())
+            list += u',';
+        list += QString::number(id);
+    }
+    return list;
+}
+
 QString refreshIdList(std::span<const BoardEntry> entries) {
-    QStringList ids;
-    ids.reserve(static_cast<qsizetype>(entries.size()));
+    std::vector<std::int32_t> ids;
+    ids.reserve(entries.size());
     for (const BoardEntry& entry : entries)
-        ids.append(QString::number(entry.employeeId));
-    return ids.join(u',');
+        ids.push_back(entry.employeeId);
+    return idList(ids);
 }
 
 BoardPlan planBoard(std::span<const std::int32_t> watchedIds,

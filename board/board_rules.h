@@ -255,6 +255,8 @@ void recordDrawn(Bookkeeping& bookkeeping, BoardEntry& entry, const EmployeeRow&
 
 // The ID list of the refresh query, in entry order, joined by "," ("7,12,3").
 QString refreshIdList(std::span<const BoardEntry> entries);
+// The same list for the build's one query of all watched colleagues.
+QString idList(std::span<const std::int32_t> ids);
 
 // Everything the build reads besides the rows.
 struct BuildInputs {

@@ -148,10 +148,13 @@ PresenceOverviewDialog::PresenceOverviewDialog(AppContext& context, QObject* tim
     auto* f5 = new QShortcut(QKeySequence(Qt::Key_F5), this);
     connect(f5, &QShortcut::activated, this, guarded(this, &PresenceOverviewDialog::refresh));
     if (auto* boardTimer = qobject_cast<QTimer*>(timer))
-        connect(boardTimer, &QTimer::timeout, this, guarded([this] {
-                    if (isVisible())
-                        refresh();
-                }));
+        connect(boardTimer, &QTimer::timeout, this,
+                guarded(
+                    [this] {
+                        if (isVisible())
+                            refresh();
+                    },
+                    ReportOrigin::Timer));
 }
 
 void PresenceOverviewDialog::fillStatusFilter() {

@@ -18,6 +18,8 @@
 #include <QMenu>
 
 #include <algorithm>
+#include <optional>
+#include <unordered_map>
 
 namespace tavorin {
 
@@ -165,19 +167,17 @@ void TeamBoard::showmaliste() {
     if (!watchedIds.empty() && window.height() < 60)
         window.resize(window.width(), 60);
 
+    // One query for all watched colleagues; the plan puts their rows in watch-list order.
     std::vector<board::EmployeeRow> employees;
     employees.reserve(watchedIds.size());
     if (!watchedIds.empty()) {
         const std::unique_ptr<db::QueryDataset> employeeQuery =
-            dm.createEmployeeQuery(employeeRowSql(watchedIds.front()));
-        for (const std::int32_t id : watchedIds) {
-            employeeQuery->setSql(employeeRowSql(id));
-            employeeQuery->open();
-            employeeQuery->first();
-            if (!employeeQuery->eof())
-                employees.push_back(employeeRowOf(*employeeQuery));
-            employeeQuery->close();
-        }
+            dm.createEmployeeQuery(QStringLiteral("Select * From Mitarbeiter where ID in (") +
+                                   board::idList(watchedIds) + QStringLiteral(")"));
+        employeeQuery->open();
+        for (employeeQuery->first(); !employeeQuery->eof(); employeeQuery->next())
+            employees.push_back(employeeRowOf(*employeeQuery));
+        employeeQuery->close();
     }
 
     board::BuildInputs inputs;
@@ -249,13 +249,20 @@ void TeamBoard::RefreshTeam() {
     query->open();
     const std::vector<board::PlannedAbsence> absences = plannedAbsences();
     const QDateTime now = context_.clock->now();
+    // Entries by employee, so that each row finds its entries at once.
+    std::unordered_multimap<std::int32_t, std::size_t> entriesOf;
+    entriesOf.reserve(bookkeeping_.entries.size());
+    for (std::size_t i = 0; i < bookkeeping_.entries.size(); ++i)
+        entriesOf.emplace(bookkeeping_.entries[i].employeeId, i);
     for (query->first(); !query->eof(); query->next()) {
         const board::EmployeeRow row = employeeRowOf(*query);
-        for (board::BoardEntry& entry : bookkeeping_.entries) {
-            if (entry.employeeId != row.ID)
-                continue;
-            const board::ShownStatus shown =
-                board::shownStatus(state.statusCatalogue(), row, absences, now);
+        const auto [first, last] = entriesOf.equal_range(row.ID);
+        if (first == last)
+            continue;
+        const board::ShownStatus shown =
+            board::shownStatus(state.statusCatalogue(), row, absences, now);
+        for (auto it = first; it != last; ++it) {
+            board::BoardEntry& entry = bookkeeping_.entries[it->second];
             if (!board::needsRedraw(bookkeeping_, entry, row, shown))
                 continue;
             board::recordDrawn(bookkeeping_, entry, row, shown);

@@ -8,6 +8,7 @@
 #include "db/data_module.h"
 #include "db/dataset.h"
 #include "ui/glow_button.h"
+#include "ui/panel_styler.h"
 #include "ui/styled_panel.h"
 
 #include <QListWidget>
@@ -61,6 +62,10 @@ void moveSelected(QListWidget* from, QListWidget* fromIds, QListWidget* to, QLis
     if (selected.isEmpty())
         return;
     moveItem(from, fromIds, to, toIds, from->row(selected.front()));
+    // Qt makes the next item current and selected; a second press would move someone nobody
+    // chose.
+    from->setCurrentItem(nullptr);
+    from->clearSelection();
 }
 
 void moveAll(QListWidget* from, QListWidget* fromIds, QListWidget* to, QListWidget* toIds) {
@@ -89,6 +94,9 @@ TForm5::TForm5(AppContext& context, QWidget* parent)
     setWindowTitle(QStringLiteral("Team Auswahl:"));
     setWindowFlag(Qt::Tool, true);
     setFixedSize(486, 304);
+    // The designed Tahoma 8 point, or its stand-in: the 13-pixel list items hold its capital
+    // umlauts, which the desktop's larger default font cuts ("Öztürk" read "Oztürk").
+    setFont(ui::PanelStyler::defaultFont());
     pnl_1->setObjectName(QStringLiteral("pnl_1"));
     pnl_1->setGeometry(0, 0, 486, 304);
     pnl_1->setStyler(context_.panelStyler);

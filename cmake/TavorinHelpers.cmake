@@ -29,10 +29,11 @@ include(GoogleTest)
 # One helper registers every test binary with CTest. Each GoogleTest case is an entry of its own
 # (named binary.Suite.Case), so that long cases run side by side; the cases are listed when
 # ctest starts. In a cross build each binary is one entry. A Qt Test binary holds one class and
-# is one entry.
-# tavorin_add_test(NAME SOURCES ... LIBS ... [QT])
+# is one entry. WINDOW_MANAGER runs a Qt Test binary on a display of its own under openbox instead
+# of headless.
+# tavorin_add_test(NAME SOURCES ... LIBS ... [QT [WINDOW_MANAGER]])
 function(tavorin_add_test name)
-    cmake_parse_arguments(T "QT" "" "SOURCES;LIBS" ${ARGN})
+    cmake_parse_arguments(T "QT;WINDOW_MANAGER" "" "SOURCES;LIBS" ${ARGN})
     add_executable(${name} ${T_SOURCES})
     tavorin_warnings(${name})
     target_compile_definitions(${name} PRIVATE
@@ -43,15 +44,20 @@ function(tavorin_add_test name)
         target_link_libraries(${name} PRIVATE ${T_LIBS} Qt6::Test)
         tavorin_qt_plugins(${name})
         set_target_properties(${name} PROPERTIES AUTOMOC ON)
-        add_test(NAME ${name} COMMAND ${name})
-        # Under Wine the windows run on Wine's own platform (on the virtual display of
-        # test.sh --windows): the offscreen platform of a Windows Qt draws no text.
-        if(NOT WIN32)
-            set_tests_properties(${name} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
-        elseif(CMAKE_CROSSCOMPILING)
-            # One display for all: a window of one test taking the focus would close another
-            # test's popup menu.
+        if(CMAKE_CROSSCOMPILING)
+            # Under Wine the windows run on Wine's own platform (on the virtual display of
+            # test.sh --windows; the offscreen platform of a Windows Qt draws no text), one test
+            # at a time: a window of one test taking the focus would close another's popup menu.
+            add_test(NAME ${name} COMMAND ${name})
             set_tests_properties(${name} PROPERTIES RUN_SERIAL TRUE)
+        elseif(T_WINDOW_MANAGER)
+            add_test(NAME ${name} COMMAND ${CMAKE_SOURCE_DIR}/tests/support/with-window-manager.sh
+                $<TARGET_FILE:${name}>)
+            # One at a time, so that a display named by TAVORIN_TEST_DISPLAY is never wanted twice.
+            set_tests_properties(${name} PROPERTIES RESOURCE_LOCK window_manager_display)
+        else()
+            add_test(NAME ${name} COMMAND ${name})
+            set_tests_properties(${name} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
         endif()
     else()
         target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main)

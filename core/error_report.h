@@ -21,21 +21,23 @@ namespace tavorin {
 // own message.
 QString errorReportText(const std::exception& error);
 
+// Where the failed work came from: something the user did, or a timer's tick (the board's
+// refresh), whose repeated report that a Jet program holds the file is shown only once.
+enum class ReportOrigin { Action, Timer };
+
 // Shows the default error report for the exception in flight; call it from a catch block.
 // The report's window is the active modal dialog or window, so it stays in front of it.
-void reportCurrentException();
+void reportCurrentException(ReportOrigin origin = ReportOrigin::Action);
 
 // Runs body; an exception leaving it goes to the default error report. True when body ended
 // normally.
-template <typename Body> bool runReportingErrors(Body&& body) {
+template <typename Body>
+bool runReportingErrors(Body&& body, ReportOrigin origin = ReportOrigin::Action) {
     try {
         std::forward<Body>(body)();
         return true;
-    } catch (const std::exception&) {
-        reportCurrentException();
-        return false;
     } catch (...) {
-        reportCurrentException();
+        reportCurrentException(origin);
         return false;
     }
 }
@@ -69,20 +71,26 @@ void callWithMostArguments(Call& call, Tuple& arguments) {
 // A handler for connect() that reports instead of throwing:
 //   connect(button, &QAbstractButton::clicked, this, guarded(this, &TForm4::btn_1Click));
 //   connect(panel, &ui::StyledPanel::clicked, this, guarded([this, name] { ... }));
-template <typename Handler> auto guarded(Handler handler) {
-    return [handler = std::move(handler)](auto&&... signalArguments) mutable {
+// A timer's handler passes ReportOrigin::Timer.
+template <typename Handler>
+auto guarded(Handler handler, ReportOrigin origin = ReportOrigin::Action) {
+    return [handler = std::move(handler), origin](auto&&... signalArguments) mutable {
         auto arguments = std::forward_as_tuple(signalArguments...);
         runReportingErrors(
-            [&] { detail::callWithMostArguments<sizeof...(signalArguments)>(handler, arguments); });
+            [&] { detail::callWithMostArguments<sizeof...(signalArguments)>(handler, arguments); },
+            origin);
     };
 }
 
-template <typename Object, typename Method> auto guarded(Object* object, Method method) {
+template <typename Object, typename Method>
+auto guarded(Object* object, Method method, ReportOrigin origin = ReportOrigin::Action) {
     static_assert(std::is_member_function_pointer_v<Method>);
-    return guarded([object, method](
-                       auto&&... arguments) -> decltype(std::invoke(method, object, arguments...)) {
-        return std::invoke(method, object, arguments...);
-    });
+    return guarded(
+        [object,
+         method](auto&&... arguments) -> decltype(std::invoke(method, object, arguments...)) {
+            return std::invoke(method, object, arguments...);
+        },
+        origin);
 }
 
 } // namespace tavorin

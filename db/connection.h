@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <chrono>
+#include <cstdint>
 #include <memory>
 
 namespace tavorin::db {
@@ -41,6 +42,10 @@ public:
     std::chrono::milliseconds lockTimeout() const { return lockTimeout_; }
     void setLockTimeout(std::chrono::milliseconds timeout) { lockTimeout_ = timeout; }
 
+    // How many datasets have been opened on this connection: each open is one Select.
+    std::uint64_t selectsRun() const { return selectsRun_; }
+    void countSelect() { ++selectsRun_; }
+
 signals:
     void connectedChanged(bool connected);
 
@@ -48,6 +53,7 @@ private:
     QString connectionString_;
     std::unique_ptr<jet::Database> database_;
     std::chrono::milliseconds lockTimeout_ = jet::kDefaultLockTimeout;
+    std::uint64_t selectsRun_ = 0;
 };
 
 } // namespace tavorin::db

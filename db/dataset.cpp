@@ -298,6 +298,7 @@ void Dataset::open() {
     // The statement is refused, if at all, before anything is read.
     const sql::Statement statement = statementToOpen();
     jet::Database& database = connection_.database();
+    connection_.countSelect();
 
     QString problem;
     QString tableName;

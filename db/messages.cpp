@@ -1,5 +1,8 @@
 #include "db/messages.h"
 
+#include "db/engine_texts.h"
+#include "db/open_elsewhere.h"
+
 namespace tavorin::db::messages {
 namespace {
 
@@ -136,10 +139,12 @@ QString databaseUnreadable(const QString& path) {
 }
 
 QString withDetail(const QString& lead, const jet::Status& status) {
+    // Says all there is to say, whatever was being done.
+    if (status.kind() == jet::Status::Kind::InUse)
+        return QString::fromStdString(databaseOpenInJetProgram(status.subject()));
     if (status.message().empty())
         return lead + u'.';
-    return lead + QStringLiteral(" (") + QString::fromStdString(status.message()) +
-           QStringLiteral(").");
+    return lead + QStringLiteral(" (") + germanEngineText(status) + QStringLiteral(").");
 }
 
 } // namespace tavorin::db::messages

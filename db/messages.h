@@ -37,6 +37,7 @@ QString notAJetDatabase(const QString& path);
 QString databaseUnreadable(const QString& path);
 
 // A German lead text followed by the engine's detail, which names file, table, page or column.
+// A file that a Jet program holds open gets its own text instead (open_elsewhere.h).
 QString withDetail(const QString& lead, const jet::Status& status);
 
 } // namespace tavorin::db::messages

@@ -20,7 +20,8 @@ MessageCenter::MessageCenter(AppContext& context, const MainWindowWidgets& widge
       tray_(widgets.TrayIcon1) {
     setObjectName(QStringLiteral("messages"));
     if (widgets.Timer1)
-        connect(widgets.Timer1, &QTimer::timeout, this, guarded(this, &MessageCenter::Timer1Tick));
+        connect(widgets.Timer1, &QTimer::timeout, this,
+                guarded(this, &MessageCenter::Timer1Tick, ReportOrigin::Timer));
 }
 
 namespace {

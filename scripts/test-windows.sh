@@ -8,8 +8,8 @@
 # (made fresh on every run). Qt comes from the ready cache ../shared/toolchains/qt-6.4.2-mingw-static
 # .tar.xz when it is there, else it is built from Debian's own qt6-base source (half an hour on two
 # cores). TAVORIN_QT_CACHE names another cache file; TAVORIN_QT_CACHE=none forces the source build.
-# TAVORIN_JOBS caps the parallel jobs (default: all cores); TAVORIN_TEST_DISPLAY names the X
-# display to use (default: the first free one from :90).
+# TAVORIN_JOBS caps the parallel jobs (default: all cores); TAVORIN_TEST_DISPLAY=N puts the
+# tests on display :N (default: the first free one from :90).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
@@ -102,7 +102,7 @@ export WINEPREFIX=$out/wineprefix WINEARCH=win64 WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml="
 # A virtual display with a real window manager: the windows platform, the system commands, the
 # move and resize messages and the tray are Wine's own, as a Windows desktop would send them.
-display=${TAVORIN_TEST_DISPLAY:-}
+display=${TAVORIN_TEST_DISPLAY:+:${TAVORIN_TEST_DISPLAY#:}}
 [ -z "$display" ] && for n in $(seq 90 120); do
     if [ ! -e /tmp/.X11-unix/X$n ] && [ ! -e /tmp/.X$n-lock ]; then display=:$n; break; fi
 done

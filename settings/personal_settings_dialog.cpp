@@ -110,6 +110,9 @@ TForm6::TForm6(const AppContext& context, const MainWindowWidgets& mainWindow, Q
 
     addLabel(this, "lbl9", QStringLiteral("Anzeigeart des Namens:"), 20, 179, false);
     cbb2 = addList(this, "cbb2", settings::nameDisplayTexts(), 20, 198);
+    // The longest mode, "Nachname, Vorname mit Status", needs more than the designed 129 pixels;
+    // the box grows to it within the dialog instead of cutting it.
+    cbb2->resize(std::clamp(cbb2->sizeHint().width(), cbb2->width(), 264 - 2 * 20), cbb2->height());
 
     pnlVS_Status = new ui::StyledPanel(this);
     pnlVS_Status->setObjectName(QStringLiteral("pnlVS_Status"));
@@ -210,37 +213,46 @@ bool TForm6::eventFilter(QObject* watched, QEvent* event) {
         // Only a move to another control leaves the edit; a window or menu taking the
         // activation does not. The error report must not open inside the focus change.
         const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
-        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
-            QMetaObject::invokeMethod(this, guarded(this, &TForm6::edt_1Exit),
+        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) {
+            exitPending_ = true;
+            QMetaObject::invokeMethod(this, guarded(this, &TForm6::exitIfPending),
                                       Qt::QueuedConnection);
+        }
     }
     return ui::FormDialog::eventFilter(watched, event);
 }
 
-void TForm6::edt_1Exit() {
+void TForm6::exitIfPending() {
+    if (exitPending_)
+        edt_1Exit();
+}
+
+bool TForm6::edt_1Exit() {
+    exitPending_ = false;
     if (!isVisible())
-        return;
+        return true;
     const auto buttonWidth = settings::parseInteger(edt_1->text());
     if (!buttonWidth) {
         ui::showErrorReport(this, invalidIntegerMessage(edt_1->text()));
-        return;
+        return false;
     }
     if (*buttonWidth == context_.state->ButtonWidth)
-        return;
+        return true;
     const auto statusWidth = settings::parseInteger(edt_2->text());
     if (!statusWidth) {
         ui::showErrorReport(this, invalidIntegerMessage(edt_2->text()));
-        return;
+        return false;
     }
     const auto separatorWidth = settings::parseInteger(edt_3->text());
     if (!separatorWidth) {
         ui::showErrorReport(this, invalidIntegerMessage(edt_3->text()));
-        return;
+        return false;
     }
     const settings::SampleLayout layout =
         settings::sampleLayout({*buttonWidth, *statusWidth, *separatorWidth});
     pnlVS_Status->setGeometry(toQRect(layout.statusStrip));
     pnlVS_Name->setGeometry(toQRect(layout.namePanel));
+    return true;
 }
 
 void TForm6::automstartenClick() {
@@ -269,6 +281,10 @@ bool TForm6::changeAutostart(bool enabled, bool minimized) {
 }
 
 void TForm6::btn_1Click() {
+    // A click on "&Speichern" leaves the edit that had the focus: that edit's check comes first,
+    // and what it reports ends the click, so one click shows one error, not the same one twice.
+    if (exitPending_ && !edt_1Exit())
+        return;
     const settings::EditCheck check = settings::checkEdits(
         {edt_1->text(), edt_2->text(), edt_3->text(), edt_4->text()}, boardScreenWidth());
     switch (check.problem) {

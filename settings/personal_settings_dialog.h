@@ -55,8 +55,8 @@ public:
 public slots:
     void cbb1Change();
     void cbb2Change();
-    // Leaving one of the three width edits.
-    void edt_1Exit();
+    // Leaving one of the three width edits; false when it reported a value that is no integer.
+    bool edt_1Exit();
     void automstartenClick();
     void minstartenClick();
     void btn_1Click();
@@ -68,6 +68,8 @@ public slots:
 protected:
     void onShowing() override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // The check of an edit the focus left, unless a click ran it already.
+    void exitIfPending();
 
 private:
     void save(int buttonWidth, int statusWidth, int separatorWidth, int timerInterval);
@@ -79,6 +81,8 @@ private:
     const AppContext& context_;
     MainWindowWidgets mainWindow_;
     int cancelStyleNumber_ = 0;
+    // The focus left a width edit and its check has not run yet.
+    bool exitPending_ = false;
     int loadedWinPosition_ = 5;
 };
 

@@ -1,5 +1,8 @@
 #include "ui/form_dialog.h"
 
+#include "ui/window_hints.h"
+
+#include <QKeyEvent>
 #include <QShowEvent>
 
 namespace ui {
@@ -22,7 +25,17 @@ void FormDialog::showEvent(QShowEvent* event) {
         if (target)
             target->setFocus(Qt::OtherFocusReason);
     }
+    // The native window exists now and is mapped after this event.
+    applyWindowManagerHints(*this);
     QDialog::showEvent(event);
+}
+
+void FormDialog::keyPressEvent(QKeyEvent* event) {
+    if (!escapeCloses_ && event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 } // namespace ui

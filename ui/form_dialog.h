@@ -16,13 +16,18 @@ public:
     // The control that gets the focus at every showing; the first in tab order by default.
     void setFirstControl(QWidget* control) { firstControl_ = control; }
 
+    // For a dialog that only its buttons end: Escape then does nothing.
+    void keepOpenOnEscape() { escapeCloses_ = false; }
+
 protected:
     void showEvent(QShowEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     // Called before every showing.
     virtual void onShowing() {}
 
 private:
     QWidget* firstControl_ = nullptr;
+    bool escapeCloses_ = true;
 };
 
 } // namespace ui

@@ -33,11 +33,16 @@ void PanelStyler::setDirection(GradientDirection direction) {
     emit lookChanged();
 }
 
+QStringList tahomaStandIns() {
+    return {QStringLiteral("Carlito"), QStringLiteral("DejaVu Sans Condensed"),
+            QStringLiteral("Liberation Sans Narrow"), QStringLiteral("Nimbus Sans Narrow")};
+}
+
 QFont PanelStyler::defaultFont() {
-    // Tahoma is not on every system; the fall-backs keep a narrow sans-serif of similar width.
+    // Tahoma is not on every system; the stand-ins are no wider and no higher.
     QFont font;
-    font.setFamilies({QStringLiteral("Tahoma"), QStringLiteral("Verdana"),
-                      QStringLiteral("DejaVu Sans"), QStringLiteral("Sans Serif")});
+    font.setFamilies(QStringList{QStringLiteral("Tahoma")} + tahomaStandIns() +
+                     QStringList{QStringLiteral("Sans Serif")});
     font.setPixelSize(11);
     font.setWeight(QFont::Normal);
     return font;

@@ -5,8 +5,13 @@
 
 #include <QFont>
 #include <QObject>
+#include <QStringList>
 
 namespace ui {
+
+// The free fonts that stand in for Tahoma where it is missing, best first: as high as Tahoma at
+// 8 point and no wider, so the designed texts fit their designed widths.
+QStringList tahomaStandIns();
 
 // What a styled panel takes from its styler when its own properties are not set.
 struct PanelLook {

@@ -475,32 +475,12 @@ IndexSchema systemIndex(std::u16string name, std::vector<std::u16string> columns
 }
 
 Status writeNewFile(const std::string& path, const Bytes& image) {
-#ifdef _WIN32
-    std::filesystem::path native(std::u8string(path.begin(), path.end()));
-    std::FILE* f = _wfopen(native.c_str(), L"wbx");
-#else
-    std::FILE* f = std::fopen(path.c_str(), "wbx");
-#endif
-    if (!f) {
-        int err = errno;
-        if (err == EEXIST)
-            return Status::conflict(path + ": the file already exists; a new database is never "
-                                           "written over an existing file");
-        return Status::io(path + ": cannot create the file: " + std::strerror(err));
-    }
-    bool ok = std::fwrite(image.data(), 1, image.size(), f) == image.size();
-    ok = std::fflush(f) == 0 && ok;
-#ifndef _WIN32
-    ok = ::fsync(fileno(f)) == 0 && ok;
-#endif
-    int err = errno;
-    ok = std::fclose(f) == 0 && ok;
-    if (!ok) {
-        std::error_code ignored;
-        std::filesystem::remove(path, ignored);
-        return Status::io(path + ": writing the new database failed: " + std::strerror(err));
-    }
-    return Status::ok();
+    JET_ASSIGN(auto file, createDiskFile(path));
+    Status written = writeNewDatabase(*file, image);
+    file.reset();
+    if (!written)
+        removeDiskFile(path);
+    return written;
 }
 
 } // namespace
@@ -688,6 +668,12 @@ Result<Bytes> buildDatabaseImage(DateTime creationDate, const std::vector<TableS
 
 Status createEmptyDatabase(const std::string& path, DateTime creationDate) {
     return createDatabase(path, creationDate, {});
+}
+
+Status writeNewDatabase(FileDevice& target, const Bytes& image) {
+    JET_TRY(target.write(0, image.data(), image.size()));
+    // To the disk before anyone is told the file exists (the name too, see createDiskFile).
+    return target.sync();
 }
 
 Status createDatabase(const std::string& path, DateTime creationDate,

@@ -3,6 +3,7 @@
 // Making new Jet 4 files: the empty database with the Jet system catalog (jet4-format.md 8.8),
 // optionally with user tables, and adding a user table to an existing file (10.6).
 
+#include "db/jet/file.h"
 #include "db/jet/pager.h"
 #include "db/jet/status.h"
 #include "db/jet/table_def_writer.h"
@@ -57,6 +58,10 @@ Result<Bytes> buildDatabaseImage(DateTime creationDate,
 Status createEmptyDatabase(const std::string& path, DateTime creationDate);
 Status createDatabase(const std::string& path, DateTime creationDate,
                       const std::vector<TableSchema>& tables);
+
+// Writes a new database image into a freshly made, empty file and syncs it; createDatabase does
+// this through createDiskFile, tests through a fake.
+Status writeNewDatabase(FileDevice& target, const Bytes& image);
 
 // Adds an empty user table to an open file inside a write transaction: its definition pages, a
 // usage-map page (owned and free-space maps, one per index, two per memo/OLE column), an empty

@@ -3,8 +3,8 @@
 #include "db/jet/index_key.h"
 #include "db/jet/index_reader.h"
 
-#include <set>
 #include "db/jet/transaction.h"
+#include <set>
 
 namespace jet {
 
@@ -71,6 +71,7 @@ Status Database::loadCatalog() {
     catalogDef_ = shared;
     catalog_ = std::move(entries);
     catalogLoaded_ = true;
+    catalogGeneration_ = pager_->generation();
     return Status::ok();
 }
 
@@ -147,9 +148,11 @@ Status Database::write(const std::function<Status(WriteContext&)>& body,
                        std::chrono::milliseconds lockTimeout) {
     JET_ASSIGN(std::unique_ptr<Transaction> txn, Transaction::begin(*pager_, lockTimeout));
     // Other programs may have changed the file since it was last read.
-    catalogLoaded_ = false;
-    tables_.clear();
-    Status status = loadCatalog();
+    Status status = Status::ok();
+    if (!catalogLoaded_ || catalogGeneration_ != pager_->generation()) {
+        tables_.clear();
+        status = loadCatalog();
+    }
     if (status)
         status = [&] {
             WriteContext context(*txn, *this);
@@ -168,9 +171,11 @@ Status Database::write(const std::function<Status(WriteContext&)>& body,
 
 Status Database::read(const std::function<Status()>& body, std::chrono::milliseconds lockTimeout) {
     JET_ASSIGN(std::unique_ptr<ReadLock> lock, ReadLock::acquire(*pager_, lockTimeout));
-    catalogLoaded_ = false;
-    tables_.clear();
-    JET_TRY(loadCatalog());
+    // What was read stays good until another program commits (or this one writes).
+    if (!catalogLoaded_ || catalogGeneration_ != pager_->generation()) {
+        tables_.clear();
+        JET_TRY(loadCatalog());
+    }
     return body();
 }
 

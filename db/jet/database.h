@@ -97,6 +97,7 @@ private:
     std::shared_ptr<const TableDef> catalogDef_;
     std::vector<CatalogEntry> catalog_;
     bool catalogLoaded_ = false;
+    std::uint64_t catalogGeneration_ = 0; // the pager's generation the catalog was read in
     std::map<std::uint32_t, std::shared_ptr<const TableDef>> tables_;
 };
 

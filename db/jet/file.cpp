@@ -1,5 +1,6 @@
 #include "db/jet/file.h"
 
+#include "db/jet/sharing.h"
 #include "db/jet/transaction.h"
 
 #include <algorithm>
@@ -8,10 +9,7 @@
 #include <thread>
 
 #ifdef _WIN32
-#ifndef NOMINMAX // MinGW's C++ library defines it already
-#define NOMINMAX
-#endif
-#include <windows.h>
+#include "db/jet/windows_path.h"
 #else
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -29,26 +27,6 @@ std::string describeWait(std::chrono::milliseconds timeout) {
     return std::to_string(ms) + " ms";
 }
 
-// A second handle on a device that lives in shared ownership (the journal of a MemoryFile).
-class SharedHandle : public FileDevice {
-public:
-    explicit SharedHandle(std::shared_ptr<FileDevice> target) : target_(std::move(target)) {}
-    Status read(std::uint64_t offset, std::uint8_t* buffer, std::size_t length) override {
-        return target_->read(offset, buffer, length);
-    }
-    Status write(std::uint64_t offset, const std::uint8_t* buffer, std::size_t length) override {
-        return target_->write(offset, buffer, length);
-    }
-    Result<std::uint64_t> size() override { return target_->size(); }
-    Status sync() override { return target_->sync(); }
-    Status truncate(std::uint64_t size) override { return target_->truncate(size); }
-    bool writable() const override { return target_->writable(); }
-    const std::string& name() const override { return target_->name(); }
-
-private:
-    std::shared_ptr<FileDevice> target_;
-};
-
 } // namespace
 
 Status FileDevice::lock(LockMode mode, std::chrono::milliseconds timeout) {
@@ -64,21 +42,71 @@ Status FileDevice::lock(LockMode mode, std::chrono::milliseconds timeout) {
         return Status::locked(name() + ": this program still reads the database under a read "
                                        "lock and cannot lock it for writing meanwhile");
     }
+    JET_TRY(waitForLock(mode, timeout));
+    ++(mode == LockMode::Exclusive ? exclusiveLocks_ : sharedLocks_);
+    return Status::ok();
+}
+
+Status FileDevice::waitForLock(LockMode mode, std::chrono::milliseconds timeout) {
     auto deadline = std::chrono::steady_clock::now() + timeout;
     auto pause = std::chrono::milliseconds(1);
+    bool pending = false;    // a writer's claim, held until it has the lock
+    bool registered = false; // a reader's sign that it waits
+    auto letGo = [&] {
+        if (pending)
+            unlockByte(LockByte::Pending);
+        if (registered)
+            unlockByte(LockByte::ReadersWaiting);
+        pending = registered = false;
+    };
     while (true) {
-        JET_ASSIGN(bool taken, tryLockByte(mode));
-        if (taken) {
-            ++(mode == LockMode::Exclusive ? exclusiveLocks_ : sharedLocks_);
+        Result<bool> taken = false;
+        if (mode == LockMode::Exclusive) {
+            if (!pending) {
+                // Readers that queued behind the previous writer go first.
+                Result<bool> noReaderWaits =
+                    tryLockByte(LockByte::ReadersWaiting, LockMode::Exclusive);
+                if (noReaderWaits && *noReaderWaits) {
+                    unlockByte(LockByte::ReadersWaiting);
+                    noReaderWaits = tryLockByte(LockByte::Pending, LockMode::Exclusive);
+                    pending = noReaderWaits && *noReaderWaits;
+                }
+                if (!noReaderWaits)
+                    taken = noReaderWaits.status();
+            }
+            if (pending)
+                taken = tryLockByte(LockByte::Database, LockMode::Exclusive);
+        } else {
+            Result<bool> passage = tryLockByte(LockByte::Pending, LockMode::Shared);
+            if (passage && *passage) {
+                taken = tryLockByte(LockByte::Database, LockMode::Shared);
+                unlockByte(LockByte::Pending);
+            } else if (!passage) {
+                taken = passage.status();
+            }
+            if (taken && !*taken && !registered) {
+                auto sign = tryLockByte(LockByte::ReadersWaiting, LockMode::Shared);
+                registered = sign && *sign;
+            }
+        }
+        if (!taken) {
+            letGo();
+            return taken.status();
+        }
+        if (*taken) {
+            letGo();
             return Status::ok();
         }
         auto now = std::chrono::steady_clock::now();
-        if (now >= deadline)
+        if (now >= deadline) {
+            letGo();
             return Status::locked(name() + ": the database is locked by another program (waited " +
                                   describeWait(timeout) + ")");
+        }
         std::this_thread::sleep_for(
             std::min<std::chrono::steady_clock::duration>(pause, deadline - now));
-        pause = std::min(pause * 2, std::chrono::milliseconds(20));
+        pause =
+            std::min(pause * 2, std::chrono::milliseconds(mode == LockMode::Exclusive ? 4 : 10));
     }
 }
 
@@ -90,7 +118,7 @@ void FileDevice::unlock(LockMode mode) {
     if (exclusiveLocks_ > 0)
         return;
     if (sharedLocks_ == 0) {
-        unlockByte();
+        unlockByte(LockByte::Database);
         return;
     }
     // A read lock taken inside a write transaction outlives it: keep the file locked for
@@ -98,11 +126,11 @@ void FileDevice::unlock(LockMode mode) {
     // may slip in, and then the reader waits like any other.
     auto deadline = std::chrono::steady_clock::now() + kDefaultLockTimeout;
     while (true) {
-        auto taken = tryLockByte(LockMode::Shared);
+        auto taken = tryLockByte(LockByte::Database, LockMode::Shared);
         if (taken && *taken)
             return;
         if (!taken || std::chrono::steady_clock::now() >= deadline) {
-            unlockByte();
+            unlockByte(LockByte::Database);
             sharedLocks_ = 0;
             return;
         }
@@ -110,7 +138,7 @@ void FileDevice::unlock(LockMode mode) {
     }
 }
 
-Result<bool> FileDevice::tryLockByte(LockMode) {
+Result<bool> FileDevice::tryLockByte(LockByte, LockMode) {
     return true;
 }
 
@@ -146,6 +174,7 @@ Status MemoryFile::write(std::uint64_t offset, const std::uint8_t* buffer, std::
         bytes_.resize(offset + length);
     if (length > 0)
         std::memcpy(bytes_.data() + offset, buffer, length);
+    ++changes_;
     return Status::ok();
 }
 
@@ -153,18 +182,21 @@ Status MemoryFile::truncate(std::uint64_t size) {
     if (!writable_)
         return Status::io(name_ + ": the file is open for reading only");
     bytes_.resize(size);
+    ++changes_;
     return Status::ok();
 }
 
 Result<std::unique_ptr<FileDevice>> MemoryFile::openJournal(JournalOpen how) {
-    if (how == JournalOpen::Create) {
+    if (how == JournalOpen::ForWriting) {
         if (!writable_)
             return Status::io(name_ + ": the file is open for reading only");
-        journal_ = std::make_shared<MemoryFile>(std::vector<std::uint8_t>{}, name_ + "-journal");
+        if (!journal_)
+            journal_ =
+                std::make_shared<MemoryFile>(std::vector<std::uint8_t>{}, name_ + "-journal");
     } else if (!journal_) {
         return Status::notFound(name_ + ": no journal");
     }
-    return std::unique_ptr<FileDevice>(new SharedHandle(journal_));
+    return std::unique_ptr<FileDevice>(new ForwardingFile(journal_));
 }
 
 Status MemoryFile::removeJournal() {
@@ -178,12 +210,7 @@ namespace {
 
 #ifdef _WIN32
 
-std::wstring widen(const std::string& utf8) {
-    int n = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
-    std::wstring out(static_cast<std::size_t>(n), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), out.data(), n);
-    return out;
-}
+using detail::widen;
 
 std::string lastError() {
     DWORD code = GetLastError();
@@ -202,7 +229,8 @@ public:
         : handle_(h), name_(std::move(name)), writable_(writable) {}
     // Windows frees the locks of a closed handle only eventually: free them now.
     ~DiskFile() override {
-        unlockByte();
+        for (LockByte byte : {LockByte::Database, LockByte::Pending, LockByte::ReadersWaiting})
+            unlockByte(byte);
         CloseHandle(handle_);
     }
 
@@ -261,18 +289,18 @@ public:
     const std::string& name() const override { return name_; }
     HANDLE handle() const { return handle_; }
 
-    Result<bool> tryLockByte(LockMode mode) override {
-        if (mode == LockMode::Exclusive && !writable_)
+    Result<bool> tryLockByte(LockByte byte, LockMode mode) override {
+        if (mode == LockMode::Exclusive && byte == LockByte::Database && !writable_)
             return Status::io(name_ + ": the file is open for reading only and cannot be locked "
                                       "for writing");
         // LockFileEx adds a lock instead of replacing one, and an exclusive lock may not overlap
         // even our own shared one: let go first.
-        unlockByte();
-        OVERLAPPED ov = lockPosition();
+        unlockByte(byte);
+        OVERLAPPED ov = lockPosition(byte);
         DWORD flags =
             LOCKFILE_FAIL_IMMEDIATELY | (mode == LockMode::Exclusive ? LOCKFILE_EXCLUSIVE_LOCK : 0);
         if (LockFileEx(handle_, flags, 0, 1, 0, &ov)) {
-            locked_ = true;
+            locked_[static_cast<std::size_t>(byte)] = true;
             return true;
         }
         DWORD code = GetLastError();
@@ -281,13 +309,21 @@ public:
             return false;
         return Status::io(name_ + ": cannot lock the file: " + lastError());
     }
-    void unlockByte() override {
-        if (!locked_)
+    void unlockByte(LockByte byte) override {
+        bool& locked = locked_[static_cast<std::size_t>(byte)];
+        if (!locked)
             return;
-        OVERLAPPED ov = lockPosition();
+        OVERLAPPED ov = lockPosition(byte);
         UnlockFileEx(handle_, 0, 1, 0, &ov);
-        locked_ = false;
+        locked = false;
     }
+    Result<std::uint64_t> modificationTime() override {
+        FILETIME written;
+        if (!GetFileTime(handle_, nullptr, nullptr, &written))
+            return Status::io(name_ + ": cannot read the modification time: " + lastError());
+        return (std::uint64_t{written.dwHighDateTime} << 32) | written.dwLowDateTime;
+    }
+    Status checkWritingIsSafe() override { return checkSharedWriting(name_); }
 
     Result<bool> journalExists() override {
         DWORD attributes = GetFileAttributesW(widen(journalPath(name_)).c_str());
@@ -300,13 +336,13 @@ public:
     }
     Result<std::unique_ptr<FileDevice>> openJournal(JournalOpen how) override {
         std::string path = journalPath(name_);
-        bool create = how == JournalOpen::Create;
+        bool create = how == JournalOpen::ForWriting;
         // Hidden, so that nobody tidies it away; shared like the database, so that a reader
         // checking for it never stands in the way. NTFS logs the new directory entry itself; there
         // is no folder to flush as on POSIX.
         HANDLE h = CreateFileW(widen(path).c_str(), GENERIC_READ | (create ? GENERIC_WRITE : 0),
                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                               create ? CREATE_ALWAYS : OPEN_EXISTING,
+                               create ? OPEN_ALWAYS : OPEN_EXISTING,
                                create ? FILE_ATTRIBUTE_HIDDEN : FILE_ATTRIBUTE_NORMAL, nullptr);
         if (h == INVALID_HANDLE_VALUE) {
             DWORD code = GetLastError();
@@ -330,17 +366,18 @@ public:
     }
 
 private:
-    static OVERLAPPED lockPosition() {
+    static OVERLAPPED lockPosition(LockByte byte) {
         OVERLAPPED ov{};
-        ov.Offset = static_cast<DWORD>(kLockOffset & 0xFFFFFFFFu);
-        ov.OffsetHigh = static_cast<DWORD>(kLockOffset >> 32);
+        std::uint64_t at = lockByteOffset(byte);
+        ov.Offset = static_cast<DWORD>(at & 0xFFFFFFFFu);
+        ov.OffsetHigh = static_cast<DWORD>(at >> 32);
         return ov;
     }
 
     HANDLE handle_;
     std::string name_;
     bool writable_;
-    bool locked_ = false;
+    bool locked_[3] = {false, false, false};
 };
 
 #else
@@ -389,7 +426,7 @@ public:
         return static_cast<std::uint64_t>(st.st_size);
     }
     Status sync() override {
-        if (::fsync(fd_) != 0)
+        if (syncData(fd_) != 0)
             return Status::io(name_ + ": sync failed: " + std::strerror(errno));
         if (syncFolderPending_) {
             JET_TRY(syncFolderOf(name_));
@@ -406,14 +443,23 @@ public:
     const std::string& name() const override { return name_; }
     int descriptor() const { return fd_; }
 
-    Result<bool> tryLockByte(LockMode mode) override {
+    Result<bool> tryLockByte(LockByte byte, LockMode mode) override {
         if (mode == LockMode::Exclusive && !writable_)
             return Status::io(name_ + ": the file is open for reading only and cannot be locked "
                                       "for writing");
-        return setLock(mode == LockMode::Shared ? F_RDLCK : F_WRLCK);
+        return setLock(byte, mode == LockMode::Shared ? F_RDLCK : F_WRLCK);
     }
     // A refused unlock has nobody to tell and nothing to undo: the lock ends with the descriptor.
-    void unlockByte() override { (void)setLock(F_UNLCK); }
+    void unlockByte(LockByte byte) override { (void)setLock(byte, F_UNLCK); }
+    Result<std::uint64_t> modificationTime() override {
+        struct stat st;
+        if (::fstat(fd_, &st) != 0)
+            return Status::io(name_ +
+                              ": cannot read the modification time: " + std::strerror(errno));
+        return static_cast<std::uint64_t>(st.st_mtim.tv_sec) * 1000000000u +
+               static_cast<std::uint64_t>(st.st_mtim.tv_nsec);
+    }
+    Status checkWritingIsSafe() override { return checkSharedWriting(name_); }
 
     Result<bool> journalExists() override {
         std::string path = journalPath(name_);
@@ -442,12 +488,21 @@ public:
         mode_t permissions = 0644;
         if (::fstat(fd_, &st) == 0)
             permissions = st.st_mode & 0666;
-        int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, permissions);
+        int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+        bool made = false;
+        if (fd < 0 && errno == ENOENT) {
+            fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, permissions);
+            made = fd >= 0;
+            if (fd < 0 && errno == EEXIST)
+                fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+        }
         if (fd < 0)
-            return Status::io(path + ": cannot create the journal: " + std::strerror(errno));
-        (void)::fchmod(fd, permissions); // fails harmlessly when another user owns the file
+            return Status::io(path +
+                              ": cannot open the journal for writing: " + std::strerror(errno));
+        if (made)
+            (void)::fchmod(fd, permissions); // fails harmlessly when another user owns the file
         auto journal = std::make_unique<DiskFile>(fd, path, true);
-        journal->syncFolderPending_ = true;
+        journal->syncFolderPending_ = made;
         return std::unique_ptr<FileDevice>(std::move(journal));
     }
     Status removeJournal() override {
@@ -464,11 +519,11 @@ private:
     // Open-file-description locks belong to this handle, so a second handle of the same process
     // and the closing of any other descriptor of the file leave them alone. Where the kernel or
     // the file system lacks them, classic process-owned locks still keep other processes out.
-    Result<bool> setLock(int type) {
+    Result<bool> setLock(LockByte byte, int type) {
         struct flock request {};
         request.l_type = static_cast<short>(type);
         request.l_whence = SEEK_SET;
-        request.l_start = static_cast<off_t>(kLockOffset);
+        request.l_start = static_cast<off_t>(lockByteOffset(byte));
         request.l_len = 1;
         while (true) {
 #ifdef F_OFD_SETLK
@@ -494,6 +549,17 @@ private:
         }
     }
 
+public:
+    // The data and what is needed to read it back (the size among it), but not the modification
+    // time: on ext4 that saves a commit of the file system's own journal at every sync when a
+    // page is written in place. Other programs see the new time at once all the same.
+    static int syncData(int fd) {
+#if defined(__linux__)
+        return ::fdatasync(fd);
+#else
+        return ::fsync(fd);
+#endif
+    }
     static std::string folderOf(const std::string& path) {
         auto slash = path.find_last_of('/');
         if (slash == std::string::npos)
@@ -517,10 +583,13 @@ private:
         return Status::ok();
     }
 
+private:
     int fd_;
     std::string name_;
     bool writable_;
     bool ownLocks_ = true;
+
+public:
     bool syncFolderPending_ = false;
 };
 
@@ -557,6 +626,44 @@ Result<std::unique_ptr<FileDevice>> openDiskFile(const std::string& path, OpenMo
         return Status::io(path + ": not a regular file");
     }
     return std::unique_ptr<FileDevice>(new DiskFile(fd, path, writable));
+#endif
+}
+
+Result<std::unique_ptr<FileDevice>> createDiskFile(const std::string& path) {
+    auto exists = [&] {
+        return Status::conflict(path + ": the file already exists; a new database is never "
+                                       "written over an existing file");
+    };
+#ifdef _WIN32
+    HANDLE h = CreateFileW(widen(path).c_str(), GENERIC_READ | GENERIC_WRITE,
+                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                           CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) {
+        DWORD code = GetLastError();
+        if (code == ERROR_FILE_EXISTS || code == ERROR_ALREADY_EXISTS)
+            return exists();
+        return Status::io(path + ": cannot create the file: " + lastError());
+    }
+    return std::unique_ptr<FileDevice>(new DiskFile(h, path, true));
+#else
+    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        int err = errno;
+        if (err == EEXIST)
+            return exists();
+        return Status::io(path + ": cannot create the file: " + std::strerror(err));
+    }
+    auto file = std::make_unique<DiskFile>(fd, path, true);
+    file->syncFolderPending_ = true;
+    return std::unique_ptr<FileDevice>(std::move(file));
+#endif
+}
+
+void removeDiskFile(const std::string& path) {
+#ifdef _WIN32
+    DeleteFileW(widen(path).c_str());
+#else
+    ::unlink(path.c_str());
 #endif
 }
 

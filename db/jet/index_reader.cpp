@@ -13,8 +13,8 @@ using namespace format;
 
 Result<IndexPage> decodeIndexPage(const PageData& page, std::uint32_t pageNumber,
                                   const TableDef& def, const std::string& fileName) {
-    const std::string context = fileName + ": index " + pageText(pageNumber) + " of " +
-                                def.displayName();
+    const std::string context =
+        fileName + ": index " + pageText(pageNumber) + " of " + def.displayName();
     IndexPage out;
     out.type = page[0];
     if (out.type != kPageIndexLeaf && out.type != kPageIndexNode)
@@ -89,10 +89,14 @@ Status IndexPageView::reset(PageRef page, std::uint32_t pageNumber, const TableD
     prefix_ = u16(p.data() + kIndexPrefixLength);
     pointerBytes_ = type_ == kPageIndexNode ? 8 : 4;
 
-    // Bit b of the entry bitmap marks an entry that ends b bytes into the entry area.
+    // Bit b of the entry bitmap marks an entry that ends b bytes into the entry area. The bitmap
+    // is taken eight bytes at a time; the bytes after its end are masked off.
+    constexpr std::size_t kBitmapBytes = kIndexEntryCapacity / 8 + 1;
     std::size_t start = 0;
-    for (std::size_t byte = 0; byte * 8 <= kIndexEntryCapacity; ++byte) {
-        unsigned bits = p[kIndexBitmap + byte];
+    for (std::size_t byte = 0; byte < kBitmapBytes; byte += 8) {
+        std::uint64_t bits = u64(p.data() + kIndexBitmap + byte);
+        if (kBitmapBytes - byte < 8)
+            bits &= (std::uint64_t{1} << (8 * (kBitmapBytes - byte))) - 1;
         while (bits != 0) {
             const std::size_t end = byte * 8 + static_cast<std::size_t>(std::countr_zero(bits));
             bits &= bits - 1;

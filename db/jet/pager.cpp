@@ -1,7 +1,10 @@
 #include "db/jet/pager.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 namespace jet {
 
@@ -54,7 +57,8 @@ Status Pager::readHeader() {
     auto at = [&](std::size_t offset) { return plain + (offset - kHeaderMaskedStart); };
 
     if (u32(at(kHeaderEncodingKey)) != 0)
-        return Status::unsupported(name + ": the database is encrypted; decrypt it in Access first");
+        return Status::unsupported(name +
+                                   ": the database is encrypted; decrypt it in Access first");
 
     header_.creationDate = f64(at(kHeaderCreationDate));
     header_.sortOrder = u16(at(kHeaderSortOrder));
@@ -81,12 +85,33 @@ Result<PageRef> Pager::page(std::uint32_t number) {
     auto it = cache_.find(number);
     if (it != cache_.end()) {
         lru_.splice(lru_.begin(), lru_, it->second.position);
-        return it->second.data;
+        PageRef data = it->second.data;
+        if (it->second.readAhead) {
+            it->second.readAhead = false;
+            ++pagesRead_;
+            if (number == lastMissed_ + 1) {
+                lastMissed_ = number; // the scan goes on: the next pages come before it gets there
+                if (number + 1 < pageCount_ && !cache_.count(number + 1))
+                    // Only ahead of need: should the read fail, the page that fails is read and
+                    // reported on its own when it is asked for.
+                    (void)readAhead(number + 1, std::min(kReadAhead, pageCount_ - number - 1));
+            }
+        }
+        return data;
     }
     if (number >= pageCount_)
         return Status::corrupt(fileName() + ": page " + std::to_string(number) +
                                " lies beyond the end of the file (" + std::to_string(pageCount_) +
                                " pages); the file is damaged or truncated");
+    missedInRow_ = (missedInRow_ > 0 && number == lastMissed_ + 1) ? missedInRow_ + 1 : 1;
+    lastMissed_ = number;
+    if (missedInRow_ >= 3 && number + 1 < pageCount_ &&
+        readAhead(number, std::min(kReadAhead, pageCount_ - number))) {
+        it = cache_.find(number);
+        it->second.readAhead = false;
+        ++pagesRead_;
+        return it->second.data;
+    }
     auto data = std::make_shared<PageData>();
     JET_TRY(file_->read(static_cast<std::uint64_t>(number) * kPageSize, data->data(), kPageSize));
     ++pagesRead_;
@@ -94,10 +119,30 @@ Result<PageRef> Pager::page(std::uint32_t number) {
     return PageRef(data);
 }
 
+Status Pager::readAhead(std::uint32_t first, std::uint32_t count) {
+    // One block for the run, read straight into; each page shares the block's ownership, so the
+    // block goes when the last of its pages has left the cache and every reader.
+    using Block = std::array<PageData, kReadAhead>;
+    static_assert(sizeof(Block) == std::size_t{kReadAhead} * kPageSize);
+    auto block = std::make_shared<Block>();
+    count = std::min(count, kReadAhead);
+    JET_TRY(file_->read(std::uint64_t{first} * kPageSize,
+                        reinterpret_cast<std::uint8_t*>(block.get()),
+                        std::size_t{count} * kPageSize));
+    for (std::uint32_t k = 0; k < count; ++k) {
+        if (cache_.count(first + k))
+            continue; // the cache holds what the file holds under the lock
+        replaceCached(first + k, PageRef(block, &(*block)[k]));
+        cache_.find(first + k)->second.readAhead = true;
+    }
+    return Status::ok();
+}
+
 void Pager::replaceCached(std::uint32_t number, PageRef data) {
     auto it = cache_.find(number);
     if (it != cache_.end()) {
         it->second.data = std::move(data);
+        it->second.readAhead = false;
         lru_.splice(lru_.begin(), lru_, it->second.position);
         return;
     }
@@ -109,9 +154,42 @@ void Pager::replaceCached(std::uint32_t number, PageRef data) {
     cache_.emplace(number, Cached{std::move(data), lru_.begin()});
 }
 
+Result<Pager::Stamp> Pager::currentStamp(std::uint64_t commits) {
+    Stamp stamp;
+    stamp.commits = commits;
+    JET_ASSIGN(stamp.size, file_->size());
+    JET_ASSIGN(stamp.modified, file_->modificationTime());
+    return stamp;
+}
+
+Status Pager::revalidate(std::uint64_t commits) {
+    if (commits != 0 && stamp_) {
+        JET_ASSIGN(Stamp now, currentStamp(commits));
+        if (now == *stamp_)
+            return Status::ok();
+    }
+    JET_TRY(refresh());
+    if (commits != 0) {
+        JET_ASSIGN(Stamp now, currentStamp(commits));
+        stamp_ = now;
+    }
+    return Status::ok();
+}
+
+void Pager::noteOwnCommit(std::uint64_t commits) {
+    auto now = currentStamp(commits);
+    if (now)
+        stamp_ = *now;
+    else
+        stamp_.reset();
+}
+
 Status Pager::refresh() {
     cache_.clear();
     lru_.clear();
+    missedInRow_ = 0;
+    stamp_.reset();
+    ++generation_;
     JET_ASSIGN(std::uint64_t size, file_->size());
     if (size % kPageSize != 0 || size < kPageSize * 3)
         return Status::corrupt(fileName() + ": the file is truncated or damaged (size " +

@@ -7,8 +7,10 @@
 #include <cstdint>
 #include <list>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 namespace jet {
 
@@ -49,11 +51,22 @@ public:
 
     // Forgets cached pages, e.g. after another program may have changed the file.
     Status refresh();
+    // Under a lock: keeps the cache when the file is as at the last look (the same commit number
+    // of the journal, size and modification time), else forgets it. `commits` 0 means unknown:
+    // then the cache is always forgotten.
+    Status revalidate(std::uint64_t commits);
+    // After this handle's own commit `commits`: the cache holds what was written, so it stays.
+    void noteOwnCommit(std::uint64_t commits);
+    // Changes whenever the cache is forgotten; whoever keeps what it read (the catalog, table
+    // definitions) reads it again when this changed.
+    std::uint64_t generation() const { return generation_; }
     // Replaces a page in the cache after the caller has written it to the file.
     void replaceCached(std::uint32_t number, PageRef data);
     void setPageCount(std::uint32_t count) { pageCount_ = count; }
 
-    // Pages read from the file since opening (benchmarks report it per lookup).
+    // Pages read from the file since opening (benchmarks report it per lookup). A page that came
+    // with a read-ahead counts when it is first asked for, so that the figure is what the work
+    // needed, however the reads were grouped.
     std::uint64_t pagesRead() const { return pagesRead_; }
 
 private:
@@ -64,12 +77,28 @@ private:
     HeaderInfo header_;
     std::uint32_t pageCount_ = 0;
     std::uint64_t pagesRead_ = 0;
+    std::uint64_t generation_ = 0;
+    struct Stamp {
+        std::uint64_t commits = 0, size = 0, modified = 0;
+        bool operator==(const Stamp&) const = default;
+    };
+    Result<Stamp> currentStamp(std::uint64_t commits);
+    std::optional<Stamp> stamp_;
+
+    // Reads `count` pages from `first` on in one read; those not cached yet go into the cache.
+    Status readAhead(std::uint32_t first, std::uint32_t count);
 
     static constexpr std::size_t kCacheCapacity = 1024;
+    // A scan asks for the pages of the file one after the other: from the third missed page in a
+    // row on, the pages after it come in the same read, this many in all.
+    static constexpr std::uint32_t kReadAhead = 8;
+    std::uint32_t lastMissed_ = 0;
+    int missedInRow_ = 0;
     std::list<std::uint32_t> lru_; // most recently used first
     struct Cached {
         PageRef data;
         std::list<std::uint32_t>::iterator position;
+        bool readAhead = false; // read with another page and not asked for since
     };
     std::unordered_map<std::uint32_t, Cached> cache_;
 };

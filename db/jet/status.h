@@ -20,6 +20,8 @@ public:
         IO,          // the operating system refused a read, write or sync
         BadValue,    // a value that does not fit its column
         Syntax,      // a statement outside the supported grammar
+        InUse,       // a Jet program (Microsoft Access) has the file open; subject() names its
+                     // computer, empty when the lock file does not say
     };
 
     Status() = default;
@@ -34,15 +36,23 @@ public:
     static Status io(std::string m) { return {Kind::IO, std::move(m)}; }
     static Status badValue(std::string m) { return {Kind::BadValue, std::move(m)}; }
     static Status syntax(std::string m) { return {Kind::Syntax, std::move(m)}; }
+    static Status inUse(std::string m, std::string computer) {
+        Status s{Kind::InUse, std::move(m)};
+        s.subject_ = std::move(computer);
+        return s;
+    }
 
     bool isOk() const { return kind_ == Kind::Ok; }
     explicit operator bool() const { return isOk(); }
     Kind kind() const { return kind_; }
     const std::string& message() const { return message_; }
+    // What the error is about, for a caller that words its own message (see Kind).
+    const std::string& subject() const { return subject_; }
 
 private:
     Kind kind_ = Kind::Ok;
     std::string message_;
+    std::string subject_;
 };
 
 // A value or the reason why there is none.
@@ -89,6 +99,10 @@ private:
     decl = std::move(tmp).value()
 
 namespace jet::detail {
-inline Status statusOf(const Status& s) { return s; }
-template <typename T> Status statusOf(const Result<T>& r) { return r.status(); }
+inline Status statusOf(const Status& s) {
+    return s;
+}
+template <typename T> Status statusOf(const Result<T>& r) {
+    return r.status();
+}
 } // namespace jet::detail

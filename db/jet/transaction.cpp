@@ -39,10 +39,10 @@ Status recoverJournal(FileDevice& file, std::chrono::milliseconds timeout) {
     }
     // Under the shared lock no writer is at work, so a journal seen then is a crashed one.
     JET_TRY(file.lock(LockMode::Shared, timeout));
-    auto exists = file.journalExists();
+    auto seen = journal::state(file);
     file.unlock(LockMode::Shared);
-    JET_TRY(exists);
-    if (!*exists)
+    JET_TRY(seen);
+    if (!seen->pending)
         return Status::ok();
     return repairForReader(file, timeout);
 }
@@ -52,8 +52,8 @@ Status recoverJournal(Pager& pager) {
     bool inTransaction = file.holdsLock(LockMode::Exclusive);
     if (!inTransaction && file.holdsLock(LockMode::Shared)) {
         // A reader of this handle keeps the lock: no writer can be at work, nor can we repair.
-        JET_ASSIGN(bool exists, file.journalExists());
-        return exists ? interruptedWrite(file) : Status::ok();
+        JET_ASSIGN(journal::State seen, journal::state(file));
+        return seen.pending ? interruptedWrite(file) : Status::ok();
     }
     if (!file.writable()) {
         // The repair, if any, went through another handle, so the cache cannot tell.
@@ -63,7 +63,7 @@ Status recoverJournal(Pager& pager) {
     JET_TRY(file.lock(LockMode::Exclusive, kDefaultLockTimeout));
     auto recovered = journal::recoverLocked(file);
     Status status = recovered.status();
-    if (recovered && *recovered)
+    if (recovered && recovered->fileChanged)
         status = pager.refresh();
     file.unlock(LockMode::Exclusive);
     return status;
@@ -103,15 +103,16 @@ struct Transaction::Impl {
             undone = file.truncate(std::uint64_t{pageCountBefore} * kPageSize);
         if (undone)
             undone = file.sync();
-        if (undone)
-            undone = file.removeJournal();
+        if (undone && journal)
+            undone = journal::markDone(*journal, commitNumber);
+        journal.reset();
         finish();
         if (undone)
             return Status(cause.kind(), cause.message() + "; the database was left unchanged");
         return Status(cause.kind(), cause.message() + "; undoing the commit failed too (" +
                                         undone.message() +
                                         "); the next program that opens the database for "
-                                        "writing completes the undo");
+                                        "writing finishes or undoes the commit");
     }
 
     Pager& pager;
@@ -119,6 +120,8 @@ struct Transaction::Impl {
     std::map<std::uint32_t, Staged> staged;
     std::uint32_t pageCountBefore = 0;
     std::uint32_t pageCount = 0;
+    std::uint64_t commitNumber = 0;      // the number this commit gives itself in the journal
+    std::unique_ptr<FileDevice> journal; // open from the journal's write to its done mark
     bool open = true;
     CommitFaultHook faultHook;
 };
@@ -138,17 +141,23 @@ Result<std::unique_ptr<Transaction>> Transaction::begin(Pager& pager,
         return Status::conflict(file.name() +
                                 ": a write transaction is already open on this handle");
     JET_TRY(file.lock(LockMode::Exclusive, timeout));
+    // Under the lock, so that a Jet program that opens the file meanwhile is seen.
+    Status status = file.checkWritingIsSafe();
     // Before anything is read: a crashed writer's half-written pages must not reach the cache.
-    auto recovered = journal::recoverLocked(file);
-    Status status = recovered.status();
+    Result<journal::Recovery> recovered = journal::Recovery{};
+    if (status) {
+        recovered = journal::recoverLocked(file);
+        status = recovered.status();
+    }
     if (status)
-        status = pager.refresh();
+        status = recovered->fileChanged ? pager.refresh() : pager.revalidate(recovered->commits);
     if (!status) {
         file.unlock(LockMode::Exclusive);
         return status;
     }
     std::unique_ptr<Transaction> txn(new Transaction(pager));
     txn->impl_->pageCountBefore = txn->impl_->pageCount = pager.pageCount();
+    txn->impl_->commitNumber = recovered->commits + 1;
     return txn;
 }
 
@@ -217,14 +226,10 @@ Status Transaction::commit() {
     Impl& t = *impl_;
     if (!t.open)
         return t.ended();
-    std::vector<std::pair<std::uint32_t, const PageData*>> oldImages;
-    std::vector<std::pair<std::uint32_t, const PageData*>> writes;
+    std::vector<journal::PageWrite> writes;
     for (const auto& [number, page] : t.staged) {
-        if (!page.changed())
-            continue;
-        if (page.original)
-            oldImages.emplace_back(number, page.original.get());
-        writes.emplace_back(number, page.data.get());
+        if (page.changed())
+            writes.push_back({number, page.original.get(), page.data.get()});
     }
     if (writes.empty()) {
         t.finish();
@@ -233,25 +238,42 @@ Status Transaction::commit() {
 
     // Even a commit that only appends gets a journal: it records the old size, so that a crash
     // cannot leave half a page at the end of the file.
-    if (Status written = journal::write(t.file, t.pageCountBefore, oldImages); !written) {
-        (void)t.file.removeJournal(); // the database is untouched, so the journal is harmless
-        t.finish();
-        return written;
+    auto journal = journal::write(t.file, t.pageCountBefore, t.pageCount, writes, t.commitNumber);
+    if (!journal) {
+        t.finish(); // the database is untouched, and a journal that does not check out is ignored
+        return journal.status();
     }
+    t.journal = std::move(*journal);
 
     int done = 0;
     auto crashHere = [&]() -> bool { return t.faultHook && !t.faultHook(done); };
     auto crashed = [&] {
         Status status = Status::io(t.file.name() + ": the commit was stopped after " +
                                    std::to_string(done) + " page writes (simulated crash)");
+        t.journal.reset();
         t.finish();
         return status;
     };
-    // Ascending order: appended pages extend the file without holes.
-    for (const auto& [number, data] : writes) {
+    // Ascending order: appended pages extend the file without holes. Of a page that existed only
+    // the stretch from its first to its last changed sector is written.
+    for (const journal::PageWrite& w : writes) {
         if (crashHere())
             return crashed();
-        if (Status s = t.file.write(std::uint64_t{number} * kPageSize, data->data(), kPageSize); !s)
+        std::size_t from = 0, to = kPageSize;
+        if (w.before) {
+            const std::uint8_t changed = journal::changedSectors(*w.before, *w.after);
+            if (changed == 0) { // staged as changed, so never; but nothing to write then
+                ++done;
+                continue;
+            }
+            while (!((changed >> (from / journal::kSectorSize)) & 1))
+                from += journal::kSectorSize;
+            while (!((changed >> (to / journal::kSectorSize - 1)) & 1))
+                to -= journal::kSectorSize;
+        }
+        if (Status s = t.file.write(std::uint64_t{w.page} * kPageSize + from,
+                                    w.after->data() + from, to - from);
+            !s)
             return t.undo(s);
         ++done;
     }
@@ -259,14 +281,16 @@ Status Transaction::commit() {
         return crashed();
     if (Status s = t.file.sync(); !s)
         return t.undo(s);
-    // Until the journal is gone for good, the next opener would roll this commit back; so a
-    // failure here is answered by undoing it, to keep what the caller hears and the file in step.
-    if (Status s = t.file.removeJournal(); !s)
-        return t.undo(s);
+    // The done mark needs no sync of its own: lost in a crash, it leaves a journal whose pages all
+    // hold the new content, which the next writer marks done without touching the file.
+    if (Status marked = journal::markDone(*t.journal, t.commitNumber); !marked)
+        return t.undo(marked);
+    t.journal.reset(); // closed before the lock goes: a network share publishes it then
 
     for (auto& [number, page] : t.staged)
         t.pager.replaceCached(number, std::move(page.data));
     t.pager.setPageCount(t.pageCount);
+    t.pager.noteOwnCommit(t.commitNumber);
     t.finish();
     return Status::ok();
 }
@@ -283,16 +307,16 @@ Result<std::unique_ptr<ReadLock>> ReadLock::acquire(Pager& pager,
     // again meanwhile, hence a few rounds.
     for (int round = 0; round < 4; ++round) {
         JET_TRY(file.lock(LockMode::Shared, timeout));
-        auto exists = file.journalExists();
-        if (exists && !*exists) {
-            if (Status refreshed = pager.refresh(); !refreshed) {
+        auto seen = journal::state(file);
+        if (seen && !seen->pending) {
+            if (Status fresh = pager.revalidate(seen->commits); !fresh) {
                 file.unlock(LockMode::Shared);
-                return refreshed;
+                return fresh;
             }
             return std::unique_ptr<ReadLock>(new ReadLock(pager));
         }
         file.unlock(LockMode::Shared);
-        JET_TRY(exists);
+        JET_TRY(seen);
         JET_TRY(repairForReader(file, timeout));
     }
     return interruptedWrite(file);

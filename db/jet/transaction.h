@@ -15,22 +15,24 @@ namespace jet {
 constexpr std::chrono::milliseconds kDefaultLockTimeout{5000};
 
 // Test hook: called before each page write of a commit with the number of writes done so far,
-// and once more after the last one (before the file is synced and the journal removed);
+// and once more after the last one (before the file is synced and the journal marked done);
 // returning false stops the commit right there, as if the process had been killed: nothing is
 // cleaned up, the lock is let go.
 using CommitFaultHook = std::function<bool(int writesDone)>;
 
 // One change to the file, all or nothing. Pages are read through the transaction (so it sees its
 // own changes), modified as staged copies, and written at commit behind a rollback journal:
-//   1. the old images of the pages that will be overwritten go to the journal, which is synced;
+//   1. the old images of the pages that will be overwritten, and a checksum of what will be
+//      written, go to the journal, which is synced;
 //   2. the new pages are written into the database file, which is synced;
-//   3. the journal is removed.
+//   3. the journal is marked done in place (see journal.h).
 // A crash before 3 leaves a journal that the next opener rolls back. The whole time, the writer
-// holds the exclusive lock of the database file.
+// holds the exclusive lock of the database file. Two syncs per commit, no file made or removed.
 class Transaction : public PageSource {
 public:
-    // Takes the exclusive lock (waiting up to `timeout`), rolls back a journal left by a crashed
-    // writer, and forgets cached pages that another program may have changed.
+    // Takes the exclusive lock (waiting up to `timeout`), refuses when writing is unsafe
+    // (FileDevice::checkWritingIsSafe), rolls back a journal left by a crashed writer, and
+    // forgets cached pages when another program has committed since.
     static Result<std::unique_ptr<Transaction>>
     begin(Pager& pager, std::chrono::milliseconds timeout = kDefaultLockTimeout);
     ~Transaction()
@@ -67,7 +69,8 @@ private:
 };
 
 // A consistent view for reading: holds the shared lock of the database file while it lives, so
-// that no writer changes the file meanwhile, and forgets cached pages when taken. A journal found
+// that no writer changes the file meanwhile, and forgets cached pages when taken if another
+// program has committed since the last look. A journal found
 // meanwhile is repaired first (see recoverJournal). Inside a write transaction of the same handle
 // it is granted at once and keeps the cache.
 class ReadLock {

@@ -18,4 +18,14 @@ std::string base64(const jet::Bytes& bytes);
 void appendJsonRow(std::string& out, const std::vector<jet::Column>& columns,
                    const std::vector<jet::Value>& values);
 
+// appendJsonRow for many rows of one table: the keys are encoded once.
+class JsonRowWriter {
+public:
+    explicit JsonRowWriter(const std::vector<jet::Column>& columns);
+    void append(std::string& out, const std::vector<jet::Value>& values) const;
+
+private:
+    std::vector<std::string> keys_; // `{"Name":` for the first column, `,"Name":` for the others
+};
+
 } // namespace tool

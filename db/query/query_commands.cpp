@@ -4,7 +4,11 @@
 #include "db/query/json_output.h"
 #include "db/query/statement_executor.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <iostream>
+#include <optional>
+#include <string>
 
 namespace tool {
 
@@ -15,25 +19,79 @@ jet::Result<std::u16string> decodeArgument(const std::string& text, const std::s
     return jet::fromUtf8(text);
 }
 
+namespace {
+
+// Writes one Select's rows as they are read; the output is flushed in large pieces.
+jet::Status printSelect(jet::Database& db, const sql::Statement& statement) {
+    std::string out;
+    std::optional<JsonRowWriter> rows;
+    JET_TRY(tavorin::db::streamSelect(
+        db, statement, [&](const jet::TableDef& table, tavorin::db::SelectedRow&& row) {
+            if (!rows)
+                rows.emplace(table.columns); // a Select reads one table
+            rows->append(out, row.values);
+            if (out.size() > (1 << 16)) {
+                std::fwrite(out.data(), 1, out.size(), stdout);
+                out.clear();
+            }
+            return jet::Status::ok();
+        }));
+    std::fwrite(out.data(), 1, out.size(), stdout);
+    return jet::Status::ok();
+}
+
+// One statement a line, each in a snapshot of its own, each answer closed by an empty line and
+// flushed, so that a script can write a statement and read its answer before the next. A failed
+// statement is told on standard error and closed like the others; the run goes on, and its
+// result says how many failed.
+jet::Status queryLines(const std::string& path) {
+    JET_ASSIGN(auto db, jet::Database::open(path, jet::OpenMode::ReadOnly));
+    std::string line;
+    int number = 0, statements = 0, failed = 0;
+    jet::Status::Kind failure = jet::Status::Kind::Syntax;
+    while (std::getline(std::cin, line)) {
+        ++number;
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (line.find_first_not_of(" \t") == std::string::npos)
+            continue;
+        ++statements;
+        auto text = decodeArgument(line, "the statement");
+        auto statement = text ? tavorin::db::prepareStatement(*text, sql::Statement::Kind::Select)
+                              : jet::Result<sql::Statement>(text.status());
+        const jet::Status status =
+            statement ? printSelect(*db, *statement) : jet::Status(statement.status());
+        if (!status) {
+            std::fflush(stdout);
+            std::string message =
+                "tavorin-db: line " + std::to_string(number) + ": " + status.message();
+            std::replace(message.begin(), message.end(), '\n', ' ');
+            std::fprintf(stderr, "%s\n", message.c_str());
+            if (failed++ == 0)
+                failure = status.kind();
+        }
+        std::fputc('\n', stdout);
+        std::fflush(stdout);
+    }
+    if (failed > 0)
+        return jet::Status(failure, std::to_string(failed) + " of " + std::to_string(statements) +
+                                        " statements failed");
+    return jet::Status::ok();
+}
+
+} // namespace
+
 jet::Status cmdQuery(const std::vector<std::string>& args) {
     if (args.size() != 2)
         return jet::Status::syntax("query takes FILE and SQL");
+    if (args[1] == "-")
+        return queryLines(args[0]);
     // Refused statements never reach the file.
     JET_ASSIGN(std::u16string text, decodeArgument(args[1], "the statement"));
     JET_ASSIGN(sql::Statement statement,
                tavorin::db::prepareStatement(text, sql::Statement::Kind::Select));
     JET_ASSIGN(auto db, jet::Database::open(args[0], jet::OpenMode::ReadOnly));
-    JET_ASSIGN(tavorin::db::SelectResult result, tavorin::db::runSelect(*db, statement));
-    std::string out;
-    for (const auto& row : result.rows) {
-        tool::appendJsonRow(out, result.table->columns, row.values);
-        if (out.size() > (1 << 16)) {
-            std::fwrite(out.data(), 1, out.size(), stdout);
-            out.clear();
-        }
-    }
-    std::fwrite(out.data(), 1, out.size(), stdout);
-    return jet::Status::ok();
+    return printSelect(*db, statement);
 }
 
 jet::Status cmdExec(const std::vector<std::string>& args) {

@@ -12,7 +12,8 @@ namespace tool {
 jet::Result<std::u16string> decodeArgument(const std::string& text, const std::string& what);
 
 // tavorin-db query FILE "SQL": the rows of a Select, one JSON object a line, as export writes
-// them. Two arguments.
+// them. Two arguments. With "-" for SQL, one statement a line from standard input, each in a
+// read snapshot of its own and its rows followed by an empty line.
 jet::Status cmdQuery(const std::vector<std::string>& args);
 
 // tavorin-db exec FILE "SQL": runs a Delete (all matching rows or none) and prints how many rows

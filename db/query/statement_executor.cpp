@@ -1,15 +1,22 @@
 #include "db/query/statement_executor.h"
 
+#include "db/jet/data_page.h"
+#include "db/jet/index_key.h"
+#include "db/jet/index_reader.h"
 #include "db/jet/row.h"
 #include "db/sql/evaluate.h"
 #include "db/sql/index_probe.h"
 
 #include <algorithm>
+#include <optional>
 #include <set>
+#include <span>
 
 namespace tavorin::db {
 namespace {
 
+// One row being selected: its values in column order, decoded column by column as the condition
+// and then the result need them.
 class RowValues : public sql::RowAccess {
 public:
     RowValues(const jet::TableDef& table, const std::vector<jet::Value>& values)
@@ -31,17 +38,158 @@ bool isIntegerColumn(jet::ColumnType type) {
            type == jet::ColumnType::Byte;
 }
 
-// Columns that an index covers alone; only integer keys are probed.
-std::vector<std::u16string> probeableColumns(const jet::TableDef& table) {
-    std::vector<std::u16string> names;
+// Columns that an index covers alone, with integer or text keys.
+std::vector<sql::IndexedColumn> probeableColumns(const jet::TableDef& table) {
+    std::vector<sql::IndexedColumn> columns;
     for (const auto& index : table.realIndexes) {
         if (index.columns.size() != 1)
             continue;
         const jet::Column* column = table.columnByNumber(index.columns[0].columnNumber);
-        if (column && isIntegerColumn(column->type))
-            names.push_back(column->name);
+        if (!column)
+            continue;
+        if (isIntegerColumn(column->type))
+            columns.push_back({column->name, sql::IndexedColumn::Keys::Integer});
+        else if (column->type == jet::ColumnType::Text)
+            columns.push_back({column->name, sql::IndexedColumn::Keys::Text});
     }
-    return names;
+    return columns;
+}
+
+void collectConditionColumns(const sql::Condition& condition, const jet::TableDef& table,
+                             std::vector<bool>& needed) {
+    for (const sql::Condition& operand : condition.operands)
+        collectConditionColumns(operand, table, needed);
+    if (condition.operands.empty())
+        for (std::size_t i = 0; i < table.columns.size(); ++i)
+            if (jet::equalsIgnoreCase(table.columns[i].name, condition.column))
+                needed[i] = true;
+}
+
+// Row messages are built only when something is wrong, as the table reader builds them.
+std::string rowContext(jet::PageSource& pages, const jet::TableDef& table,
+                       jet::format::RowPointer place) {
+    return pages.fileName() + ": " + table.displayName() + ", row " + std::to_string(place.row) +
+           " of " + jet::pageText(place.page);
+}
+
+// Decodes the columns of `raw` for which `wanted` holds and that are not decoded yet.
+jet::Status decodeColumns(jet::PageSource& pages, const jet::TableDef& table,
+                          const std::vector<jet::RawField>& raw, jet::format::RowPointer place,
+                          const std::vector<bool>& wanted, std::vector<bool>& decoded,
+                          std::vector<jet::Value>& values) {
+    for (std::size_t i = 0; i < raw.size(); ++i) {
+        if (!wanted[i] || decoded[i])
+            continue;
+        auto value = jet::decodeField(pages, table.columns[i], raw[i], {});
+        if (!value)
+            return jet::Status(value.status().kind(),
+                               rowContext(pages, table, place) + value.status().message());
+        values[i] = std::move(value).value();
+        decoded[i] = true;
+    }
+    return jet::Status::ok();
+}
+
+// Tests rows against a statement's condition, decoding first only the columns it names: a memo
+// that the condition does not need is fetched only for the rows that qualify.
+class RowFilter {
+public:
+    RowFilter(jet::PageSource& pages, const jet::TableDef& table, const sql::Statement& statement)
+        : pages_(pages), table_(table), statement_(statement), needed_(table.columns.size(), false),
+          all_(table.columns.size(), true) {
+        if (statement.where)
+            collectConditionColumns(*statement.where, table, needed_);
+    }
+
+    // The row's values when it qualifies, else nullopt.
+    jet::Result<std::optional<SelectedRow>> test(jet::format::RowPointer place,
+                                                 std::span<const std::uint8_t> bytes) {
+        auto raw = jet::splitRow(table_, bytes, {});
+        if (!raw)
+            return jet::Status(raw.status().kind(),
+                               rowContext(pages_, table_, place) + raw.status().message());
+        SelectedRow row{place, std::vector<jet::Value>(raw->size())};
+        std::vector<bool> decoded(raw->size(), false);
+        if (statement_.where) {
+            JET_TRY(decodeColumns(pages_, table_, *raw, place, needed_, decoded, row.values));
+            JET_ASSIGN(const bool qualifies,
+                       sql::matches(statement_, RowValues(table_, row.values)));
+            if (!qualifies)
+                return std::optional<SelectedRow>();
+        }
+        JET_TRY(decodeColumns(pages_, table_, *raw, place, all_, decoded, row.values));
+        return std::optional<SelectedRow>(std::move(row));
+    }
+
+private:
+    jet::PageSource& pages_;
+    const jet::TableDef& table_;
+    const sql::Statement& statement_;
+    std::vector<bool> needed_;
+    std::vector<bool> all_;
+};
+
+// The places an index probe names, in storage order, each once; nullopt when the probe cannot
+// be made (a text without a key of ours), so that the table is scanned instead.
+jet::Result<std::optional<std::vector<jet::format::RowPointer>>>
+probedPlaces(jet::PageSource& pages, const jet::TableDef& table, const sql::IndexProbe& probe) {
+    using Places = std::vector<jet::format::RowPointer>;
+    const jet::Column* column = table.column(probe.column);
+    if (!column)
+        return jet::Status::notFound(table.displayName() + ": no column " +
+                                     jet::toUtf8(probe.column));
+    if (probe.texts.empty()) {
+        JET_ASSIGN(Places places, jet::findRowsByIntegers(pages, table, *column, probe.keys));
+        return std::optional<Places>(std::move(places));
+    }
+    for (const auto& index : table.realIndexes) {
+        if (index.columns.size() != 1 || index.columns[0].columnNumber != column->number)
+            continue;
+        std::set<jet::Bytes> keys;
+        for (const std::u16string& text : probe.texts) {
+            jet::Bytes key;
+            if (!jet::appendKeySegment(key, column->type, jet::Value{text},
+                                       index.columns[0].ascending))
+                return std::optional<Places>();
+            keys.insert(std::move(key));
+        }
+        jet::IndexReader reader(pages, table, index);
+        std::set<jet::format::RowPointer> found;
+        for (const jet::Bytes& key : keys) {
+            JET_ASSIGN(auto rows, reader.find(key));
+            found.insert(rows.begin(), rows.end());
+        }
+        return std::optional<Places>(Places(found.begin(), found.end()));
+    }
+    return std::optional<Places>();
+}
+
+// Every row that qualifies, in storage order, to `take`.
+jet::Status streamInStorageOrder(jet::PageSource& pages, const jet::TableDef& table,
+                                 const sql::Statement& statement, const RowSink& take) {
+    RowFilter filter(pages, table, statement);
+    if (auto probe = sql::planIndexProbe(statement, probeableColumns(table))) {
+        JET_ASSIGN(auto places, probedPlaces(pages, table, *probe));
+        if (places) {
+            for (const auto& place : *places) {
+                JET_ASSIGN(jet::PointedRow stored, jet::readRowAt(pages, table, place));
+                JET_ASSIGN(auto row, filter.test(place, stored.bytes));
+                if (row)
+                    JET_TRY(take(std::move(*row)));
+            }
+            return jet::Status::ok();
+        }
+    }
+    jet::TableReader reader(pages, table);
+    JET_TRY(reader.start());
+    while (true) {
+        JET_ASSIGN(bool more, reader.next());
+        if (!more)
+            return jet::Status::ok();
+        JET_ASSIGN(auto row, filter.test(reader.rowId(), reader.rowBytes()));
+        if (row)
+            JET_TRY(take(std::move(*row)));
+    }
 }
 
 std::string kindName(sql::Statement::Kind kind) {
@@ -82,41 +230,16 @@ readRowValues(jet::PageSource& pages, const jet::TableDef& table, jet::format::R
     return values;
 }
 
-jet::Result<std::vector<SelectedRow>> selectRows(jet::PageSource& pages, const jet::TableDef& table,
-                                                 const sql::Statement& statement) {
-    std::vector<SelectedRow> candidates;
-    if (auto probe = sql::planIndexProbe(statement, probeableColumns(table))) {
-        const jet::Column* column = table.column(probe->column);
-        if (!column)
-            return jet::Status::notFound(table.displayName() + ": no column " +
-                                         jet::toUtf8(probe->column));
-        // Storage order, as a scan would give: a probe narrows what is read, nothing else.
-        JET_ASSIGN(auto places, jet::findRowsByIntegers(pages, table, *column, probe->keys));
-        for (const auto& place : places) {
-            JET_ASSIGN(auto values, readRowValues(pages, table, place));
-            candidates.push_back({place, std::move(values)});
-        }
-    } else {
-        jet::TableReader reader(pages, table);
-        JET_TRY(reader.start());
-        while (true) {
-            JET_ASSIGN(bool more, reader.next());
-            if (!more)
-                break;
-            JET_ASSIGN(auto values, reader.values());
-            candidates.push_back({reader.rowId(), std::move(values)});
-        }
-    }
+jet::Status streamRows(jet::PageSource& pages, const jet::TableDef& table,
+                       const sql::Statement& statement, const RowSink& take) {
+    if (statement.orderBy.empty())
+        return streamInStorageOrder(pages, table, statement, take);
 
     std::vector<SelectedRow> rows;
-    for (auto& candidate : candidates) {
-        JET_ASSIGN(bool qualifies, sql::matches(statement, RowValues(table, candidate.values)));
-        if (qualifies)
-            rows.push_back(std::move(candidate));
-    }
-    if (statement.orderBy.empty())
-        return rows;
-
+    JET_TRY(streamInStorageOrder(pages, table, statement, [&rows](SelectedRow&& row) {
+        rows.push_back(std::move(row));
+        return jet::Status::ok();
+    }));
     std::vector<RowValues> access;
     access.reserve(rows.size());
     for (const auto& row : rows)
@@ -126,14 +249,27 @@ jet::Result<std::vector<SelectedRow>> selectRows(jet::PageSource& pages, const j
     for (const auto& row : access)
         order.push_back(&row);
     JET_TRY(sql::sortRows(order, statement.orderBy));
-    std::vector<SelectedRow> sorted;
-    sorted.reserve(rows.size());
     for (const sql::RowAccess* row : order) {
         auto position =
             static_cast<std::size_t>(static_cast<const RowValues*>(row) - access.data());
-        sorted.push_back(std::move(rows[position]));
+        JET_TRY(take(std::move(rows[position])));
     }
-    return sorted;
+    return jet::Status::ok();
+}
+
+std::u16string probedColumn(const jet::TableDef& table, const sql::Statement& statement) {
+    const auto probe = sql::planIndexProbe(statement, probeableColumns(table));
+    return probe ? probe->column : std::u16string();
+}
+
+jet::Result<std::vector<SelectedRow>> selectRows(jet::PageSource& pages, const jet::TableDef& table,
+                                                 const sql::Statement& statement) {
+    std::vector<SelectedRow> rows;
+    JET_TRY(streamRows(pages, table, statement, [&rows](SelectedRow&& row) {
+        rows.push_back(std::move(row));
+        return jet::Status::ok();
+    }));
+    return rows;
 }
 
 jet::Result<SelectResult> runSelect(jet::Database& db, const sql::Statement& statement,
@@ -150,6 +286,20 @@ jet::Result<SelectResult> runSelect(jet::Database& db, const sql::Statement& sta
         },
         lockTimeout));
     return result;
+}
+
+jet::Status streamSelect(jet::Database& db, const sql::Statement& statement,
+                         const TableRowSink& take, std::chrono::milliseconds lockTimeout) {
+    if (statement.kind != sql::Statement::Kind::Select)
+        return jet::Status::syntax("a Delete statement returns no rows");
+    return db.read(
+        [&]() -> jet::Status {
+            JET_ASSIGN(auto table, db.table(statement.table));
+            JET_TRY(checkAgainstTable(statement, *table));
+            return streamRows(db.pager(), *table, statement,
+                              [&](SelectedRow&& row) { return take(*table, std::move(row)); });
+        },
+        lockTimeout);
 }
 
 jet::Result<SelectResult> runSelect(jet::Database& db, std::u16string_view text,

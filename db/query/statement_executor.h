@@ -34,10 +34,25 @@ jet::Result<sql::Statement> prepareStatement(std::u16string_view text,
 // Checks the statement against the table's columns (names, literal types), before any row.
 jet::Status checkAgainstTable(const sql::Statement& statement, const jet::TableDef& table);
 
+// Receives the selected rows one at a time; an error ends the select and becomes its result.
+using RowSink = std::function<jet::Status(SelectedRow&&)>;
+using TableRowSink = std::function<jet::Status(const jet::TableDef&, SelectedRow&&)>;
+
 // The rows of `table` that satisfy the statement's condition, in its order (storage order where
 // it gives none or where keys are equal). Reads through an index for `ID =`, `ID In (...)`,
 // `MAID =` and the like where the table has an index on that column alone; the full condition
 // is still evaluated on every row read. The statement must have passed checkAgainstTable().
+//
+// Rows are read, tested and handed on one at a time: without Order By nothing is kept, and the
+// columns the condition does not name (a memo, say) are decoded only for rows that qualify.
+// Text columns with an index are probed too (`USERID = '...'`, `In` lists of texts), except for
+// texts that the index keys cannot express, which are left to a scan.
+jet::Status streamRows(jet::PageSource& pages, const jet::TableDef& table,
+                       const sql::Statement& statement, const RowSink& take);
+// The column whose index streamRows() reads through for `statement`, or empty when it scans the
+// whole table; for checks of a plan.
+std::u16string probedColumn(const jet::TableDef& table, const sql::Statement& statement);
+// The same, collected.
 jet::Result<std::vector<SelectedRow>> selectRows(jet::PageSource& pages, const jet::TableDef& table,
                                                  const sql::Statement& statement);
 
@@ -45,6 +60,11 @@ jet::Result<std::vector<SelectedRow>> selectRows(jet::PageSource& pages, const j
 jet::Result<SelectResult>
 runSelect(jet::Database& db, const sql::Statement& statement,
           std::chrono::milliseconds lockTimeout = jet::kDefaultLockTimeout);
+// A Select under the shared lock whose rows go to `take` as they are read, with the table's
+// definition; memory does not grow with the rows unless the statement orders them.
+jet::Status streamSelect(jet::Database& db, const sql::Statement& statement,
+                         const TableRowSink& take,
+                         std::chrono::milliseconds lockTimeout = jet::kDefaultLockTimeout);
 jet::Result<SelectResult>
 runSelect(jet::Database& db, std::u16string_view text,
           std::chrono::milliseconds lockTimeout = jet::kDefaultLockTimeout);

@@ -119,17 +119,20 @@ bool numberEquals(const jet::Value& v, std::int64_t n) {
     return decimalEquals(std::get<jet::Decimal>(v), n);
 }
 
+// Whether a non-null value can be compared with a literal at all, or the mismatch error.
+jet::Status comparable(std::u16string_view column, const jet::Value& v, const Literal& literal) {
+    const bool fits = std::holds_alternative<std::int64_t>(literal)
+                          ? isNumber(v)
+                          : std::holds_alternative<std::u16string>(v);
+    return fits ? jet::Status::ok() : mismatch(column, holdsWhat(v), literal);
+}
+
 // Equality of a non-null value with a literal, or the mismatch error.
 jet::Result<bool> equals(std::u16string_view column, const jet::Value& v, const Literal& literal) {
-    if (const auto* n = std::get_if<std::int64_t>(&literal)) {
-        if (!isNumber(v))
-            return mismatch(column, holdsWhat(v), literal);
+    JET_TRY(comparable(column, v, literal));
+    if (const auto* n = std::get_if<std::int64_t>(&literal))
         return numberEquals(v, *n);
-    }
-    const auto* text = std::get_if<std::u16string>(&v);
-    if (text == nullptr)
-        return mismatch(column, holdsWhat(v), literal);
-    return textEqual(*text, std::get<std::u16string>(literal));
+    return textEqual(std::get<std::u16string>(v), std::get<std::u16string>(literal));
 }
 
 jet::Status unknownColumn(std::u16string_view column) {
@@ -160,10 +163,19 @@ jet::Result<Truth> evaluate(const Condition& c, const RowAccess& row) {
         return (jet::isNull(*value) == (c.kind == Kind::IsNull)) ? Truth::True : Truth::False;
     if (jet::isNull(*value))
         return Truth::Unknown;
+    // An integer against integers only: no literal can raise an error, so a search decides.
+    if (const auto* n = std::get_if<std::int64_t>(value); n && !c.integerSet.empty()) {
+        const bool in = std::binary_search(c.integerSet.begin(), c.integerSet.end(), *n);
+        return (in == (c.kind != Kind::NotEqual)) ? Truth::True : Truth::False;
+    }
+    // Once one literal is equal, the others are only checked for the errors they would raise.
     bool any = false;
     for (const Literal& literal : c.literals) {
-        JET_ASSIGN(const bool equal, equals(c.column, *value, literal));
-        any = any || equal;
+        if (any) {
+            JET_TRY(comparable(c.column, *value, literal));
+            continue;
+        }
+        JET_ASSIGN(any, equals(c.column, *value, literal));
     }
     return (any == (c.kind != Kind::NotEqual)) ? Truth::True : Truth::False;
 }

@@ -3,10 +3,26 @@
 #include "db/jet/value.h"
 #include "db/sql/text_order.h"
 
+#include <algorithm>
 #include <limits>
 
 namespace sql {
 namespace {
+
+// The literals of an In list as a sorted set, when every one is an integer; else empty.
+std::vector<std::int64_t> integerSetOf(const std::vector<Literal>& literals) {
+    std::vector<std::int64_t> set;
+    set.reserve(literals.size());
+    for (const Literal& literal : literals) {
+        const auto* n = std::get_if<std::int64_t>(&literal);
+        if (n == nullptr)
+            return {};
+        set.push_back(*n);
+    }
+    std::sort(set.begin(), set.end());
+    set.erase(std::unique(set.begin(), set.end()), set.end());
+    return set;
+}
 
 enum class TokenKind {
     End,
@@ -393,6 +409,7 @@ private:
             if (current_.kind != TokenKind::RightParen)
                 return unexpected("',' or ')'");
             JET_TRY(advance());
+            c.integerSet = integerSetOf(c.literals);
         } else if (isKeyword("is")) {
             JET_TRY(advance());
             c.kind = Condition::Kind::IsNull;

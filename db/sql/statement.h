@@ -34,6 +34,9 @@ struct Condition {
     std::u16string column;           // Equal, NotEqual, In, IsNull, IsNotNull
     std::vector<Literal> literals;   // one for Equal and NotEqual, at least one for In
     std::vector<Condition> operands; // at least two for And and Or, never an And inside an And
+    // In: the literals sorted and without duplicates when all are integers (else empty), so that
+    // a long ID list is searched rather than walked for every row.
+    std::vector<std::int64_t> integerSet;
 };
 
 struct OrderKey {

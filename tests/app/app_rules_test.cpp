@@ -4,6 +4,7 @@
 #include "app/database_location.h"
 #include "app/header_bar.h"
 #include "app/status_catalogue.h"
+#include "app/window_placement.h"
 #include "auth/sign_in_dialog.h"
 #include "board/board_rules.h"
 #include "core/runtime_state.h"
@@ -60,6 +61,41 @@ TEST(HeaderGeometry, FollowsTheWidthsAndNeverGoesNegative) {
         EXPECT_EQ(g.MyStatus.width, c.status);
     }
     EXPECT_EQ(header::headerGeometry(150, -4, 5).MyStatus.width, 0);
+}
+
+TEST(WindowPlacement, ACornerOnNoScreenGoesBackToTheDefault) {
+    const QList<QRect> screens{QRect(0, 0, 1280, 800), QRect(1280, 0, 1920, 1080)};
+    const struct {
+        int left, top;
+        QPoint corner;
+    } cases[] = {
+        {500, 300, {500, 300}},   {0, 0, {0, 0}},
+        {1279, 799, {1279, 799}}, {2000, 900, {2000, 900}}, // on the second screen only
+        {-1, 10, {10, 10}},       {1200, 1000, {10, 10}},   // below the first screen
+        {40000, 40000, {10, 10}},
+    };
+    for (const auto& c : cases) {
+        const placement::RestoredPlace place =
+            placement::restoredPlace(c.left, c.top, 300, std::nullopt, screens);
+        EXPECT_EQ(place.corner, c.corner) << c.left << "/" << c.top;
+        EXPECT_EQ(place.width, 300);
+        EXPECT_EQ(place.height, std::nullopt);
+    }
+    EXPECT_EQ(placement::restoredPlace(10, 10, {}, {}, {}).corner, QPoint(10, 10));
+}
+
+TEST(WindowPlacement, TheClientLeavesRoomForTheFrame) {
+    const QMargins openbox(1, 20, 1, 5);
+    const placement::RestoredPlace stored{{500, 300}, 420, 310};
+    EXPECT_EQ(placement::clientRectFor(stored, {204, 228}, openbox), QRect(501, 320, 418, 285));
+    EXPECT_EQ(placement::outerRect(QRect(501, 320, 418, 285), openbox), QRect(500, 300, 420, 310));
+    EXPECT_EQ(placement::clientRectFor(stored, {204, 228}, {}), QRect(500, 300, 420, 310));
+    // Without stored sizes the client keeps its own.
+    const placement::RestoredPlace fresh{{10, 10}, std::nullopt, std::nullopt};
+    EXPECT_EQ(placement::clientRectFor(fresh, {204, 228}, openbox), QRect(11, 30, 204, 228));
+    // A stored size smaller than the frame leaves an empty client, never a negative one.
+    const placement::RestoredPlace tiny{{10, 10}, 1, 3};
+    EXPECT_EQ(placement::clientRectFor(tiny, {204, 228}, openbox).size(), QSize(0, 0));
 }
 
 TEST(OwnNameCaption, ByMyNameDisplay) {

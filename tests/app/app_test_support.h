@@ -5,6 +5,7 @@
 
 #include "auth/password_hash.h"
 #include "db/data_module.h"
+#include "tests/support/reference_office.h"
 
 #include <QDir>
 #include <QFile>
@@ -44,17 +45,8 @@ public:
     QString chosenFolder() const { return QDir::toNativeSeparators(folder()); }
     QString file() const { return folder() + QStringLiteral("Tavdata.mdb"); }
 
-    bool copyReference() {
-        const QString source = referenceDatabase();
-        if (source.isEmpty())
-            return false;
-        std::filesystem::copy_file(source.toStdString(), file().toStdString());
-        std::filesystem::permissions(file().toStdString(),
-                                     std::filesystem::perms::owner_read |
-                                         std::filesystem::perms::owner_write,
-                                     std::filesystem::perm_options::add);
-        return true;
-    }
+    // The reference office, made with our own writer (see tests/support/reference_office.h).
+    bool copyReference() { return testsupport::createReferenceOffice(file().toStdString()); }
 
     // Sets columns of one row of a table through a data module of its own.
     void setColumns(const QString& table, int id,

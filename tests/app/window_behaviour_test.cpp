@@ -5,6 +5,7 @@
 #include "app/error_report.h"
 #include "app/main_window.h"
 #include "app/program.h"
+#include "app/qt_translations.h"
 #include "auth/sign_in_dialog.h"
 #include "board/board_rules.h"
 #include "core/app_context.h"
@@ -176,7 +177,8 @@ private slots:
         QTest::addColumn<bool>("trayIconShown");
         QTest::newRow("no tray on the desktop") << QStringList{"tavorin"} << false << true;
         QTest::newRow("no tray icon") << QStringList{"tavorin"} << true << false;
-        QTest::newRow("started with /min") << QStringList{"tavorin", "/min"} << true << true;
+        QTest::newRow("started with /min, no tray")
+            << QStringList{"tavorin", "/min"} << false << true;
     }
 
     void aMinimizeWithNothingToComeBackByStaysTheDesktops() {
@@ -198,15 +200,20 @@ private slots:
         QVERIFY(!window.N6->isVisible());
     }
 
-    void aWindowStartedMinimizedGoesToTheTrayOnceRestored() {
+    // "/min" with a tray to come back from starts in the tray, as a minimize would put it there.
+    void aWindowStartedWithMinStartsInTheTray() {
         Running running(Subsystems::Recorded, {QStringLiteral("tavorin"), QStringLiteral("/min")});
+        running.trayAvailable = true;
         QVERIFY(running.signIn());
         TForm1& window = running.window();
-        QVERIFY(window.isMinimized());
-        window.setWindowState(window.windowState() & ~Qt::WindowMinimized);
-        minimize(window);
         QVERIFY(window.isHidden());
+        QVERIFY(!window.isMinimized());
         QVERIFY(window.Fensterffnen1->isVisible());
+        QVERIFY(window.N6->isVisible());
+        window.Fensterffnen1->trigger();
+        QVERIFY(window.isVisible());
+        QVERIFY(!window.isMinimized());
+        QVERIFY(!window.Fensterffnen1->isVisible());
     }
 
     void fensterOeffnenShowsRecountsRefreshesAndHidesItself() {
@@ -336,6 +343,29 @@ private slots:
         window.WMExitSizeMove();
         QCOMPARE(running.calls.contains(QStringLiteral("showmaliste")), rebuilt);
         QCOMPARE(window.size(), QSize(size.width(), height));
+    }
+
+    // The program's application object brings Qt's own dialogs and menus to German.
+    void qtsOwnTextsAreGerman() {
+        const QString loaded = installQtGermanTexts(*qApp);
+        if (loaded.isEmpty()) {
+            if (apptest::fixturesRequired())
+                QFAIL("Qt's German texts are missing: install qt6-translations-l10n");
+            QSKIP("Qt's German texts not found (qt6-translations-l10n is not installed)");
+        }
+        QLineEdit edit;
+        const std::unique_ptr<QMenu> menu(edit.createStandardContextMenu());
+        QStringList entries;
+        for (const QAction* action : menu->actions())
+            if (!action->isSeparator())
+                entries << action->text().section(u'\t', 0, 0); // without the shortcut
+        QVERIFY2(entries.contains(QStringLiteral("&Rückgängig")), qPrintable(entries.join(u'|')));
+        QVERIFY2(entries.contains(QStringLiteral("Alles auswählen")),
+                 qPrintable(entries.join(u'|')));
+        QCOMPARE(QCoreApplication::translate("QFileDialog", "Look in:"),
+                 QStringLiteral("Suchen in:"));
+        QCOMPARE(QCoreApplication::translate("QColorDialog", "&Basic colors"),
+                 QStringLiteral("Grundfar&ben"));
     }
 
     void onlyTheEndOfAResizeRebuildsTheBoard() {

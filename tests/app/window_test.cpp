@@ -13,6 +13,7 @@
 #include "core/app_context.h"
 #include "core/owned_components.h"
 #include "db/database_error.h"
+#include "db/open_elsewhere.h"
 #include "tests/app/app_test_support.h"
 #include "tests/support/fake_autostart.h"
 #include "tests/support/fake_clock.h"
@@ -34,6 +35,7 @@
 #include <QSystemTrayIcon>
 #include <QTest>
 #include <QTimer>
+#include <QTimerEvent>
 
 #include <memory>
 #include <vector>
@@ -135,6 +137,16 @@ public:
             throw db::DatabaseError(QStringLiteral("Datei gesperrt"));
         return QObject::event(event);
     }
+};
+
+// Fails every event as a write does while a Jet program holds the file.
+class HeldByJetObject : public QObject {
+public:
+    explicit HeldByJetObject(QString text) : text_(std::move(text)) {}
+    bool event(QEvent*) override { throw db::DatabaseError(text_, jet::Status::Kind::InUse); }
+
+private:
+    QString text_;
 };
 
 } // namespace
@@ -277,6 +289,27 @@ private slots:
         QCOMPARE(errorReports().first().icon, TaskDialog::Icon::Error);
         std::runtime_error conversion("'x' ist kein gültiger Integerwert");
         QCOMPARE(errorReportText(conversion), QStringLiteral("'x' ist kein gültiger Integerwert"));
+    }
+
+    // The timer's refresh meets the same refusal at every tick: reported once. A click is always
+    // answered, and another computer's notice is news.
+    void aJetProgramsNoticeFromTheTimerIsShownOnce() {
+        HeldByJetObject first(
+            QString::fromStdString(db::messages::databaseOpenInJetProgram("PC-A")));
+        HeldByJetObject second(
+            QString::fromStdString(db::messages::databaseOpenInJetProgram("PC-B")));
+        QTimerEvent tick(1);
+        QEvent click(QEvent::MouseButtonPress);
+        for (int i = 0; i < 3; ++i)
+            QCoreApplication::sendEvent(&first, &tick);
+        QCOMPARE(errorReports().size(), 1);
+        QCoreApplication::sendEvent(&first, &click);
+        QCOMPARE(errorReports().size(), 2);
+        QCoreApplication::sendEvent(&first, &tick);
+        QCOMPARE(errorReports().size(), 2);
+        QCoreApplication::sendEvent(&second, &tick);
+        QCOMPARE(errorReports().size(), 3);
+        QVERIFY(errorReports().last().text.contains(QStringLiteral("PC-B")));
     }
 
     void aSignedInAdministratorGetsTheWholeStartUp() {
@@ -473,11 +506,14 @@ private slots:
         QCOMPARE(started.program->context().styler->styleNumber(), 15);
         started.showAndSignIn(QStringLiteral("admin"), QStringLiteral("abc"));
         TForm1& window = started.window();
-        QCOMPARE(window.pos(), QPoint(10, 10));
+        // The corner of the frame at 10/10; the client keeps its designed width.
+        QCOMPARE(window.frameGeometry().topLeft(), QPoint(10, 10));
         QCOMPARE(window.width(), 204);
         QVERIFY(started.settings.userIntegers.empty());
         window.move(40, 60);
         window.resize(300, 130);
+        const QRect frame = window.frameGeometry();
+        QCOMPARE(frame.topLeft(), QPoint(40, 60));
         QSignalSpy closed(&window, &TForm1::closed);
         window.Programmbeenden1->trigger();
         QCOMPARE(closed.size(), 1);
@@ -485,8 +521,10 @@ private slots:
         using platform::UserValue;
         QCOMPARE(started.settings.userIntegers[UserValue::Left], 40);
         QCOMPARE(started.settings.userIntegers[UserValue::Top], 60);
-        QCOMPARE(started.settings.userIntegers[UserValue::Width], 300);
-        QCOMPARE(started.settings.userIntegers[UserValue::Height], 130);
+        // The outer size, frame included.
+        QCOMPARE(started.settings.userIntegers[UserValue::Width], frame.width());
+        QCOMPARE(started.settings.userIntegers[UserValue::Height], frame.height());
+        QVERIFY(frame.width() >= 300 && frame.height() >= 130);
     }
 
     void aStoredGeometryComesBack() {
@@ -498,8 +536,19 @@ private slots:
                                          {UserValue::Width, 320},
                                          {UserValue::Height, 90}};
         started.showAndSignIn(QStringLiteral("admin"), QStringLiteral("abc"));
-        QCOMPARE(started.window().pos(), QPoint(200, 120));
-        QCOMPARE(started.window().size(), QSize(320, 90));
+        QCOMPARE(started.window().frameGeometry(), QRect(200, 120, 320, 90));
+    }
+
+    void aPositionOnNoScreenFallsBackToTheDefaultCorner() {
+        REQUIRE_OFFICE(office);
+        Started started(office.folder());
+        using platform::UserValue;
+        started.settings.userIntegers = {{UserValue::Left, -30000},
+                                         {UserValue::Top, 40000},
+                                         {UserValue::Width, 320},
+                                         {UserValue::Height, 90}};
+        started.showAndSignIn(QStringLiteral("admin"), QStringLiteral("abc"));
+        QCOMPARE(started.window().frameGeometry(), QRect(10, 10, 320, 90));
     }
 
     void startArgument_data() {
@@ -531,7 +580,8 @@ private slots:
         QCOMPARE(closed.size(), 1);
         QVERIFY(started.board.calls.isEmpty());
         QVERIFY(statusEntries(started.window().AdvPopupMenu1).isEmpty());
-        QCOMPARE(started.settings.userIntegers.size(), std::size_t{4}); // the close stored them
+        // A window that never appeared has no place to keep.
+        QVERIFY(started.settings.userIntegers.empty());
     }
 
     void aMissingDatabaseFileIsAskedFor() {

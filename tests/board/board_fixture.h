@@ -1,6 +1,6 @@
 #pragma once
 
-// A board in a small stand-in for the main window, on a copy of the reference office: the header
+// A board in a small stand-in for the main window, on the reference office: the header
 // bar with the own panels, the board area, the three menus and the timer, as the start-up leaves
 // them, but without sign-in or styler.
 
@@ -11,6 +11,7 @@
 #include "db/data_module.h"
 #include "db/dataset.h"
 #include "tests/support/fake_clock.h"
+#include "tests/support/reference_office.h"
 #include "ui/panel_styler.h"
 #include "ui/styled_panel.h"
 
@@ -25,10 +26,6 @@
 #include <memory>
 
 namespace boardtest {
-
-inline QString referenceFile() {
-    return QStringLiteral(TAVORIN_SHARED_DIR "/fixtures/tavdata-reference/Tavdata.mdb");
-}
 
 // The moment at which the reference office is looked at: the morning after it was made, so that
 // Müller's Abwesend of 29.12. has lapsed and Weiß's Urlaub (several days) has not.
@@ -175,13 +172,12 @@ public:
     std::unique_ptr<tavorin::TeamBoard> board;
 };
 
-// A copy of the reference office in a folder of its own.
+// The reference office, made with our own writer, in a folder of its own.
 class OfficeCopy {
 public:
     OfficeCopy() {
-        const QString target = folder() + QStringLiteral("Tavdata.mdb");
-        copied_ = QFile::copy(referenceFile(), target) &&
-                  QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        copied_ = dir_.isValid() && testsupport::createReferenceOffice(
+                                        (folder() + QStringLiteral("Tavdata.mdb")).toStdString());
     }
     bool ok() const { return dir_.isValid() && copied_; }
     QString folder() const { return QDir(dir_.path()).absolutePath() + u'/'; }

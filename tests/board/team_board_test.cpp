@@ -55,8 +55,11 @@ private slots:
     void buildDrawsEveryWatchedColleague() {
         Program program(office_->folder());
         program.signIn(1);
+        const std::uint64_t selectsBefore = program.dm.con1->selectsRun();
         program.board->showmaliste();
         TeamBoard& board = *program.board;
+        // The watch list, then one query for all five colleagues.
+        QCOMPARE(program.dm.con1->selectsRun() - selectsBefore, std::uint64_t{2});
 
         QVERIFY(board.boardBuilt());
         QCOMPARE(board.lastEntryIndex(), 4);

@@ -159,6 +159,10 @@ private slots:
             << "<" << QStringList{"1"} << QStringList{"2", "3", "4", "5", "6"};
         QTest::newRow("< to the end of the left list")
             << "m1 <" << QStringList{"1", "3"} << QStringList{"2", "4", "5", "6"};
+        QTest::newRow("a second < moves nobody")
+            << "m0 < <" << QStringList{"1", "2"} << QStringList{"3", "4", "5", "6"};
+        QTest::newRow("a second > moves nobody")
+            << "<< a2 > >" << QStringList{"1", "2", "4", "5", "6"} << QStringList{"3"};
         QTest::newRow("> to the end of the right list")
             << "m0 < a0 >" << QStringList{"2"} << QStringList{"3", "4", "5", "6", "1"};
         QTest::newRow("<< keeps the order after what is there")

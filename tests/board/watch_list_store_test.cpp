@@ -61,10 +61,13 @@ TEST_F(WatchListStore, AFailureHalfWayLeavesTheEarlierSelection) {
     for (std::size_t failAfter : {1u, 3u}) {
         const QString text = dbtest::errorOf([&] {
             tavorin::board::saveWatchList(*dm_->con1, 1, next, [&](std::size_t written) {
-                return written == failAfter ? jet::Status::io("disk pulled") : jet::Status::ok();
+                return written == failAfter
+                           ? jet::Status::io("/srv/Tavdata.mdb: write failed: Input/output error")
+                           : jet::Status::ok();
             });
         });
-        EXPECT_TRUE(text.contains(QStringLiteral("disk pulled"))) << text.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("Tavdata.mdb: Schreibfehler: Ein-/Ausgabefehler")))
+            << text.toStdString();
         EXPECT_EQ(watchedBy(*dm_, 1), (std::vector<int>{2, 3, 4, 5, 6})) << failAfter;
     }
 }

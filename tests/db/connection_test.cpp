@@ -59,7 +59,6 @@ struct OpenFailure {
     jet::Status::Kind kind;
 };
 
-
 TEST(ConnectionOpen, FailsWithAClearTextForAFileThatCannotServe) {
     const OpenFailure cases[] = {
         {"missing", [](const dbtest::DatabaseFolder&) {}, QStringLiteral("Die Datenbankdatei \""),
@@ -91,16 +90,9 @@ TEST(ConnectionOpen, FailsWithAClearTextForAFileThatCannotServe) {
     dbtest::DatabaseFolder missing;
     Connection con1;
     con1.setConnectionString(Connection::connectionStringFor(missing.folder()));
-    const std::string text = dbtest::errorOf([&] { con1.open(); }).toStdString();
-    const std::string expectedStart = "Die Datenbankdatei \"" + missing.file() +
-                                      "\" wurde nicht gefunden (" + missing.file() + ": ";
-#ifdef _WIN32
-    // The reason is the system's own text, which differs between Windows versions (and Wine).
-    EXPECT_EQ(text.rfind(expectedStart, 0), 0u) << text;
-    EXPECT_TRUE(text.ends_with(".).")) << text;
-#else
-    EXPECT_EQ(text, expectedStart + "no such file).");
-#endif
+    EXPECT_EQ(dbtest::errorOf([&] { con1.open(); }),
+              QStringLiteral("Die Datenbankdatei \"") + QString::fromStdString(missing.file()) +
+                  QStringLiteral("\" wurde nicht gefunden (Tavdata.mdb: Datei nicht vorhanden)."));
 }
 
 TEST(ConnectionOpen, FailsWhileAnotherProgramHoldsTheLock) {

@@ -6,6 +6,7 @@
 #include "db/database_error.h"
 #include "db/jet/create.h"
 #include "tests/support/fixtures.h"
+#include "tests/support/reference_office.h"
 
 #include <QDir>
 #include <QFile>
@@ -72,7 +73,6 @@ inline std::vector<int> idsOf(tavorin::db::Dataset& dataset) {
 
 } // namespace dbtest
 
-// Resolves the reference database and copies it into `folder`, or leaves the test.
-#define COPY_REFERENCE(folder)                                                                     \
-    REQUIRE_FIXTURE(referencePath_, ::dbtest::kReference);                                         \
-    (folder).copyFrom(referencePath_)
+// Makes the reference office in `folder` with our own writer (see
+// tests/support/reference_office.h); the tests need an office, not a file Access made.
+#define COPY_REFERENCE(folder) ASSERT_TRUE(::testsupport::createReferenceOffice((folder).file()))

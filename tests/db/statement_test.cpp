@@ -1,7 +1,10 @@
 // Every statement form the program runs, executed on a copy of the reference database.
 
+#include "db/jet/index_key.h"
 #include "db/query/statement_executor.h"
+#include "db/sql/index_probe.h"
 #include "db/sql/quote.h"
+#include "db/sql/text_order.h"
 #include "tests/db/db_test_support.h"
 
 #include <gtest/gtest.h>
@@ -253,6 +256,101 @@ TEST_F(StatementTest, KindsAreNotInterchangeable) {
     EXPECT_EQ(runDelete(*db_, u"Select * From MAAnzeige where MAID=1").status().kind(),
               jet::Status::Kind::Syntax);
     EXPECT_EQ(selectIds(*db_, u"Select * From MAAnzeige").size(), 5u);
+}
+
+// Whenever a probe is taken, the index key of a text must be one key for every text that equals
+// it ignoring letter case, or rows would be missed.
+TEST(TextProbe, EqualTextsHaveOneKeyWhereverAProbeIsTaken) {
+    for (char16_t a = 1; a < 0x100; ++a) {
+        if (!sql::textProbeable(std::u16string(1, a)))
+            continue;
+        const auto keyA = jet::encodeGeneralText(std::u16string{u'x', a, u'y'}, true);
+        ASSERT_TRUE(keyA.isOk()) << int(a);
+        for (char16_t b = 1; b < 0x100; ++b) {
+            if (b == a || sql::foldCase(a) != sql::foldCase(b))
+                continue;
+            ASSERT_TRUE(sql::textProbeable(std::u16string(1, b))) << int(a) << " " << int(b);
+            const auto keyB = jet::encodeGeneralText(std::u16string{u'x', b, u'y'}, true);
+            ASSERT_TRUE(keyB.isOk()) << int(b);
+            EXPECT_EQ(*keyA, *keyB) << "U+" << std::hex << int(a) << " and U+" << int(b);
+        }
+    }
+}
+
+struct TextLookupCase {
+    std::u16string where;   // through the USERID index where `probed`
+    std::u16string scanned; // the same condition in a form that no index serves
+    bool probed;
+};
+
+// Sign-in names that differ in letter case, accents, trailing blanks and punctuation, and
+// literals with characters beyond U+00FF: a lookup through the USERID index gives exactly the rows
+// a scan gives.
+TEST_F(StatementTest, ATextLookupThroughItsIndexGivesWhatAScanGives) {
+    // Names with characters beyond U+00FF cannot be written to an indexed column by this engine
+    // (it has no key for them); their lookups must fall back to a scan all the same.
+    const std::u16string names[] = {
+        u"\u00C4rger", u"\u00E4rger", u"ARGER", u"Stra\u00DFe", u"STRASSE",
+        u"\u00FFves",  u"trail ",     u"trail", u"a-b",         u"ab",
+        u"Caf\u00E9",  u"CAF\u00C9",  u"cafe",  u"x\u00B5y",
+    };
+    const jet::Status written = db_->write([&](jet::WriteContext& context) -> jet::Status {
+        JET_ASSIGN(jet::TableDef * table, context.table(u"Mitarbeiter"));
+        const jet::Column* userId = table->column(u"USERID");
+        const jet::Column* nachname = table->column(u"Nachname");
+        jet::TableWriter writer(context.transaction(), *table);
+        for (const std::u16string& name : names)
+            JET_TRY(writer
+                        .insert({{userId->number, jet::Value{name}},
+                                 {nachname->number, jet::Value{std::u16string(u"N")}}})
+                        .status());
+        return jet::Status::ok();
+    });
+    ASSERT_TRUE(written.isOk()) << written.message();
+
+    const auto is = [](std::u16string_view text) { return u"USERID = " + sql::quoteSqlText(text); };
+    const auto either = [](std::u16string_view a, std::u16string_view b) {
+        return u"USERID in (" + sql::quoteSqlText(a) + u", " + sql::quoteSqlText(b) + u")";
+    };
+    const auto scanned = [&is](std::u16string_view text) { return is(text) + u" or ID = -1"; };
+    const TextLookupCase cases[] = {
+        {is(u"\u00E4RGER"), scanned(u"\u00E4RGER"), true},
+        {is(u"arger"), scanned(u"arger"), true},
+        {is(u"stra\u00DFe"), scanned(u"stra\u00DFe"), false},
+        {is(u"strasse"), scanned(u"strasse"), true},
+        {is(u"\u00FFVES"), scanned(u"\u00FFVES"), false},
+        {is(u"\u0141UKASZ"), scanned(u"\u0141UKASZ"), false},
+        {is(u"trail"), scanned(u"trail"), true},
+        {is(u"trail "), scanned(u"trail "), true},
+        {is(u"A-B"), scanned(u"A-B"), true},
+        {is(u"AB"), scanned(u"AB"), true},
+        {is(u"\u03C9MEGA"), scanned(u"\u03C9MEGA"), false},
+        {is(u"caf\u00C9"), scanned(u"caf\u00C9"), true},
+        {is(u"X\u00B5Y"), scanned(u"X\u00B5Y"), true},
+        {is(u"O'BRIEN"), scanned(u"O'BRIEN"), true},
+        {is(u"nobody"), scanned(u"nobody"), true},
+        {is(u""), scanned(u""), true},
+        {either(u"CAFE", u"admin"), scanned(u"CAFE") + u" or " + is(u"admin"), true},
+        {either(u"ab", u"\u0142ukasz"), scanned(u"ab") + u" or " + is(u"\u0142ukasz"), false},
+        {is(u"ab") + u" and Nachname = 'x'", u"(" + scanned(u"ab") + u") and Nachname = 'x'", true},
+    };
+    auto table = db_->table(u"Mitarbeiter");
+    ASSERT_TRUE(table.isOk());
+    const std::u16string select = u"Select * From Mitarbeiter where ";
+    for (const TextLookupCase& c : cases) {
+        const auto statement = sql::parseStatement(select + c.where);
+        ASSERT_TRUE(statement.isOk()) << jet::toUtf8(c.where);
+        EXPECT_EQ(tavorin::db::probedColumn(**table, *statement), c.probed ? u"USERID" : u"")
+            << jet::toUtf8(c.where);
+        const auto scan = sql::parseStatement(select + c.scanned);
+        ASSERT_TRUE(scan.isOk()) << jet::toUtf8(c.scanned);
+        ASSERT_EQ(tavorin::db::probedColumn(**table, *scan), u"") << jet::toUtf8(c.scanned);
+        EXPECT_EQ(selectIds(*db_, select + c.where), selectIds(*db_, select + c.scanned))
+            << jet::toUtf8(c.where);
+    }
+    // The case-blind matches are really found, not merely both empty.
+    EXPECT_EQ(selectIds(*db_, select + is(u"\u00E4RGER")).size(), 2u);
+    EXPECT_EQ(selectIds(*db_, select + is(u"caf\u00C9")).size(), 2u);
 }
 
 } // namespace

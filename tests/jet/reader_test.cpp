@@ -1,3 +1,4 @@
+#include "db/jet/create.h"
 #include "db/jet/database.h"
 #include "db/jet/index_reader.h"
 #include "db/jet/usage_map.h"
@@ -5,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <set>
 
@@ -133,8 +135,8 @@ TEST(JetReader, ReferenceDatabaseValues) {
     Database& db = **opened;
     auto tables = db.userTables();
     ASSERT_TRUE(tables);
-    EXPECT_EQ(*tables,
-              (std::vector<std::u16string>{u"Mitarbeiter", u"Stati", u"MAAnzeige", u"Nachrichten"}));
+    EXPECT_EQ(*tables, (std::vector<std::u16string>{u"Mitarbeiter", u"Stati", u"MAAnzeige",
+                                                    u"Nachrichten"}));
 
     auto def = *db.table("mitarbeiter"); // names ignore letter case
     EXPECT_EQ(def->columns.size(), 28u);
@@ -338,6 +340,62 @@ TEST(JetIndex, ReferenceIndexDefinitions) {
         std::sort(actual.begin(), actual.end());
         EXPECT_EQ(actual, names) << table;
     }
+}
+
+} // namespace
+
+namespace {
+
+// Counts the reads that reach the file.
+class CountingFile : public jet::MemoryFile {
+public:
+    using MemoryFile::MemoryFile;
+    jet::Status read(std::uint64_t offset, std::uint8_t* buffer, std::size_t length) override {
+        ++reads;
+        return MemoryFile::read(offset, buffer, length);
+    }
+    int reads = 0;
+};
+
+// A scan reads the pages after the one asked for in the same read; every page still comes out
+// as the file holds it, to the last one, and the pages counted as read are the pages asked for.
+TEST(JetPager, ReadAheadServesEveryPageAsTheFileHoldsIt) {
+    auto image = jet::buildDatabaseImage(jet::DateTime{45000.0});
+    ASSERT_TRUE(image) << image.status().message();
+    std::vector<std::uint8_t> bytes = std::move(*image);
+    const std::size_t first = bytes.size() / jet::format::kPageSize;
+    const std::size_t total = first + 45; // a run that does not end on a group boundary
+    bytes.resize(total * jet::format::kPageSize);
+    for (std::size_t n = first; n < total; ++n)
+        std::fill_n(bytes.begin() + n * jet::format::kPageSize, jet::format::kPageSize,
+                    static_cast<std::uint8_t>(n * 7));
+    auto owned = std::make_unique<CountingFile>(bytes, "ahead.mdb", false);
+    CountingFile& file = *owned;
+    auto pager = jet::Pager::open(std::move(owned));
+    ASSERT_TRUE(pager) << pager.status().message();
+    auto pageIs = [&](std::uint32_t n) {
+        auto page = (*pager)->page(n);
+        return page && std::equal((*page)->begin(), (*page)->end(),
+                                  bytes.begin() + std::size_t{n} * jet::format::kPageSize);
+    };
+
+    const int readsBefore = file.reads;
+    for (std::uint32_t n = 0; n < total; ++n)
+        EXPECT_TRUE(pageIs(n)) << "page " << n;
+    EXPECT_EQ((*pager)->pagesRead(), total);
+    EXPECT_LT(file.reads - readsBefore, static_cast<int>(total / 3));
+    EXPECT_FALSE((*pager)->page(static_cast<std::uint32_t>(total)));
+
+    // Pages asked for out of order are read one by one.
+    ASSERT_TRUE((*pager)->refresh());
+    const std::uint32_t scattered[] = {static_cast<std::uint32_t>(total - 1), 3,
+                                       static_cast<std::uint32_t>(first + 20), 9, 2};
+    const std::uint64_t pagesBefore = (*pager)->pagesRead();
+    const int scatteredBefore = file.reads;
+    for (std::uint32_t n : scattered)
+        EXPECT_TRUE(pageIs(n)) << "page " << n;
+    EXPECT_EQ((*pager)->pagesRead() - pagesBefore, std::size(scattered));
+    EXPECT_EQ(file.reads - scatteredBefore, static_cast<int>(std::size(scattered)));
 }
 
 } // namespace

@@ -1,4 +1,7 @@
+#include "db/jet/create.h"
 #include "db/jet/database.h"
+#include "db/jet/journal.h"
+#include "db/jet/sharing.h"
 #include "db/jet/transaction.h"
 #include "tests/support/fixtures.h"
 
@@ -8,9 +11,11 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <random>
 
 #ifndef _WIN32
+#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #endif
@@ -62,8 +67,16 @@ std::unique_ptr<Pager> openPager(const fs::path& path, OpenMode mode = OpenMode:
     return pager ? std::move(*pager) : nullptr;
 }
 
+// A journal that an opener must recover (the journal file itself stays from commit to commit).
+bool journalThere(FileDevice& file) {
+    auto seen = journal::state(file);
+    EXPECT_TRUE(seen) << seen.status().message();
+    return seen && seen->pending;
+}
 bool journalThere(const fs::path& db) {
-    return fs::exists(journalPath(db.string()));
+    auto file = openDiskFile(db.string(), OpenMode::ReadOnly);
+    EXPECT_TRUE(file) << file.status().message();
+    return file && journalThere(**file);
 }
 
 Bytes pattern(std::uint32_t page, std::uint32_t seed) {
@@ -188,8 +201,10 @@ TEST_F(JetTransaction, AppendedPagesReachTheFileOnlyAtCommit) {
     EXPECT_EQ(modifyAfterEnd.status().kind(), Status::Kind::Conflict);
 }
 
-// A commit stopped before each of its page writes, and once after the last: whoever opens the
-// file next finds it exactly as before; the commit that runs through leaves exactly the new file.
+// A commit stopped before each of its page writes: whoever opens the file next finds it exactly
+// as before. Stopped after the last write (before the sync and the done mark), every page holds
+// what the commit meant to write, so the next opener completes it; the commit that runs through
+// leaves exactly the new file.
 TEST_F(JetTransaction, CommitStoppedAtAnyWriteLeavesTheOldFile) {
     const int writes = static_cast<int>(kPages.size()) + 3;
     Bytes expected;
@@ -223,45 +238,35 @@ TEST_F(JetTransaction, CommitStoppedAtAnyWriteLeavesTheOldFile) {
         // Opening for writing rolls back before the catalog is read.
         auto db = Database::open(db_.string(), OpenMode::ReadWrite);
         ASSERT_TRUE(db) << db.status().message();
-        EXPECT_EQ(current(), original_);
+        EXPECT_EQ(current(), stopAt == writes ? expected : original_);
         EXPECT_FALSE(journalThere(db_));
     }
 }
 
 // Fails the n-th write (once, or from then on) or every sync of the database file.
-class FailingFile : public FileDevice {
+class FailingFile : public ForwardingFile {
 public:
     FailingFile(std::unique_ptr<FileDevice> inner, int failWrite, bool keepFailing, bool failSync)
-        : inner_(std::move(inner)), failWrite_(failWrite), keepFailing_(keepFailing),
+        : ForwardingFile(std::move(inner)), failWrite_(failWrite), keepFailing_(keepFailing),
           failSync_(failSync) {}
-    Status read(std::uint64_t offset, std::uint8_t* buffer, std::size_t length) override {
-        return inner_->read(offset, buffer, length);
-    }
     Status write(std::uint64_t offset, const std::uint8_t* buffer, std::size_t length) override {
         int n = writes_++;
         if (n == failWrite_ || (keepFailing_ && failWrite_ >= 0 && n > failWrite_))
             return Status::io(name() + ": write failed (test)");
-        return inner_->write(offset, buffer, length);
+        return inner().write(offset, buffer, length);
     }
-    Result<std::uint64_t> size() override { return inner_->size(); }
     Status sync() override {
-        return failSync_ ? Status::io(name() + ": sync failed (test)") : inner_->sync();
+        return failSync_ ? Status::io(name() + ": sync failed (test)") : inner().sync();
     }
-    Status truncate(std::uint64_t size) override { return inner_->truncate(size); }
-    bool writable() const override { return writable_ && inner_->writable(); }
-    const std::string& name() const override { return inner_->name(); }
-    Result<bool> tryLockByte(LockMode mode) override { return inner_->tryLockByte(mode); }
-    void unlockByte() override { inner_->unlockByte(); }
-    Result<bool> journalExists() override { return inner_->journalExists(); }
-    Result<std::unique_ptr<FileDevice>> openJournal(JournalOpen how) override {
-        return inner_->openJournal(how);
+    bool writable() const override { return writable_ && ForwardingFile::writable(); }
+    // Stands for a handle whose file cannot be opened for writing at all.
+    Result<std::unique_ptr<FileDevice>> reopenWritable() override {
+        return Status::unsupported(name() + ": cannot be opened a second time (test)");
     }
-    Status removeJournal() override { return inner_->removeJournal(); }
 
     bool writable_ = true;
 
 private:
-    std::unique_ptr<FileDevice> inner_;
     int writes_ = 0;
     int failWrite_;
     bool keepFailing_;
@@ -312,8 +317,8 @@ TEST_F(JetTransaction, FailedCommitIsUndoneAtOnceOrByTheNextWriter) {
     }
 }
 
-// A fully written commit stopped before the journal is removed: the file holds the new pages and
-// the journal is complete.
+// A commit stopped before its last page write: the file holds all new pages but one, and the
+// journal is complete.
 struct Stopped {
     Bytes file;
     Bytes journal;
@@ -324,7 +329,7 @@ Stopped stopBeforeJournalRemoval(const fs::path& db, const Bytes& original) {
         auto txn = Transaction::begin(*pager);
         EXPECT_TRUE(txn);
         stage(**txn, original, kPages, 2, 6);
-        (*txn)->setFaultHook([](int done) { return done < static_cast<int>(kPages.size()) + 2; });
+        (*txn)->setFaultHook([](int done) { return done < static_cast<int>(kPages.size()) + 1; });
         EXPECT_FALSE((*txn)->commit());
     }
     return {testsupport::readAll(db.string()), testsupport::readAll(journalPath(db.string()))};
@@ -333,8 +338,10 @@ Stopped stopBeforeJournalRemoval(const fs::path& db, const Bytes& original) {
 TEST_F(JetTransaction, DamagedJournalIsDiscardedWithoutTouchingTheFile) {
     Stopped stopped = stopBeforeJournalRemoval(db_, original_);
     ASSERT_NE(stopped.file, original_);
-    const std::size_t header = 32, record = 4 + kPageSize + 4;
-    ASSERT_EQ(stopped.journal.size(), header + kPages.size() * record);
+    // Pages that existed keep all their old sectors here (every sector changes), appended ones
+    // none.
+    const std::size_t header = journal::kHeaderSize, record = journal::kFullRecordSize;
+    ASSERT_EQ(stopped.journal.size(), header + kPages.size() * record + 2 * journal::kRecordBase);
 
     struct Damage {
         const char* what;
@@ -346,10 +353,11 @@ TEST_F(JetTransaction, DamagedJournalIsDiscardedWithoutTouchingTheFile) {
     for (const Damage& d :
          {Damage{"empty", cut(0)}, Damage{"half a header", cut(16)},
           Damage{"header only", cut(header)}, Damage{"half a record", cut(header + record / 2)},
-          Damage{"last byte missing", cut(end - 1)},
-          Damage{"one byte more", [](Bytes& j) { j.push_back(0); }}, Damage{"magic", flip(0)},
-          Damage{"page count", flip(16)}, Damage{"record count", flip(20)},
-          Damage{"header checksum", flip(28)}, Damage{"page number", flip(header + record)},
+          Damage{"last byte missing", cut(end - 1)}, Damage{"magic", flip(0)},
+          Damage{"page count", flip(16)}, Damage{"pages after", flip(20)},
+          Damage{"record count", flip(24)}, Damage{"header checksum", flip(60)},
+          Damage{"page number", flip(header + record)},
+          Damage{"intended content", flip(header + 2 * record + 9)},
           Damage{"old image", flip(header + 2 * record + 1000)},
           Damage{"record checksum", flip(end - 1)}}) {
         SCOPED_TRACE(d.what);
@@ -438,16 +446,17 @@ TEST_F(JetTransaction, MemoryFileKeepsItsJournalInMemory) {
     (*txn)->setFaultHook([](int done) { return done < 3; });
     ASSERT_FALSE((*txn)->commit());
     ASSERT_TRUE(memory.journal());
+    ASSERT_TRUE(journalThere(memory));
     ASSERT_TRUE(recoverJournal(**pager));
     EXPECT_EQ(memory.bytes(), original_);
-    EXPECT_FALSE(memory.journal());
+    EXPECT_FALSE(journalThere(memory));
 
     txn = Transaction::begin(**pager);
     ASSERT_TRUE(txn);
     stage(**txn, original_, kPages, 1, 8);
     ASSERT_TRUE((*txn)->commit());
     EXPECT_EQ(memory.bytes(), expected);
-    EXPECT_FALSE(memory.journal());
+    EXPECT_FALSE(journalThere(memory));
 }
 
 bool isLocked(const Status& status) {
@@ -689,5 +698,456 @@ TEST_F(JetTransaction, KilledWriterLeavesACommittedState) {
     std::cout << "[          ] " << journalsLeft << " of 12 kills hit a commit in progress\n";
 }
 #endif // the process tests
+
+// ---- a disk that forgets what was not synced when the power goes ------------------------------
+
+// Every file of the disk keeps what its last sync made durable and the writes since. A crash
+// keeps some of those writes and drops the others, as a real disk's cache may.
+class ForgetfulDisk {
+public:
+    enum class Crash { DropUnsynced, KeepUnsynced, KeepDatabaseDropJournal, KeepEveryOther };
+
+    struct File {
+        Bytes durable, current;
+        std::vector<std::pair<std::uint64_t, Bytes>> since; // offset, bytes; a cut has no bytes
+        std::vector<std::uint64_t> cuts;
+    };
+
+    File& file(const std::string& name) { return files_[name]; }
+    bool has(const std::string& name) const { return files_.count(name) > 0; }
+
+    void crash(Crash how, const std::string& databaseName) {
+        for (auto& [name, f] : files_) {
+            Bytes survived = f.durable;
+            int n = 0;
+            for (const auto& [offset, bytes] : f.since) {
+                bool keep = how == Crash::KeepUnsynced ||
+                            (how == Crash::KeepDatabaseDropJournal && name == databaseName) ||
+                            (how == Crash::KeepEveryOther && n++ % 2 == 0);
+                if (!keep)
+                    continue;
+                if (bytes.empty()) {
+                    survived.resize(offset);
+                    continue;
+                }
+                if (survived.size() < offset + bytes.size())
+                    survived.resize(offset + bytes.size());
+                std::copy(bytes.begin(), bytes.end(), survived.begin() + offset);
+            }
+            f.durable = f.current = survived;
+            f.since.clear();
+        }
+    }
+
+private:
+    std::map<std::string, File> files_;
+};
+
+class ForgetfulFile : public FileDevice {
+public:
+    ForgetfulFile(std::shared_ptr<ForgetfulDisk> disk, std::string name, bool syncs = true)
+        : disk_(std::move(disk)), name_(std::move(name)), syncs_(syncs) {}
+
+    Status read(std::uint64_t offset, std::uint8_t* buffer, std::size_t length) override {
+        const Bytes& bytes = disk_->file(name_).current;
+        if (offset + length > bytes.size())
+            return Status::corrupt(name_ + ": read past the end");
+        std::copy_n(bytes.begin() + static_cast<std::ptrdiff_t>(offset), length, buffer);
+        return Status::ok();
+    }
+    Status write(std::uint64_t offset, const std::uint8_t* buffer, std::size_t length) override {
+        auto& f = disk_->file(name_);
+        if (f.current.size() < offset + length)
+            f.current.resize(offset + length);
+        std::copy_n(buffer, length, f.current.begin() + static_cast<std::ptrdiff_t>(offset));
+        f.since.emplace_back(offset, Bytes(buffer, buffer + length));
+        return Status::ok();
+    }
+    Result<std::uint64_t> size() override {
+        return static_cast<std::uint64_t>(disk_->file(name_).current.size());
+    }
+    Status sync() override {
+        auto& f = disk_->file(name_);
+        if (syncs_) {
+            f.durable = f.current;
+            f.since.clear();
+        }
+        return Status::ok();
+    }
+    Status truncate(std::uint64_t size) override {
+        auto& f = disk_->file(name_);
+        f.current.resize(size);
+        f.since.emplace_back(size, Bytes{});
+        return Status::ok();
+    }
+    bool writable() const override { return true; }
+    const std::string& name() const override { return name_; }
+    Result<bool> journalExists() override { return disk_->has(name_ + "-journal"); }
+    Result<std::unique_ptr<FileDevice>> openJournal(JournalOpen how) override {
+        std::string journal = name_ + "-journal";
+        if (how == JournalOpen::Existing && !disk_->has(journal))
+            return Status::notFound(journal + ": no journal");
+        disk_->file(journal);
+        return std::unique_ptr<FileDevice>(
+            std::make_unique<ForgetfulFile>(disk_, journal, journalSyncs_));
+    }
+
+    // For the test that proves the journal's sync matters: the journal's syncs do nothing.
+    bool journalSyncs_ = true;
+
+private:
+    std::shared_ptr<ForgetfulDisk> disk_;
+    std::string name_;
+    bool syncs_;
+};
+
+struct CrashRun {
+    int failures = 0;
+    std::string firstFailure;
+};
+
+// Commit c1 runs through; commit c2 (whole pages, an appended one, and a page of which it changes
+// two sectors) is stopped before each of its page writes (and after the last, and not at all), then
+// the power goes with each way of forgetting. What the next opener finds must be the state after c1
+// or after c2; after c2 when c2 had reported success.
+CrashRun crashEverywhere(const Bytes& original, bool journalSyncs) {
+    using Crash = ForgetfulDisk::Crash;
+    const std::uint32_t before = static_cast<std::uint32_t>(original.size() / kPageSize);
+    const int writes = static_cast<int>(kPages.size()) + 3;
+    CrashRun run;
+    auto fail = [&](const std::string& what) {
+        if (run.failures++ == 0)
+            run.firstFailure = what;
+    };
+    for (Crash how : {Crash::DropUnsynced, Crash::KeepUnsynced, Crash::KeepDatabaseDropJournal,
+                      Crash::KeepEveryOther}) {
+        for (int stopAt = 0; stopAt <= writes + 1; ++stopAt) {
+            std::string where = "crash " + std::to_string(static_cast<int>(how)) +
+                                ", stopped before write " + std::to_string(stopAt);
+            auto disk = std::make_shared<ForgetfulDisk>();
+            disk->file("db") = {original, original, {}, {}};
+            auto device = std::make_unique<ForgetfulFile>(disk, "db");
+            device->journalSyncs_ = journalSyncs;
+            auto pager = Pager::open(std::move(device));
+            if (!pager) {
+                fail(where + ": " + pager.status().message());
+                continue;
+            }
+            Bytes afterFirst, afterSecond;
+            bool secondReported = false;
+            {
+                auto txn = Transaction::begin(**pager);
+                afterFirst = stage(**txn, original, {kPages[0], kPages[2]}, 1, 21);
+                if (!(*txn)->commit())
+                    fail(where + ": first commit");
+            }
+            {
+                auto txn = Transaction::begin(**pager);
+                afterSecond = stage(**txn, afterFirst, kPages, 1, 22);
+                // A small change: two sectors of page 2, and the two between them unchanged.
+                auto page2 = (*txn)->modify(2);
+                for (std::size_t at : {2 * 512 + 7, 5 * 512 + 100}) {
+                    (**page2)[at] ^= 0x5A;
+                    afterSecond[2 * kPageSize + at] ^= 0x5A;
+                }
+                (*txn)->setFaultHook([&](int done) { return done != stopAt; });
+                secondReported = static_cast<bool>((*txn)->commit());
+            }
+            (void)before;
+            disk->crash(how, "db");
+            ForgetfulFile reopened(disk, "db");
+            if (Status recovered = recoverJournal(reopened); !recovered) {
+                fail(where + ": recovery failed: " + recovered.message());
+                continue;
+            }
+            const Bytes& now = disk->file("db").current;
+            bool first = now == afterFirst, second = now == afterSecond;
+            if (!first && !second)
+                fail(where +
+                     ": the file is neither the state after the first nor the second commit");
+            else if (secondReported && !second)
+                fail(where + ": a commit reported as done was lost");
+        }
+    }
+    return run;
+}
+
+TEST_F(JetTransaction, PowerCutKeepsTheLastCommittedStateWhateverTheDiskForgot) {
+    CrashRun run = crashEverywhere(original_, true);
+    EXPECT_EQ(run.failures, 0) << run.firstFailure;
+}
+
+// The same run with the journal's sync left out must go wrong: this proves that the test above
+// would notice if the sync went missing.
+TEST_F(JetTransaction, WithoutTheJournalSyncAPowerCutTearsTheFile) {
+    CrashRun run = crashEverywhere(original_, false);
+    EXPECT_GT(run.failures, 0);
+}
+
+// ---- what the file needs from its share ------------------------------------------------------
+
+TEST(SharedWriting, MountsWhoseLocksStayOnThisComputerAreRecognised) {
+    struct Case {
+        const char* line;
+        const char* mountPoint;
+        const char* problem; // "" when locks reach the server
+    };
+    const Case cases[] = {
+        {"36 35 98:0 / /srv/office rw,noatime master:1 - ext4 /dev/sda1 rw,errors=continue",
+         "/srv/office", ""},
+        {"40 25 0:44 / /mnt/nas rw,relatime shared:5 - nfs nas:/export rw,vers=3,nolock,proto=tcp",
+         "/mnt/nas", "an NFS mount with nolock"},
+        {"41 25 0:45 / /mnt/nas4 rw,relatime - nfs4 nas:/ "
+         "rw,vers=4.2,local_lock=none,addr=10.0.0.2",
+         "/mnt/nas4", ""},
+        {"42 25 0:46 / /mnt/posix rw - nfs4 nas:/ rw,vers=4.1,local_lock=posix", "/mnt/posix",
+         "an NFS mount with local_lock=posix"},
+        {"43 25 0:47 / /mnt/all rw - nfs nas:/x rw,local_lock=all", "/mnt/all",
+         "an NFS mount with local_lock=all"},
+        {"44 25 0:48 / /mnt/Gemeinsame\\040Daten rw,relatime - cifs //server/daten "
+         "rw,vers=3.1.1,cache=strict,nobrl,uid=1000",
+         "/mnt/Gemeinsame Daten", "an SMB mount with nobrl"},
+        {"45 25 0:49 / /mnt/smb rw,relatime - cifs //server/daten rw,vers=3.0,cache=strict",
+         "/mnt/smb", ""},
+        {"46 25 0:50 / /mnt/smb3 rw - smb3 //server/x rw,nobrl", "/mnt/smb3",
+         "an SMB mount with nobrl"},
+        {"47 25 0:51 / /home/u/remote rw,nosuid - fuse.sshfs u@host:/ rw,user_id=1000",
+         "/home/u/remote", "an sshfs mount (its locks stay on this computer)"},
+        // A mount with nolock only in its per-mount options still counts.
+        {"48 25 0:52 / /mnt/odd rw,nolock - nfs nas:/y rw", "/mnt/odd", "an NFS mount with nolock"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        auto entry = parseMountInfoLine(c.line);
+        ASSERT_TRUE(entry);
+        EXPECT_EQ(entry->mountPoint, c.mountPoint);
+        EXPECT_EQ(lockProblemOf(*entry), c.problem);
+    }
+    for (const char* broken : {"", "36 35 98:0 / /x", "36 35 98:0 / /x rw shared:1 -"})
+        EXPECT_FALSE(parseMountInfoLine(broken)) << broken;
+
+    // The longest mount point holding the path wins, not one that merely starts alike.
+    std::string info = std::string(cases[0].line) + "\n" + cases[1].line + "\n" +
+                       "50 40 0:60 / /mnt/nas/sub rw - ext4 /dev/sdb rw\n" +
+                       "1 0 8:1 / / rw - ext4 /dev/root rw\n";
+    EXPECT_EQ(mountHolding(info, "/mnt/nas/Tavdata.mdb")->mountPoint, "/mnt/nas");
+    EXPECT_EQ(mountHolding(info, "/mnt/nas/sub/Tavdata.mdb")->mountPoint, "/mnt/nas/sub");
+    EXPECT_EQ(mountHolding(info, "/mnt/nasty/Tavdata.mdb")->mountPoint, "/");
+    EXPECT_EQ(jetLockFilePath("/srv/office/Tavdata.mdb"), "/srv/office/Tavdata.ldb");
+    EXPECT_EQ(jetLockFilePath("/srv/my.folder/Tavdata"), "/srv/my.folder/Tavdata.ldb");
+}
+
+// A lock file as a Jet program keeps it: one 64-byte entry per user, computer name first.
+void writeLockFile(const fs::path& path, const std::vector<std::string>& computers) {
+    Bytes bytes;
+    for (const std::string& computer : computers) {
+        Bytes entry(64, 0);
+        std::copy(computer.begin(), computer.end(), entry.begin());
+        std::string user = "Admin";
+        std::copy(user.begin(), user.end(), entry.begin() + 32);
+        bytes.insert(bytes.end(), entry.begin(), entry.end());
+    }
+    writeAll(path, bytes);
+}
+
+TEST_F(JetTransaction, AJetProgramHoldingTheFileBlocksWritesAndRollbacks) {
+    fs::path ldb = folder_ / "Tavdata.ldb";
+    writeLockFile(ldb, {"PC-BUERO", "PC-EMPFANG"});
+    Stopped stopped = stopBeforeJournalRemoval(db_, original_);
+    Pipe ready, hold;
+    pid_t jet = spawn([&]() -> int {
+        // The second user's byte, held as a Jet program holds it while it has the file open.
+        int fd = ::open(ldb.c_str(), O_RDWR);
+        struct flock user {};
+        user.l_type = F_WRLCK;
+        user.l_whence = SEEK_SET;
+        user.l_start = 0x10000002;
+        user.l_len = 1;
+        if (fd < 0 || ::fcntl(fd, F_SETLK, &user) != 0)
+            return 2;
+        ready.writeByte();
+        hold.readByte();
+        return 0;
+    });
+    ASSERT_TRUE(ready.readByte());
+    {
+        auto file = openDiskFile(db_.string(), OpenMode::ReadWrite);
+        Status refused = recoverJournal(**file);
+        EXPECT_EQ(refused.kind(), Status::Kind::InUse) << refused.message();
+        EXPECT_EQ(refused.subject(), "PC-EMPFANG");
+        EXPECT_EQ(current(), stopped.file);
+        EXPECT_TRUE(journalThere(db_));
+    }
+    writeAll(db_, original_);
+    writeAll(journalPath(db_.string()), {});
+    {
+        auto pager = openPager(db_);
+        auto txn = Transaction::begin(*pager, kShort);
+        ASSERT_EQ(txn.status().kind(), Status::Kind::InUse) << txn.status().message();
+        EXPECT_EQ(txn.status().subject(), "PC-EMPFANG");
+        EXPECT_NE(txn.status().message().find("on computer PC-EMPFANG"), std::string::npos);
+        // Reading goes on.
+        EXPECT_TRUE(ReadLock::acquire(*pager, kShort));
+    }
+    ::kill(jet, SIGKILL);
+    exitCode(jet);
+    // Left behind by a Jet program that crashed: nobody holds a byte, so it does not block.
+    auto pager = openPager(db_);
+    auto txn = Transaction::begin(*pager, kShort);
+    EXPECT_TRUE(txn) << txn.status().message();
+}
+
+// A writer killed in the middle of a commit; then a program that knows nothing of the journal
+// changes the file. The next opener must not roll the old pages back over that change.
+TEST_F(JetTransaction, JournalOfAFileChangedSinceIsKeptAndTheFileLeftAlone) {
+    // The backup: the file before an earlier commit to a page the killed commit also writes.
+    const Bytes backup = original_;
+    {
+        auto pager = openPager(db_);
+        auto txn = Transaction::begin(*pager);
+        stage(**txn, original_, {kPages[1]}, 0, 30);
+        ASSERT_TRUE((*txn)->commit());
+    }
+    const Bytes committed = current();
+    pid_t writer = spawn([&]() -> int {
+        auto pager = openPager(db_);
+        auto txn = Transaction::begin(*pager);
+        if (!txn)
+            return 2;
+        stage(**txn, committed, kPages, 1, 31);
+        (*txn)->setFaultHook([](int done) {
+            if (done == 3)
+                ::raise(SIGKILL);
+            return true;
+        });
+        (void)(*txn)->commit();
+        return 3;
+    });
+    ASSERT_EQ(exitCode(writer), -SIGKILL);
+    ASSERT_TRUE(journalThere(db_));
+    const Bytes crashed = current();
+    const Bytes journalBytes = testsupport::readAll(journalPath(db_.string()));
+
+    struct Change {
+        const char* what;
+        std::function<void(Bytes&)> apply;
+        bool refused;
+    };
+    const Change changes[] = {
+        {"a byte of a page the commit writes, edited in place",
+         [](Bytes& f) { f[kPages[4] * kPageSize + 300] ^= 0x5A; }, true},
+        {"a byte of a page it already wrote", [](Bytes& f) { f[kPages[0] * kPageSize + 9] ^= 1; },
+         true},
+        {"the file restored from an older backup", [&](Bytes& f) { f = backup; }, true},
+        {"a page appended", [](Bytes& f) { f.resize(f.size() + kPageSize, 0x11); }, true},
+        {"a page the commit does not touch", [](Bytes& f) { f[2 * kPageSize + 100] ^= 1; }, false},
+    };
+    for (const Change& c : changes) {
+        SCOPED_TRACE(c.what);
+        Bytes changed = crashed;
+        c.apply(changed);
+        writeAll(db_, changed);
+        writeAll(journalPath(db_.string()), journalBytes);
+        auto db = Database::open(db_.string(), OpenMode::ReadWrite);
+        if (c.refused) {
+            ASSERT_FALSE(db);
+            EXPECT_TRUE(journal::isRefusedJournal(db.status())) << db.status().message();
+            EXPECT_EQ(current(), changed);
+            EXPECT_TRUE(journalThere(db_));
+            // A reader is refused too: what it would read is a half-written state.
+            EXPECT_FALSE(Database::open(db_.string(), OpenMode::ReadOnly));
+        } else {
+            ASSERT_TRUE(db) << db.status().message();
+            Bytes expected = committed;
+            expected[2 * kPageSize + 100] ^= 1;
+            EXPECT_EQ(current(), expected);
+            EXPECT_FALSE(journalThere(db_));
+        }
+    }
+}
+
+// ---- the cache from one read to the next ------------------------------------------------------
+
+struct Snapshot {
+    std::size_t rows = 0;
+    std::int64_t lastMaid = -1;
+    std::vector<std::u16string> tables;
+};
+
+Snapshot readSnapshot(Database& db) {
+    Snapshot snap;
+    Status read = db.read([&]() -> Status {
+        JET_ASSIGN(snap.tables, db.userTables());
+        JET_ASSIGN(auto def, db.table("Nachrichten"));
+        TableReader reader(db.pager(), *def);
+        JET_TRY(reader.start());
+        while (true) {
+            JET_ASSIGN(bool more, reader.next());
+            if (!more)
+                break;
+            ++snap.rows;
+            JET_ASSIGN(Value maid, reader.value(*def->column(u"MAID")));
+            if (const auto* n = std::get_if<std::int64_t>(&maid))
+                snap.lastMaid = std::max(snap.lastMaid, *n);
+        }
+        return Status::ok();
+    });
+    EXPECT_TRUE(read) << read.message();
+    return snap;
+}
+
+// One process reads, another commits between its reads: the reader keeps its pages while
+// nothing changed and sees every commit of the other at its next read, catalog included.
+TEST_F(JetTransaction, CacheSurvivesReadsUntilAnotherProcessCommits) {
+    auto db = Database::open(db_.string(), OpenMode::ReadWrite);
+    ASSERT_TRUE(db) << db.status().message();
+    // The first commit makes the journal that carries the commit number; until then nothing
+    // tells this reader whether the file changed, so it reads anew each time.
+    Status first = (*db)->write([](WriteContext& context) -> Status {
+        JET_ASSIGN(TableDef * def, context.table(u"Nachrichten"));
+        TableWriter writer(context.transaction(), *def);
+        ColumnValues values;
+        values[def->column(u"MAID")->number] = std::int64_t{99999};
+        return writer.insert(values).status();
+    });
+    ASSERT_TRUE(first) << first.message();
+    Snapshot before = readSnapshot(**db);
+    std::uint64_t pagesRead = (*db)->pager().pagesRead();
+    Snapshot again = readSnapshot(**db);
+    EXPECT_EQ((*db)->pager().pagesRead(), pagesRead)
+        << "nothing changed, yet pages were read again";
+    EXPECT_EQ(again.rows, before.rows);
+
+    for (int round = 1; round <= 4; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        pid_t other = spawn([&]() -> int {
+            auto mine = Database::open(db_.string(), OpenMode::ReadWrite);
+            if (!mine)
+                return 2;
+            Status s = (*mine)->write([&](WriteContext& context) -> Status {
+                if (round == 3) {
+                    TableSchema schema{u"Neu", {longColumn(u"A")}, {}};
+                    JET_TRY(createTable(context.transaction(), schema, DateTime{45000.0}).status());
+                }
+                JET_ASSIGN(TableDef * def, context.table(u"Nachrichten"));
+                TableWriter writer(context.transaction(), *def);
+                ColumnValues values;
+                values[def->column(u"MAID")->number] = std::int64_t{100000 + round};
+                values[def->column(u"Nachricht")->number] = std::u16string(200 * round, u'n');
+                return writer.insert(values).status();
+            });
+            return s ? 0 : 3;
+        });
+        ASSERT_EQ(exitCode(other), 0);
+        Snapshot now = readSnapshot(**db);
+        EXPECT_EQ(now.rows, before.rows + static_cast<std::size_t>(round));
+        EXPECT_EQ(now.lastMaid, 100000 + round);
+        EXPECT_EQ(now.tables.size(), before.tables.size() + (round >= 3 ? 1u : 0u));
+        EXPECT_GT((*db)->pager().pagesRead(), pagesRead);
+        pagesRead = (*db)->pager().pagesRead();
+        readSnapshot(**db);
+        EXPECT_EQ((*db)->pager().pagesRead(), pagesRead);
+    }
+}
 
 } // namespace

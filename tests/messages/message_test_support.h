@@ -13,6 +13,7 @@
 #include "messages/message_list_dialog.h"
 #include "messages/new_message_dialog.h"
 #include "tests/support/fake_clock.h"
+#include "tests/support/reference_office.h"
 #include "ui/status_badge.h"
 #include "ui/task_dialog.h"
 
@@ -61,13 +62,13 @@ public:
     // Signed in as `currentEmployee`; false from ready() when the fixture is missing.
     explicit Office(int currentEmployee = 1)
         : clock(QDateTime(QDate(2027, 1, 4), QTime(9, 30, 0))) {
-        if (!tempDir.isValid() || !QFile::exists(referenceFile()))
+        if (!tempDir.isValid())
             return;
         folder = QDir(tempDir.path()).absolutePath() + u'/';
-        const QString file = folder + QStringLiteral("Tavdata.mdb");
-        if (!QFile::copy(referenceFile(), file))
+        // The reference office, made with our own writer.
+        if (!testsupport::createReferenceOffice(
+                (folder + QStringLiteral("Tavdata.mdb")).toStdString()))
             return;
-        QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
         dm = std::make_unique<tavorin::db::TDM>(folder);
         dm->openConnection();
         state.CurrentEmployeeId = currentEmployee;

@@ -322,6 +322,32 @@ private slots:
         QCOMPARE(dialog.pnlVS_Status->geometry(), QRect(24, 225, 10, 32));
     }
 
+    // A value that is no integer is reported once per action: when the focus leaves its edit,
+    // and again on "&Speichern" after a second value was typed elsewhere, never twice for one
+    // click.
+    void oneClickReportsOneError() {
+        Workstation office(1);
+        REQUIRE_WORKSTATION(office);
+        TForm6 dialog(office.context, office.widgets);
+        dialog.show();
+        dialog.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&dialog));
+        dialog.edt_1->setFocus(Qt::TabFocusReason);
+        QTRY_COMPARE(QApplication::focusWidget(), dialog.edt_1);
+        dialog.edt_1->setText(QStringLiteral("x"));
+        dialog.edt_2->setFocus(Qt::TabFocusReason);
+        QTRY_COMPARE(ui::TaskDialog::shownForTesting().size(), 1);
+        dialog.edt_2->setText(QStringLiteral("y"));
+        QTest::mouseClick(dialog.btn_1, Qt::LeftButton);
+        QCoreApplication::processEvents();
+        QTest::qWait(50);
+        const auto& shown = ui::TaskDialog::shownForTesting();
+        QCOMPARE(shown.size(), 2);
+        QCOMPARE(shown.back().text, QStringLiteral("'x' ist kein gültiger Integerwert"));
+        QVERIFY(dialog.isVisible());
+        QCOMPARE(office.column(1, "ButtonWidth").toInt(), 150);
+    }
+
     void theStartEntryIsWrittenAtOnceWhateverTheDialogEndsWith() {
         Workstation office(1);
         REQUIRE_WORKSTATION(office);

@@ -10,6 +10,7 @@
 #include "tests/support/fake_autostart.h"
 #include "tests/support/fake_settings.h"
 #include "tests/support/fake_shell.h"
+#include "tests/support/reference_office.h"
 #include "ui/app_styler.h"
 #include "ui/panel_styler.h"
 #include "ui/task_dialog.h"
@@ -56,8 +57,8 @@ public:
         ui::TaskDialog::setTestMode(true);
         ui::TaskDialog::resetForTesting();
         const QString file = folder() + QStringLiteral("Tavdata.mdb");
-        copied_ = QFile::copy(referenceDatabase(), file) &&
-                  QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
+        // The reference office, made with our own writer.
+        copied_ = testsupport::createReferenceOffice(file.toStdString());
         dm = std::make_unique<tavorin::db::TDM>(folder());
         if (copied_) {
             dm->openConnection();

@@ -64,6 +64,13 @@ INSTANTIATE_TEST_SUITE_P(
         MatchCase{"ID <> 8", true}, MatchCase{"ID = 4294967303", false},
         MatchCase{"Saldo = -5", true}, MatchCase{"ID in (1, 7, 9)", true},
         MatchCase{"ID in (1, 2)", false},
+        // Long lists of integers, in any order and with repeats, against every number type.
+        MatchCase{"ID in (9, 8, 9, -7, 7, 1)", true},
+        MatchCase{"ID in (9, 8, -7, 6, 4294967303)", false}, MatchCase{"Saldo in (5, -5, 0)", true},
+        MatchCase{"ADMIN in (1, 0, -1)", true}, MatchCase{"MAErf in (1, -1)", false},
+        MatchCase{"Faktor in (4, 3, 2)", true}, MatchCase{"Menge in (3, 2, 1)", true},
+        MatchCase{"Bruch in (2, 1)", false},
+        MatchCase{"Vorname is null and Status in (4, 3, 2, 1)", true},
         // Text ignores letter case, umlauts included, but not accents or trailing blanks.
         MatchCase{"userid = 'jmueller'", true}, MatchCase{"Nachname = 'MÜLLER'", true},
         MatchCase{"Nachname = 'muller'", false}, MatchCase{"USERID = 'jmueller '", false},

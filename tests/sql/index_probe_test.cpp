@@ -16,6 +16,10 @@ struct ProbeCase {
 
 class PlanIndexProbeTest : public testing::TestWithParam<ProbeCase> {};
 
+using Keys = sql::IndexedColumn::Keys;
+const std::vector<sql::IndexedColumn> kMessageIndexes = {{u"ID", Keys::Integer},
+                                                         {u"MAID", Keys::Integer}};
+
 // A Nachrichten-like table with every combination of ID, MAID and gelesen.
 std::vector<FakeRow> messages() {
     std::vector<FakeRow> rows;
@@ -35,7 +39,7 @@ TEST_P(PlanIndexProbeTest, ProbesOnlyWhatTheConditionPins) {
         std::string("Select * From Nachrichten") + (*c.where != '\0' ? " where " : "") + c.where;
     const auto parsed = sql::parseStatement(std::string_view(text));
     ASSERT_TRUE(parsed.isOk()) << parsed.status().message();
-    const auto probe = sql::planIndexProbe(*parsed, {u"ID", u"MAID"});
+    const auto probe = sql::planIndexProbe(*parsed, kMessageIndexes);
     if (c.column == nullptr) {
         EXPECT_FALSE(probe.has_value()) << text;
         return;
@@ -75,7 +79,52 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(PlanIndexProbeTest, LeavesATextKeyToEvaluation) {
     const auto parsed = sql::parseStatement(u"Select * From T where ID = '5'");
     ASSERT_TRUE(parsed.isOk());
-    EXPECT_FALSE(sql::planIndexProbe(*parsed, {u"ID"}).has_value());
+    EXPECT_FALSE(sql::planIndexProbe(*parsed, kMessageIndexes).has_value());
+}
+
+struct TextProbeCase {
+    const char16_t* where;
+    const char16_t* column; // nullptr: no probe, the table is scanned
+    std::vector<std::u16string> texts;
+};
+
+// Employees with an integer index on ID and a text index on USERID. A text is probed only where
+// its index key stands for every text that equals it; anything else is scanned.
+TEST(PlanIndexProbeTest, ProbesATextIndexOnlyWhereItsKeyCoversTheComparison) {
+    const std::vector<sql::IndexedColumn> indexes = {{u"ID", Keys::Integer},
+                                                     {u"USERID", Keys::Text}};
+    const TextProbeCase cases[] = {
+        {u"USERID = 'admin'", u"USERID", {u"admin"}},
+        {u"userid='O''Brien'", u"USERID", {u"O'Brien"}},
+        {u"[USERID] in ('b', 'A', 'b')", u"USERID", {u"b", u"A", u"b"}},
+        {u"USERID = '\u00C4rger \u00E9t\u00E9'", u"USERID", {u"\u00C4rger \u00E9t\u00E9"}},
+        {u"USERID = ''", u"USERID", {u""}},
+        {u"USERID = 'x' and ID in (1, 2)", u"USERID", {u"x"}},
+        {u"USERID in ('x', 'y') and ID = 2", u"ID", {}},
+        // Characters the keys cannot express, or whose letter case lives beyond U+00FF.
+        {u"USERID = '\u03A9mega'", nullptr, {}},
+        {u"USERID in ('a', 'Z\u0142oty')", nullptr, {}},
+        {u"USERID = 'm\u00FCller\u00FF'", nullptr, {}},
+        {u"USERID = 'gro\u00DF'", nullptr, {}},
+        // Not an equality on the indexed column, or a number against a text.
+        {u"USERID <> 'admin'", nullptr, {}},
+        {u"USERID = 'a' or ID = 1", nullptr, {}},
+        {u"USERID = 5", nullptr, {}},
+        {u"Nachname = 'Meier'", nullptr, {}},
+    };
+    for (const TextProbeCase& c : cases) {
+        const std::u16string text = std::u16string(u"Select * From Mitarbeiter where ") + c.where;
+        const auto parsed = sql::parseStatement(std::u16string_view(text));
+        ASSERT_TRUE(parsed.isOk()) << jet::toUtf8(text) << ": " << parsed.status().message();
+        const auto probe = sql::planIndexProbe(*parsed, indexes);
+        if (c.column == nullptr) {
+            EXPECT_FALSE(probe.has_value()) << jet::toUtf8(text);
+            continue;
+        }
+        ASSERT_TRUE(probe.has_value()) << jet::toUtf8(text);
+        EXPECT_EQ(probe->column, c.column) << jet::toUtf8(text);
+        EXPECT_EQ(probe->texts, c.texts) << jet::toUtf8(text);
+    }
 }
 
 } // namespace

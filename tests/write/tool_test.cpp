@@ -5,14 +5,17 @@
 
 #include <QProcess>
 
+#include <csignal>
+#include <fstream>
+
 #ifndef _WIN32
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
-#endif
 
 extern char** environ;
+#endif
 
 namespace writetest {
 namespace {
@@ -58,6 +61,30 @@ TEST(ToolWrites, InsertUpdateDeleteThroughTheTool) {
     EXPECT_EQ(exported.out.find(R"("ID":2,)"), std::string::npos);
     EXPECT_NE(exported.out.find(R"("ID":3,)"), std::string::npos);
     expectSoundFile(path.toStdString());
+}
+
+// Control characters take six bytes each in JSON, twice what is set aside for a character: a
+// text full of them, then plain text, must come out whole.
+TEST(ToolWrites, ExportEscapesLongRunsOfControlCharacters) {
+    REQUIRE_FIXTURE(source, "tavdata-reference/Tavdata.mdb");
+    TempFolder folder;
+    const QString path = QString::fromStdString(copyFile(source, folder, "escapes.mdb"));
+    std::string input, expected;
+    for (int i = 0; i < 300; ++i) {
+        input += "\\u0001";
+        expected += "\\u0001";
+    }
+    const std::string tail = std::string(1000, 'a') + "\\\"\\u00e4" + std::string(7, 'b');
+    input += tail;
+    expected += std::string(1000, 'a') + "\\\"\u00e4" + std::string(7, 'b');
+    ToolRun insert =
+        tool({"insert", path, "Nachrichten",
+              QString::fromStdString(R"({"MAID": 2, "Nachricht": ")" + input + R"("})")});
+    ASSERT_EQ(insert.exitCode, 0) << insert.err;
+    ToolRun exported = tool({"export", path, "Nachrichten"});
+    ASSERT_EQ(exported.exitCode, 0) << exported.err;
+    EXPECT_NE(exported.out.find(R"("Nachricht":")" + expected + "\","), std::string::npos)
+        << exported.out.substr(0, 400);
 }
 
 TEST(ToolWrites, BadInputChangesNothing) {
@@ -111,8 +138,84 @@ TEST(ToolWrites, BadInputChangesNothing) {
 }
 
 #ifndef _WIN32
-// Arguments as raw bytes exist only on POSIX systems: a Windows program gets its command line in
-// UTF-16, which holds no malformed UTF-8.
+// The tests below use POSIX calls: a Jet program's lock held with fcntl, and arguments as raw
+// bytes (a Windows program gets its command line in UTF-16, which holds no malformed UTF-8).
+
+// While a Jet program holds its user byte of Tavdata.ldb, the tool refuses to write with the
+// German text, in one line, naming the computer; a journal that was kept because the file changed
+// since shows up in check.
+TEST(ToolWrites, AJetProgramOrAKeptJournalIsReported) {
+    REQUIRE_FIXTURE(source, "tavdata-reference/Tavdata.mdb");
+    TempFolder folder;
+    const std::string path = copyFile(source, folder, "Tavdata.mdb");
+    const QString file = QString::fromStdString(path);
+    {
+        std::vector<std::uint8_t> entry(64, 0);
+        std::string computer = "PC-EMPFANG";
+        std::copy(computer.begin(), computer.end(), entry.begin());
+        std::ofstream(folder.file("Tavdata.ldb"), std::ios::binary)
+            .write(reinterpret_cast<const char*>(entry.data()), 64);
+    }
+    int fd = ::open(folder.file("Tavdata.ldb").c_str(), O_RDWR);
+    ASSERT_GE(fd, 0);
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    pid_t holder = ::fork(); // holds the first user's byte as a Jet program does
+    if (holder == 0) {
+        struct flock user {};
+        user.l_type = F_WRLCK;
+        user.l_whence = SEEK_SET;
+        user.l_start = 0x10000001;
+        user.l_len = 1;
+        if (::fcntl(fd, F_SETLK, &user) != 0)
+            ::_exit(2);
+        (void)!::write(ready[1], "x", 1);
+        ::pause();
+        ::_exit(0);
+    }
+    ::close(fd);
+    char sign = 0;
+    ASSERT_EQ(::read(ready[0], &sign, 1), 1);
+    ::close(ready[0]);
+    ::close(ready[1]);
+    const auto before = testsupport::readAll(path);
+    ToolRun refused = tool({"insert", file, "Nachrichten", R"({"MAID": 1})"});
+    EXPECT_EQ(testsupport::readAll(path), before);
+    ::kill(holder, SIGKILL);
+    ::waitpid(holder, nullptr, 0);
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_EQ(refused.err, "tavorin-db: Die Datenbank ist auf dem Computer PC-EMPFANG in einem "
+                           "anderen Programm geöffnet (Microsoft Access oder ein anderes "
+                           "Jet-Programm). Solange sie dort geöffnet ist, kann Tavorin keine "
+                           "Änderungen speichern. Bitte schließen Sie die Datenbank dort und "
+                           "versuchen Sie es erneut.\n");
+    ToolRun stale = tool({"insert", file, "Nachrichten", R"({"MAID": 2})"});
+    EXPECT_EQ(stale.exitCode, 0) << stale.err;
+
+    // A commit stopped half-way, then page 3 edited by a program that ignores journals.
+    {
+        auto db = openWritable(path);
+        auto txn = Transaction::begin(db->pager());
+        ASSERT_TRUE(txn);
+        for (std::uint32_t page : {3u, 5u}) {
+            auto data = (*txn)->modify(page);
+            ASSERT_TRUE(data);
+            (**data)[200] ^= 0xFF;
+        }
+        (*txn)->setFaultHook([](int done) { return done < 1; });
+        ASSERT_FALSE((*txn)->commit());
+    }
+    auto bytes = testsupport::readAll(path);
+    bytes[5 * 4096 + 1000] ^= 0x01;
+    std::ofstream(path, std::ios::binary | std::ios::trunc)
+        .write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
+    ToolRun check = tool({"check", file});
+    EXPECT_EQ(check.exitCode, 1) << check.err;
+    EXPECT_EQ(check.out.rfind("journal not rolled back: ", 0), 0u) << check.out;
+    EXPECT_NE(check.out.find("page 5 was changed"), std::string::npos) << check.out;
+    EXPECT_EQ(testsupport::readAll(path), bytes);
+}
 
 // Runs the tool with arguments as raw bytes (QProcess would pass them through QString, which
 // cannot hold malformed UTF-8); returns the exit code and what it printed on stderr.
@@ -265,6 +368,67 @@ TEST(ToolWrites, RefusesASignInNameAnotherEmployeeHolds) {
     EXPECT_NE(exported.out.find(R"("USERID":"kweiss")"), std::string::npos);
     EXPECT_NE(exported.out.find(R"("USERID":"rneumann")"), std::string::npos);
     expectSoundFile(path);
+}
+
+// Reads up to and including the empty line that closes one statement's answer.
+std::string answer(QProcess& process) {
+    std::string text;
+    while (text != "\n" && (text.size() < 2 || text.compare(text.size() - 2, 2, "\n\n") != 0)) {
+        if (!process.canReadLine() && !process.waitForReadyRead(30000))
+            break;
+        text += process.readLine().toStdString();
+    }
+    return text;
+}
+
+// tavorin-db query FILE -: one statement a line, each answered from what the file holds when it
+// is read, so that a change made between two lines shows in the second answer.
+TEST(ToolQueries, OneStatementALineEachInItsOwnSnapshot) {
+    REQUIRE_FIXTURE(source, "tavdata-reference/Tavdata.mdb");
+    TempFolder folder;
+    const QString path = QString::fromStdString(copyFile(source, folder, "lines.mdb"));
+    const std::string watch = "Select * From MAAnzeige where maid=1";
+    const ToolRun single = tool({"query", path, QString::fromStdString(watch)});
+    ASSERT_EQ(single.exitCode, 0) << single.err;
+    ASSERT_EQ(std::count(single.out.begin(), single.out.end(), '\n'), 5) << single.out;
+
+    QProcess lines;
+    lines.start(QStringLiteral(TAVORIN_DB_PATH), {"query", path, "-"});
+    ASSERT_TRUE(lines.waitForStarted());
+    lines.write((watch + "\r\n").c_str());
+    EXPECT_EQ(answer(lines), single.out + "\n");
+
+    // Another program removes a watch row; the next line sees it gone.
+    ASSERT_EQ(tool({"delete", path, "MAAnzeige", "3"}).exitCode, 0);
+    lines.write((watch + "\n").c_str());
+    const std::string after = answer(lines);
+    EXPECT_EQ(std::count(after.begin(), after.end(), '\n'), 5) << after;
+    EXPECT_EQ(after.find(R"({"ID":3,)"), std::string::npos) << after;
+
+    // Blank lines are skipped; a statement without rows, or one that fails, still gets its
+    // empty line, and the failure is told on standard error.
+    lines.write("\n  \nSelect * From Mitarbeiter where userid='nobody'\n");
+    EXPECT_EQ(answer(lines), "\n");
+    lines.write("Select * From Keine\nDelete From MAAnzeige where MAID=1\n");
+    EXPECT_EQ(answer(lines), "\n");
+    EXPECT_EQ(answer(lines), "\n");
+    lines.write("Select * From Stati where Bezeichnung='\xff'\n");
+    EXPECT_EQ(answer(lines), "\n");
+    lines.write("Select * From Mitarbeiter where USERID='ADMIN'\n");
+    const std::string admin = answer(lines);
+    EXPECT_EQ(admin.rfind(R"({"ID":1,)", 0), 0u) << admin;
+    lines.closeWriteChannel();
+    ASSERT_TRUE(lines.waitForFinished(30000));
+    EXPECT_EQ(lines.exitCode(), 1);
+    const std::string err = lines.readAllStandardError().toStdString();
+    EXPECT_NE(err.find("tavorin-db: line 6: "), std::string::npos) << err;
+    EXPECT_NE(err.find("Keine"), std::string::npos) << err;
+    EXPECT_NE(err.find("tavorin-db: line 7: "), std::string::npos) << err;
+    EXPECT_NE(err.find("tavorin-db: line 8: the statement is not valid UTF-8 at byte 40"),
+              std::string::npos)
+        << err;
+    EXPECT_NE(err.find("3 of 7 statements failed"), std::string::npos) << err;
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 4) << err;
 }
 
 } // namespace

@@ -3,6 +3,8 @@
 #include "auth/password_store.h"
 #include "db/jet/check.h"
 #include "db/jet/database.h"
+#include "db/jet/journal.h"
+#include "db/open_elsewhere.h"
 #include "db/query/json_output.h"
 #include "db/query/query_commands.h"
 #include "db/query/statement_executor.h"
@@ -47,6 +49,7 @@ const char kUsage[] =
     "  tavorin-db update FILE TABLE ID JSON\n"
     "  tavorin-db delete FILE TABLE ID\n"
     "  tavorin-db query FILE SQL\n"
+    "  tavorin-db query FILE -   (one statement a line from standard input)\n"
     "  tavorin-db exec FILE SQL\n"
     "  tavorin-db check FILE\n"
     "  tavorin-db passwd FILE USERID           (password read from standard input)\n"
@@ -94,14 +97,17 @@ jet::Status openDatabase(const std::string& path, std::unique_ptr<jet::Database>
     return jet::Status::ok();
 }
 
+// Every read runs inside one read snapshot: no other program's write is seen half done.
 jet::Status cmdTables(const Args& args) {
     std::unique_ptr<jet::Database> db;
     JET_TRY(openDatabase(args[0], db));
-    JET_ASSIGN(auto names, db->userTables());
     Output out;
-    for (const auto& name : names)
-        out.buffer() += jet::toUtf8(name) + "\n";
-    return jet::Status::ok();
+    return db->read([&]() -> jet::Status {
+        JET_ASSIGN(auto names, db->userTables());
+        for (const auto& name : names)
+            out.buffer() += jet::toUtf8(name) + "\n";
+        return jet::Status::ok();
+    });
 }
 
 std::string columnFlags(const jet::TableDef& def, const jet::Column& c) {
@@ -145,7 +151,11 @@ jet::Status cmdSchema(const Args& args) {
     std::unique_ptr<jet::Database> db;
     JET_TRY(openDatabase(args[0], db));
     JET_ASSIGN(std::u16string tableName, tool::decodeArgument(args[1], "the table name"));
-    JET_ASSIGN(auto def, db->table(tableName));
+    std::shared_ptr<const jet::TableDef> def;
+    JET_TRY(db->read([&]() -> jet::Status {
+        JET_ASSIGN(def, db->table(tableName));
+        return jet::Status::ok();
+    }));
     Output out;
     std::string& o = out.buffer();
     for (const auto& c : def->columns)
@@ -188,19 +198,23 @@ jet::Status cmdExport(const Args& args) {
     std::unique_ptr<jet::Database> db;
     JET_TRY(openDatabase(args[0], db));
     JET_ASSIGN(std::u16string tableName, tool::decodeArgument(args[1], "the table name"));
-    JET_ASSIGN(auto def, db->table(tableName));
-    jet::TableReader reader(db->pager(), *def);
-    JET_TRY(reader.start());
     Output out;
-    while (true) {
-        JET_ASSIGN(bool more, reader.next());
-        if (!more)
-            break;
-        JET_ASSIGN(auto values, reader.values());
-        tool::appendJsonRow(out.buffer(), def->columns, values);
-        out.maybeFlush();
-    }
-    return jet::Status::ok();
+    // From the first page to the last row: a Delete of several rows is seen whole or not at all.
+    return db->read([&]() -> jet::Status {
+        JET_ASSIGN(auto def, db->table(tableName));
+        jet::TableReader reader(db->pager(), *def);
+        JET_TRY(reader.start());
+        const tool::JsonRowWriter rows(def->columns);
+        while (true) {
+            JET_ASSIGN(bool more, reader.next());
+            if (!more)
+                break;
+            JET_ASSIGN(auto values, reader.values());
+            rows.append(out.buffer(), values);
+            out.maybeFlush();
+        }
+        return jet::Status::ok();
+    });
 }
 
 jet::Result<std::int64_t> parseId(const std::string& text) {
@@ -308,9 +322,20 @@ void appendPasswordInformation(jet::Database& db, std::string& out) {
 
 jet::Status cmdCheck(const Args& args) {
     std::unique_ptr<jet::Database> db;
-    JET_TRY(openDatabase(args[0], db));
-    JET_ASSIGN(jet::CheckReport report, jet::checkDatabase(*db));
     Output out;
+    if (jet::Status opened = openDatabase(args[0], db); !opened) {
+        // A journal that could not be undone is a finding, not a failure to check.
+        if (!jet::journal::isRefusedJournal(opened))
+            return opened;
+        out.buffer() += "journal not rolled back: " + opened.message() + "\n";
+        checkExitCode = 1;
+        return jet::Status::ok();
+    }
+    jet::CheckReport report;
+    JET_TRY(db->read([&]() -> jet::Status {
+        JET_ASSIGN(report, jet::checkDatabase(*db));
+        return jet::Status::ok();
+    }));
     if (report.ok()) {
         out.buffer() += "OK\n";
         appendPasswordInformation(*db, out.buffer());
@@ -446,6 +471,8 @@ int main(int argc, char** argv) {
         jet::Status status = command.run(args);
         if (std::fflush(stdout) != 0)
             return fail("cannot write the output");
+        if (status.kind() == jet::Status::Kind::InUse)
+            return fail(tavorin::db::messages::databaseOpenInJetProgram(status.subject()));
         if (!status)
             return fail(status.message());
         return checkExitCode;

@@ -192,13 +192,9 @@ NamedValues employeeRow(const Employee& e, const std::u16string& password, jet::
 
 // Creates the file with its tables and fills it in one transaction; a file that could not be
 // completed does not stay behind.
-Status createAndFill(const std::string& path, jet::DateTime now,
-                     const std::function<Status(jet::WriteContext&)>& fill) {
-    // The original's four tables, the planned absences later versions add, and the password
-    // store.
-    std::vector<jet::TableSchema> tables = officeTables();
-    tables.push_back(tavorin::absences::tableSchema());
-    tables.push_back(tavorin::passwords::tableSchema());
+Status createWithTablesAndFill(const std::string& path, jet::DateTime now,
+                               const std::vector<jet::TableSchema>& tables,
+                               const std::function<Status(jet::WriteContext&)>& fill) {
     JET_TRY(jet::createDatabase(path, now, tables));
     Status status = [&]() -> Status {
         JET_ASSIGN(auto db, jet::Database::open(path, jet::OpenMode::ReadWrite));
@@ -209,6 +205,16 @@ Status createAndFill(const std::string& path, jet::DateTime now,
         std::filesystem::remove(path, ignored);
     }
     return status;
+}
+
+Status createAndFill(const std::string& path, jet::DateTime now,
+                     const std::function<Status(jet::WriteContext&)>& fill) {
+    // The original's four tables, the planned absences later versions add, and the password
+    // store.
+    std::vector<jet::TableSchema> tables = officeTables();
+    tables.push_back(tavorin::absences::tableSchema());
+    tables.push_back(tavorin::passwords::tableSchema());
+    return createWithTablesAndFill(path, now, tables, fill);
 }
 
 } // namespace
@@ -242,6 +248,16 @@ Status createOfficeFile(const std::string& path, const std::u16string& userId,
                         {u"Geaendert", now}}));
         return Status::ok();
     });
+}
+
+Status createOfficeWithRows(const std::string& path, jet::DateTime now,
+                            const std::vector<OfficeRow>& rows) {
+    return createWithTablesAndFill(path, now, officeTables(),
+                                   [&](jet::WriteContext& context) -> Status {
+                                       for (const OfficeRow& row : rows)
+                                           JET_TRY(addRow(context, row.table.c_str(), row.values));
+                                       return Status::ok();
+                                   });
 }
 
 jet::Result<std::vector<DemoAccount>> createDemoOffice(const std::string& path, jet::DateTime now) {

@@ -33,6 +33,20 @@ struct DemoAccount {
 // Kennwoerter is there but empty: every employee's password moves into it at his first sign-in.
 jet::Result<std::vector<DemoAccount>> createDemoOffice(const std::string& path, jet::DateTime now);
 
+// One row of a new office: its table and its values by column name (a column left out is null,
+// an auto-number left out counts on from the table's last).
+struct OfficeRow {
+    std::u16string table;
+    std::vector<std::pair<std::u16string, jet::Value>> values;
+};
+
+// A new file with the four tables of an office as Access holds it (none of the tables later
+// versions add) holding exactly `rows`, added in their order, for an office laid out by hand
+// (tests build their offices this way). Refuses to overwrite a file; a
+// file that could not be completed is removed again.
+jet::Status createOfficeWithRows(const std::string& path, jet::DateTime now,
+                                 const std::vector<OfficeRow>& rows);
+
 // The local time of this machine as the file stores it.
 jet::DateTime localNow();
 

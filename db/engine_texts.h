@@ -1,0 +1,22 @@
+#pragma once
+
+#include "db/jet/status.h"
+
+#include <QString>
+
+// The engine and the operating system describe their failures in English, for the tool and for
+// developers. Before such a failure reaches the user it passes through this table, which gives
+// each known failure its German text; anything the table does not know gets a German text for
+// its kind of failure.
+namespace tavorin::db {
+
+// The German form of the engine's description, e.g. "Tavdata.mdb: Datei nicht vorhanden" for
+// "/office/Tavdata.mdb: no such file". A file named first is kept, without its folder (the lead
+// text names the full path).
+QString germanEngineText(const jet::Status& status);
+
+// The German form of an operating system's error text ("Permission denied"); a text that is not
+// in the table stays as it is (Windows already gives its texts in the user's language).
+QString germanSystemText(const QString& text);
+
+} // namespace tavorin::db

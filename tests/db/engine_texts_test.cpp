@@ -1,0 +1,62 @@
+// The German texts of engine and system failures: every kind of description the engine gives
+// reaches the user in German, with the file it names but without its folder.
+
+#include "db/engine_texts.h"
+#include "db/messages.h"
+
+#include <gtest/gtest.h>
+
+using tavorin::db::germanEngineText;
+
+namespace {
+
+struct Case {
+    jet::Status status;
+    const char* german;
+};
+
+} // namespace
+
+TEST(EngineTexts, EveryFailureReachesTheUserInGerman) {
+    const Case cases[] = {
+        {jet::Status::notFound("/srv/büro/Tavdata.mdb: no such file"),
+         "Tavdata.mdb: Datei nicht vorhanden"},
+        {jet::Status::locked("/srv/Tavdata.mdb: the database is locked by another program "
+                             "(waited 5 s)"),
+         "Tavdata.mdb: von einem anderen Programm gesperrt (5 s gewartet)"},
+        {jet::Status::io("/srv/.Tavdata.mdb-journal: cannot create the journal: Permission denied"),
+         ".Tavdata.mdb-journal: das Journal kann nicht angelegt werden: Zugriff verweigert"},
+        {jet::Status::io("C:\\Büro\\Tavdata.mdb: write failed: No space left on device"),
+         "Tavdata.mdb: Schreibfehler: kein Platz mehr auf dem Datenträger"},
+        {jet::Status::io("/srv/Tavdata.mdb: Read-only file system"),
+         "Tavdata.mdb: das Dateisystem ist schreibgeschützt"},
+        {jet::Status::io("/srv/Tavdata.mdb: the file is open for reading only"),
+         "Tavdata.mdb: die Datei ist nur zum Lesen geöffnet"},
+        {jet::Status::locked("/srv/Tavdata.mdb: a write of another program was interrupted; open "
+                             "the database for writing once to repair it"),
+         "Tavdata.mdb: ein Schreibvorgang eines anderen Programms wurde unterbrochen; die "
+         "Datenbank wird beim nächsten Öffnen zum Schreiben repariert"},
+        {jet::Status::notFound("/srv/Tavdata.mdb: table Mitarbeiter: the row was deleted"),
+         "Tavdata.mdb: der Datensatz wurde inzwischen gelöscht"},
+        // Descriptions the table does not name: a German text for their kind.
+        {jet::Status::corrupt("/srv/Tavdata.mdb: page 12 of Mitarbeiter: bad row offset"),
+         "Tavdata.mdb: die Datei ist beschädigt (Einzelheiten: „tavorin-db check“)"},
+        {jet::Status::syntax("expected From at position 9"), "die Anweisung ist fehlerhaft"},
+        {jet::Status::io("/srv/Tavdata.mdb: read failed: Some new failure"),
+         "Tavdata.mdb: Lesefehler: Some new failure"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(germanEngineText(c.status).toStdString(), c.german) << c.status.message();
+}
+
+TEST(EngineTexts, TheLeadTextGetsTheGermanDetail) {
+    EXPECT_EQ(tavorin::db::messages::withDetail(
+                  QStringLiteral("Die Datenbankdatei \"/srv/Tavdata.mdb\" wurde nicht gefunden"),
+                  jet::Status::notFound("/srv/Tavdata.mdb: no such file"))
+                  .toStdString(),
+              "Die Datenbankdatei \"/srv/Tavdata.mdb\" wurde nicht gefunden (Tavdata.mdb: Datei "
+              "nicht vorhanden).");
+    EXPECT_EQ(tavorin::db::messages::withDetail(QStringLiteral("Fehler"), jet::Status::io(""))
+                  .toStdString(),
+              "Fehler.");
+}
