@@ -950,6 +950,9 @@ void writeLockFile(const fs::path& path, const std::vector<std::string>& compute
     writeAll(path, bytes);
 }
 
+#ifndef _WIN32
+// The tests below hold locks and run writers in other processes through fcntl() and fork(); on
+// Windows the same is proven by the Windows and Linux copies writing one file (tests/windows).
 TEST_F(JetTransaction, AJetProgramHoldingTheFileBlocksWritesAndRollbacks) {
     fs::path ldb = folder_ / "Tavdata.ldb";
     writeLockFile(ldb, {"PC-BUERO", "PC-EMPFANG"});
@@ -1149,5 +1152,7 @@ TEST_F(JetTransaction, CacheSurvivesReadsUntilAnotherProcessCommits) {
         EXPECT_EQ((*db)->pager().pagesRead(), pagesRead);
     }
 }
+
+#endif // the tests with other processes
 
 } // namespace
