@@ -937,6 +937,10 @@ TEST(SharedWriting, MountsWhoseLocksStayOnThisComputerAreRecognised) {
     EXPECT_EQ(jetLockFilePath("/srv/my.folder/Tavdata"), "/srv/my.folder/Tavdata.ldb");
 }
 
+#ifndef _WIN32
+// The tests below hold locks and run writers in other processes through fcntl() and fork(); on
+// Windows the same is proven by the Windows and Linux copies writing one file (tests/windows).
+
 // A lock file as a Jet program keeps it: one 64-byte entry per user, computer name first.
 void writeLockFile(const fs::path& path, const std::vector<std::string>& computers) {
     Bytes bytes;
@@ -950,9 +954,6 @@ void writeLockFile(const fs::path& path, const std::vector<std::string>& compute
     writeAll(path, bytes);
 }
 
-#ifndef _WIN32
-// The tests below hold locks and run writers in other processes through fcntl() and fork(); on
-// Windows the same is proven by the Windows and Linux copies writing one file (tests/windows).
 TEST_F(JetTransaction, AJetProgramHoldingTheFileBlocksWritesAndRollbacks) {
     fs::path ldb = folder_ / "Tavdata.ldb";
     writeLockFile(ldb, {"PC-BUERO", "PC-EMPFANG"});
