@@ -253,6 +253,22 @@ bool needsRedraw(const Bookkeeping& bookkeeping, const BoardEntry& entry, const 
 void recordDrawn(Bookkeeping& bookkeeping, BoardEntry& entry, const EmployeeRow& row,
                  const ShownStatus& shown);
 
+// What a refresh read: the rows of its query and the planned absences, with the file's content
+// version taken before the reading and the ID list they were read for. While the version and the
+// list are the same, reading again would give the same rows, so a refresh decides from these;
+// what time alone changes (the day rule, a passed "bis", a planned absence that began) is decided
+// anew from them at every refresh.
+struct RefreshRead {
+    std::optional<std::uint64_t> contentVersion; // none: nothing read yet
+    QString idList;
+    std::vector<EmployeeRow> rows;
+    std::vector<PlannedAbsence> absences;
+
+    bool holdsFor(std::uint64_t version, const QString& ids) const {
+        return contentVersion == version && idList == ids;
+    }
+};
+
 // The ID list of the refresh query, in entry order, joined by "," ("7,12,3").
 QString refreshIdList(std::span<const BoardEntry> entries);
 // The same list for the build's one query of all watched colleagues.

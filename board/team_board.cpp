@@ -7,6 +7,7 @@
 #include "core/error_report.h"
 #include "core/owned_components.h"
 #include "core/runtime_state.h"
+#include "db/connection.h"
 #include "db/data_module.h"
 #include "db/dataset.h"
 #include "platform/clock.h"
@@ -18,6 +19,7 @@
 #include <QMenu>
 
 #include <algorithm>
+#include <memory>
 #include <optional>
 #include <unordered_map>
 
@@ -243,24 +245,37 @@ void TeamBoard::RefreshTeam() {
     if (bookkeeping_.entries.empty())
         return;
     const RuntimeState& state = *context_.state;
-    const std::unique_ptr<db::QueryDataset> query = context_.DM->createEmployeeQuery(
-        QStringLiteral("Select * From Mitarbeiter where ID in (") +
-        board::refreshIdList(bookkeeping_.entries) + QStringLiteral(")"));
-    query->open();
-    const std::vector<board::PlannedAbsence> absences = plannedAbsences();
+    db::TDM& dm = *context_.DM;
+    const QString ids = board::refreshIdList(bookkeeping_.entries);
+    // Taken before the rows are read: a commit meanwhile makes the next refresh read again.
+    const std::uint64_t version = dm.con1->contentVersion();
+    if (!lastRead_ || !lastRead_->holdsFor(version, ids)) {
+        lastRead_.reset();
+        auto read = std::make_shared<board::RefreshRead>();
+        const std::unique_ptr<db::QueryDataset> query = dm.createEmployeeQuery(
+            QStringLiteral("Select * From Mitarbeiter where ID in (") + ids + QStringLiteral(")"));
+        query->open();
+        read->rows.reserve(static_cast<std::size_t>(query->recordCount()));
+        for (query->first(); !query->eof(); query->next())
+            read->rows.push_back(employeeRowOf(*query));
+        read->absences = plannedAbsences();
+        read->contentVersion = version;
+        read->idList = ids;
+        lastRead_ = std::move(read);
+    }
+    const std::shared_ptr<const board::RefreshRead> read = lastRead_;
     const QDateTime now = context_.clock->now();
     // Entries by employee, so that each row finds its entries at once.
     std::unordered_multimap<std::int32_t, std::size_t> entriesOf;
     entriesOf.reserve(bookkeeping_.entries.size());
     for (std::size_t i = 0; i < bookkeeping_.entries.size(); ++i)
         entriesOf.emplace(bookkeeping_.entries[i].employeeId, i);
-    for (query->first(); !query->eof(); query->next()) {
-        const board::EmployeeRow row = employeeRowOf(*query);
+    for (const board::EmployeeRow& row : read->rows) {
         const auto [first, last] = entriesOf.equal_range(row.ID);
         if (first == last)
             continue;
         const board::ShownStatus shown =
-            board::shownStatus(state.statusCatalogue(), row, absences, now);
+            board::shownStatus(state.statusCatalogue(), row, read->absences, now);
         for (auto it = first; it != last; ++it) {
             board::BoardEntry& entry = bookkeeping_.entries[it->second];
             if (!board::needsRedraw(bookkeeping_, entry, row, shown))

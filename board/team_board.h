@@ -94,6 +94,8 @@ private:
     AppContext& context_;
     MainWindowWidgets widgets_;
     board::Bookkeeping bookkeeping_;
+    // Shared, so that a refresh keeps its rows while a slot of entryRedrawn starts another.
+    std::shared_ptr<const board::RefreshRead> lastRead_;
     QPointer<ui::GlowButton> btn_2_;
     QPointer<TForm5> ownForm5_; // only when the start-up made none
 };

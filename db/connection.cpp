@@ -144,6 +144,23 @@ void Connection::close() {
     emit connectedChanged(false);
 }
 
+std::uint64_t Connection::contentVersion() {
+    jet::Database& db = database();
+    std::uint64_t version = 0;
+    const jet::Status status = db.read(
+        [&]() -> jet::Status {
+            version = db.pager().contentVersion();
+            return jet::Status::ok();
+        },
+        lockTimeout_);
+    if (!status)
+        throw DatabaseError(
+            messages::withDetail(messages::databaseUnreadable(dataSourceOf(connectionString_)),
+                                 status),
+            status.kind());
+    return version;
+}
+
 jet::Database& Connection::database() {
     if (!database_)
         throw DatabaseError(messages::notConnected(), jet::Status::Kind::NotFound);

@@ -38,6 +38,12 @@ public:
     // The open database; throws DatabaseError when the connection is closed.
     jet::Database& database();
 
+    // A number that stays the same exactly while the file holds what it held when the number was
+    // last taken: it changes when another program commits or this connection writes. Takes the
+    // read lock for the look; while nothing changed that costs a few file-system calls and reads
+    // no page. Throws DatabaseError when the file cannot be read.
+    std::uint64_t contentVersion();
+
     // How long reads and writes wait for another program's lock.
     std::chrono::milliseconds lockTimeout() const { return lockTimeout_; }
     void setLockTimeout(std::chrono::milliseconds timeout) { lockTimeout_ = timeout; }

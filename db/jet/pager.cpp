@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -10,8 +11,16 @@ namespace jet {
 
 using namespace format;
 
+namespace {
+std::uint64_t nextContentVersion() {
+    static std::atomic<std::uint64_t> last{0};
+    return ++last;
+}
+} // namespace
+
 Result<std::unique_ptr<Pager>> Pager::open(std::unique_ptr<FileDevice> file) {
     std::unique_ptr<Pager> pager(new Pager(std::move(file)));
+    pager->contentVersion_ = nextContentVersion();
     JET_TRY(pager->readHeader());
     return pager;
 }
@@ -177,6 +186,7 @@ Status Pager::revalidate(std::uint64_t commits) {
 }
 
 void Pager::noteOwnCommit(std::uint64_t commits) {
+    contentVersion_ = nextContentVersion();
     auto now = currentStamp(commits);
     if (now)
         stamp_ = *now;
@@ -190,6 +200,7 @@ Status Pager::refresh() {
     missedInRow_ = 0;
     stamp_.reset();
     ++generation_;
+    contentVersion_ = nextContentVersion();
     JET_ASSIGN(std::uint64_t size, file_->size());
     if (size % kPageSize != 0 || size < kPageSize * 3)
         return Status::corrupt(fileName() + ": the file is truncated or damaged (size " +

@@ -60,6 +60,11 @@ public:
     // Changes whenever the cache is forgotten; whoever keeps what it read (the catalog, table
     // definitions) reads it again when this changed.
     std::uint64_t generation() const { return generation_; }
+    // Changes whenever the pages this handle sees may differ from before: the cache was forgotten
+    // (another program may have committed) or this handle committed. Taken under a lock, an
+    // unchanged value means the file holds what it held when the value was last taken. Values are
+    // unique in the process, so that a value of one handle never stands for another's.
+    std::uint64_t contentVersion() const { return contentVersion_; }
     // Replaces a page in the cache after the caller has written it to the file.
     void replaceCached(std::uint32_t number, PageRef data);
     void setPageCount(std::uint32_t count) { pageCount_ = count; }
@@ -78,6 +83,7 @@ private:
     std::uint32_t pageCount_ = 0;
     std::uint64_t pagesRead_ = 0;
     std::uint64_t generation_ = 0;
+    std::uint64_t contentVersion_ = 0;
     struct Stamp {
         std::uint64_t commits = 0, size = 0, modified = 0;
         bool operator==(const Stamp&) const = default;

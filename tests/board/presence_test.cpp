@@ -20,6 +20,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalSpy>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTimeEdit>
@@ -137,6 +138,63 @@ private slots:
             QStringLiteral("Anwesend\r\nseit: 11:15")));
         QCOMPARE(columnOf(program, 5, "StatusBis").toDateTime(),
                  QDateTime(QDate(2026, 12, 30), QTime(11, 15)));
+    }
+
+    // While nothing in the file changes, a refresh reads no rows again, yet what time alone
+    // changes still reaches the board: a "bis" that passes, a planned absence that begins. What
+    // another program commits meanwhile is read at the next refresh.
+    void refreshOfAnUnchangedFileStillFollowsTheClock() {
+        Program program(office_->folder());
+        program.signIn(1);
+        const QDateTime start = program.clock.now();
+        board::createAbsenceTable(*program.dm.con1, start);
+        board::PlannedAbsence absence;
+        absence.MAID = 4;
+        absence.Status = 3;
+        absence.Von = start.addSecs(3600);
+        absence.Bis = board::endOfDay(start.date().addDays(2));
+        board::addAbsence(*program.dm.con1, absence, start);
+        program.board->showmaliste();
+        program.state.SelectedEmployeeId = 5;
+        program.board->setColleagueStatus(3, start.addSecs(1800));
+        program.board->RefreshTeam();
+        QCOMPARE(program.board->statusStrip(5)->color(), urlaub);
+        QVERIFY(program.board->statusStrip(4)->color() != urlaub);
+
+        QSignalSpy redrawn(program.board.get(), &TeamBoard::entryRedrawn);
+        const std::uint64_t selects = program.dm.con1->selectsRun();
+        program.board->RefreshTeam();
+        QCOMPARE(redrawn.size(), 0);
+
+        program.clock.set(start.addSecs(2400)); // the "bis" of 5 has passed
+        program.board->RefreshTeam();
+        QCOMPARE(redrawn.size(), 1);
+        QCOMPARE(redrawn.at(0).at(0).value<qint32>(), 5);
+        QCOMPARE(program.board->statusStrip(5)->color(), anwesend);
+
+        program.clock.set(start.addSecs(3660)); // the planned absence of 4 has begun
+        program.board->RefreshTeam();
+        QCOMPARE(redrawn.size(), 2);
+        QCOMPARE(redrawn.at(1).at(0).value<qint32>(), 4);
+        QCOMPARE(program.board->statusStrip(4)->color(), urlaub);
+        QCOMPARE(program.dm.con1->selectsRun(), selects);
+
+        Program other(office_->folder());
+        other.setStatusInFile(3, 2, program.clock.now()); // "Abwesend", which 3 had not
+        program.board->RefreshTeam();
+        QCOMPARE(redrawn.size(), 3);
+        QCOMPARE(redrawn.at(2).at(0).value<qint32>(), 3);
+        QCOMPARE(program.board->statusStrip(3)->color(), QColor(255, 0, 0));
+        QVERIFY(program.dm.con1->selectsRun() > selects);
+        program.board->RefreshTeam();
+        QCOMPARE(redrawn.size(), 3);
+
+        // This program's own write through its connection is read at the next refresh too.
+        program.setStatusInFile(2, 3, program.clock.now());
+        program.board->RefreshTeam();
+        QCOMPARE(redrawn.size(), 4);
+        QCOMPARE(redrawn.at(3).at(0).value<qint32>(), 2);
+        QCOMPARE(program.board->statusStrip(2)->color(), urlaub);
     }
 
     // The reference file has no table: nobody but an administrator who says yes creates it.

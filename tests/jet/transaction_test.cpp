@@ -13,6 +13,7 @@
 #include <functional>
 #include <map>
 #include <random>
+#include <set>
 
 #ifndef _WIN32
 #include <fcntl.h>
@@ -1152,6 +1153,58 @@ TEST_F(JetTransaction, CacheSurvivesReadsUntilAnotherProcessCommits) {
         readSnapshot(**db);
         EXPECT_EQ((*db)->pager().pagesRead(), pagesRead);
     }
+}
+
+// The content version under a lock: the same while nothing is committed, new after a commit of
+// another process and after this handle's own; never a value another handle has shown.
+TEST_F(JetTransaction, ContentVersionChangesWithEveryCommitAndOnlyThen) {
+    auto db = Database::open(db_.string(), OpenMode::ReadWrite);
+    ASSERT_TRUE(db) << db.status().message();
+    auto insert = [](Database& target, std::int64_t maid) {
+        return target.write([&](WriteContext& context) -> Status {
+            JET_ASSIGN(TableDef * def, context.table(u"Nachrichten"));
+            TableWriter writer(context.transaction(), *def);
+            ColumnValues values;
+            values[def->column(u"MAID")->number] = maid;
+            return writer.insert(values).status();
+        });
+    };
+    auto version = [](Database& target) {
+        std::uint64_t seen = 0;
+        Status read = target.read([&]() -> Status {
+            seen = target.pager().contentVersion();
+            return Status::ok();
+        });
+        EXPECT_TRUE(read) << read.message();
+        return seen;
+    };
+    ASSERT_TRUE(insert(**db, 1)); // from here on the journal carries the commit number
+    std::set<std::uint64_t> seen;
+    std::uint64_t last = version(**db);
+    seen.insert(last);
+    EXPECT_EQ(version(**db), last) << "nothing was committed";
+
+    for (int round = 1; round <= 3; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        pid_t other = spawn([&]() -> int {
+            auto mine = Database::open(db_.string(), OpenMode::ReadWrite);
+            return mine && insert(**mine, 100 + round) ? 0 : 3;
+        });
+        ASSERT_EQ(exitCode(other), 0);
+        const std::uint64_t afterOther = version(**db);
+        EXPECT_TRUE(seen.insert(afterOther).second) << "another process committed";
+        EXPECT_EQ(version(**db), afterOther);
+
+        ASSERT_TRUE(insert(**db, 200 + round));
+        const std::uint64_t afterOwn = version(**db);
+        EXPECT_TRUE(seen.insert(afterOwn).second) << "this handle committed";
+        EXPECT_EQ(version(**db), afterOwn);
+    }
+
+    // A second handle of this process, on the same file, has versions of its own.
+    auto second = Database::open(db_.string(), OpenMode::ReadWrite);
+    ASSERT_TRUE(second) << second.status().message();
+    EXPECT_TRUE(seen.insert(version(**second)).second);
 }
 
 #endif // the tests with other processes

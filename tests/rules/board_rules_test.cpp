@@ -291,6 +291,25 @@ TEST(Refresh, IdListInEntryOrder) {
     EXPECT_EQ(refreshIdList(three), QStringLiteral("7,12,3"));
 }
 
+TEST(RefreshRead, HoldsOnlyForTheVersionAndTheIdListItWasReadFor) {
+    RefreshRead read;
+    EXPECT_FALSE(read.holdsFor(0, QString())); // nothing read yet
+    read.contentVersion = 7;
+    read.idList = QStringLiteral("7,12,3");
+    struct Case {
+        std::uint64_t version;
+        QString ids;
+        bool holds;
+    };
+    const Case cases[] = {
+        {7, QStringLiteral("7,12,3"), true},  {8, QStringLiteral("7,12,3"), false},
+        {6, QStringLiteral("7,12,3"), false}, {7, QStringLiteral("7,12"), false},
+        {7, QStringLiteral("12,7,3"), false}, {7, QString(), false}};
+    for (const Case& c : cases)
+        EXPECT_EQ(read.holdsFor(c.version, c.ids), c.holds)
+            << c.version << " " << c.ids.toStdString();
+}
+
 BuildInputs inputs(Size client) {
     BuildInputs in;
     in.catalogue = catalogue;
