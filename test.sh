@@ -4,19 +4,22 @@
 #   ./test.sh --sanitize  in addition, the tests once more under ASan and UBSan (CI does this)
 #   ./test.sh --format    checks every C++ file against .clang-format, not only the folders
 #                         listed in scripts/format-checked.txt
+#   ./test.sh --windows   in addition, the Windows build (MinGW-w64) and its tests under Wine
 set -euo pipefail
 cd "$(dirname "$0")"
 root=$(pwd)
 
 sanitize=0
 format=listed
+windows=0
 [ "${CI:-}" = "true" ] && sanitize=1
 for arg in "$@"; do
     case "$arg" in
         --sanitize) sanitize=1 ;;
         --no-sanitize) sanitize=0 ;;
         --format) format=all ;;
-        *) echo "usage: $0 [--sanitize|--no-sanitize] [--format]" >&2; exit 2 ;;
+        --windows) windows=1 ;;
+        *) echo "usage: $0 [--sanitize|--no-sanitize] [--format] [--windows]" >&2; exit 2 ;;
     esac
 done
 
@@ -51,5 +54,8 @@ if [ "$sanitize" = 1 ]; then
     build build-asan -DTAVORIN_SANITIZE=ON -DTAVORIN_BUILD_BENCH=OFF -DTAVORIN_BUILD_GUI=OFF
     ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
         ctest --test-dir build-asan --output-on-failure -j "$jobs"
+fi
+if [ "$windows" = 1 ]; then
+    bash scripts/test-windows.sh
 fi
 echo "test.sh: all tests passed"

@@ -1,5 +1,7 @@
 #include "admin/dataset_grid.h"
 
+#include "core/error_report.h"
+
 #include <QApplication>
 #include <QHeaderView>
 #include <QPainter>
@@ -141,10 +143,11 @@ DataGrid::DataGrid(db::DataSource& source, std::vector<GridColumn> columns, QWid
     }
 
     db::Dataset& rows = dataset();
-    connect(&rows, &db::Dataset::currentChanged, this, &DataGrid::showDatasetRow);
-    connect(model_, &QAbstractItemModel::modelReset, this, &DataGrid::showDatasetRow);
+    connect(&rows, &db::Dataset::currentChanged, this, guarded(this, &DataGrid::showDatasetRow));
+    connect(model_, &QAbstractItemModel::modelReset, this,
+            guarded(this, &DataGrid::showDatasetRow));
     connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            &DataGrid::followSelection);
+            guarded(this, &DataGrid::followSelection));
     showDatasetRow();
 }
 

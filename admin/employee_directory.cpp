@@ -7,6 +7,7 @@
 #include "admin/employee_rules.h"
 #include "admin/employee_summaries.h"
 #include "core/app_context.h"
+#include "core/error_report.h"
 #include "core/runtime_state.h"
 #include "db/data_module.h"
 #include "ui/glow_button.h"
@@ -57,16 +58,19 @@ TForm7::TForm7(AppContext& context, QWidget* parent)
     DBAdvGrid1->setGeometry(4, 4, 457, 237);
     setFirstControl(DBAdvGrid1);
 
-    connect(AdvGlowButton1, &QAbstractButton::clicked, this, &TForm7::AdvGlowButton1Click);
-    connect(AdvGlowButton2, &QAbstractButton::clicked, this, &TForm7::AdvGlowButton2Click);
-    connect(AdvGlowButton3, &QAbstractButton::clicked, this, &TForm7::AdvGlowButton3Click);
-    connect(btn_2, &QAbstractButton::clicked, this, &TForm7::btn_2Click);
+    connect(AdvGlowButton1, &QAbstractButton::clicked, this,
+            guarded(this, &TForm7::AdvGlowButton1Click));
+    connect(AdvGlowButton2, &QAbstractButton::clicked, this,
+            guarded(this, &TForm7::AdvGlowButton2Click));
+    connect(AdvGlowButton3, &QAbstractButton::clicked, this,
+            guarded(this, &TForm7::AdvGlowButton3Click));
+    connect(btn_2, &QAbstractButton::clicked, this, guarded(this, &TForm7::btn_2Click));
 
     db::Dataset& employees = *context_.DM->qry_MAAbfrage;
-    connect(&employees, &db::Dataset::rowsReset, this, &TForm7::updateButtons);
-    connect(&employees, &db::Dataset::rowInserted, this, &TForm7::updateButtons);
-    connect(&employees, &db::Dataset::rowRemoved, this, &TForm7::updateButtons);
-    connect(&employees, &db::Dataset::stateChanged, this, &TForm7::updateButtons);
+    connect(&employees, &db::Dataset::rowsReset, this, guarded(this, &TForm7::updateButtons));
+    connect(&employees, &db::Dataset::rowInserted, this, guarded(this, &TForm7::updateButtons));
+    connect(&employees, &db::Dataset::rowRemoved, this, guarded(this, &TForm7::updateButtons));
+    connect(&employees, &db::Dataset::stateChanged, this, guarded(this, &TForm7::updateButtons));
     updateButtons();
 }
 

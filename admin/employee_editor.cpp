@@ -7,6 +7,7 @@
 #include "auth/password_actions.h"
 #include "auth/password_texts.h"
 #include "core/app_context.h"
+#include "core/error_report.h"
 #include "core/runtime_state.h"
 #include "db/data_module.h"
 #include "db/database_error.h"
@@ -149,15 +150,17 @@ TForm4::TForm4(AppContext& context, QWidget* parent)
     for (const Binding& binding : bindings_) {
         admin::limitToTextColumn(binding.edit);
         connect(binding.edit, &QLineEdit::textEdited, this,
-                [this, field = binding.field](const QString& text) { writeField(field, text); });
+                guarded([this, field = binding.field](const QString& text) {
+                    writeField(field, text);
+                }));
     }
     admin::limitToTextColumn(cbbAnrede->lineEdit());
     connect(cbbAnrede, &QComboBox::currentTextChanged, this,
-            [this](const QString& text) { writeField(kSalutation, text); });
+            guarded([this](const QString& text) { writeField(kSalutation, text); }));
 
-    connect(chkb4, &QCheckBox::clicked, this, &TForm4::chkb4Click);
-    connect(btn_1, &QAbstractButton::clicked, this, &TForm4::btn_1Click);
-    connect(btn_2, &QAbstractButton::clicked, this, &TForm4::btn_AbbruchClick);
+    connect(chkb4, &QCheckBox::clicked, this, guarded(this, &TForm4::chkb4Click));
+    connect(btn_1, &QAbstractButton::clicked, this, guarded(this, &TForm4::btn_1Click));
+    connect(btn_2, &QAbstractButton::clicked, this, guarded(this, &TForm4::btn_AbbruchClick));
 }
 
 int TForm4::showModal(admin::EditorMode mode) {

@@ -5,6 +5,7 @@
 #include "admin/status_type_rules.h"
 #include "admin/text_limit.h"
 #include "core/app_context.h"
+#include "core/error_report.h"
 #include "db/data_module.h"
 #include "db/database_error.h"
 #include "ui/color_picker.h"
@@ -92,12 +93,13 @@ TForm9::TForm9(AppContext& context, QWidget* parent)
     setFirstControl(edt_Bezeichnung);
 
     connect(AdvOfficeColorSelector1, &ui::ColorPicker::colorSelected, this,
-            &TForm9::AdvOfficeColorSelector1SelectColor);
+            guarded(this, &TForm9::AdvOfficeColorSelector1SelectColor));
     connect(AdvOfficeColorSelector2, &ui::ColorPicker::colorSelected, this,
-            &TForm9::AdvOfficeColorSelector2SelectColor);
-    connect(chkbx_1, &QCheckBox::clicked, this, &TForm9::chkbx_1Click);
-    connect(AdvGlowButton1, &QAbstractButton::clicked, this, &TForm9::AdvGlowButton1Click);
-    connect(btn_2, &QAbstractButton::clicked, this, &TForm9::btn_2Click);
+            guarded(this, &TForm9::AdvOfficeColorSelector2SelectColor));
+    connect(chkbx_1, &QCheckBox::clicked, this, guarded(this, &TForm9::chkbx_1Click));
+    connect(AdvGlowButton1, &QAbstractButton::clicked, this,
+            guarded(this, &TForm9::AdvGlowButton1Click));
+    connect(btn_2, &QAbstractButton::clicked, this, guarded(this, &TForm9::btn_2Click));
 }
 
 int TForm9::showModal(const QString& name, std::optional<ColourValue> from,

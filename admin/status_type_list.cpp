@@ -6,6 +6,7 @@
 #include "admin/status_type_editor.h"
 #include "admin/status_type_rules.h"
 #include "core/app_context.h"
+#include "core/error_report.h"
 #include "db/data_module.h"
 #include "db/database_error.h"
 #include "ui/glow_button.h"
@@ -90,16 +91,19 @@ TForm8::TForm8(AppContext& context, QWidget* parent)
                                                                    DBAdvGrid1));
     setFirstControl(DBAdvGrid1);
 
-    connect(AdvGlowButton1, &QAbstractButton::clicked, this, &TForm8::AdvGlowButton1Click);
-    connect(AdvGlowButton2, &QAbstractButton::clicked, this, &TForm8::AdvGlowButton2Click);
-    connect(AdvGlowButton3, &QAbstractButton::clicked, this, &TForm8::AdvGlowButton3Click);
-    connect(btn_2, &QAbstractButton::clicked, this, &TForm8::btn_2Click);
+    connect(AdvGlowButton1, &QAbstractButton::clicked, this,
+            guarded(this, &TForm8::AdvGlowButton1Click));
+    connect(AdvGlowButton2, &QAbstractButton::clicked, this,
+            guarded(this, &TForm8::AdvGlowButton2Click));
+    connect(AdvGlowButton3, &QAbstractButton::clicked, this,
+            guarded(this, &TForm8::AdvGlowButton3Click));
+    connect(btn_2, &QAbstractButton::clicked, this, guarded(this, &TForm8::btn_2Click));
 
     db::Dataset& stati = *context_.DM->tbl_Stati;
-    connect(&stati, &db::Dataset::rowsReset, this, &TForm8::updateButtons);
-    connect(&stati, &db::Dataset::rowInserted, this, &TForm8::updateButtons);
-    connect(&stati, &db::Dataset::rowRemoved, this, &TForm8::updateButtons);
-    connect(&stati, &db::Dataset::stateChanged, this, &TForm8::updateButtons);
+    connect(&stati, &db::Dataset::rowsReset, this, guarded(this, &TForm8::updateButtons));
+    connect(&stati, &db::Dataset::rowInserted, this, guarded(this, &TForm8::updateButtons));
+    connect(&stati, &db::Dataset::rowRemoved, this, guarded(this, &TForm8::updateButtons));
+    connect(&stati, &db::Dataset::stateChanged, this, guarded(this, &TForm8::updateButtons));
     updateButtons();
 }
 
@@ -117,10 +121,10 @@ void TForm8::onShowing() {
         stati.first();
     updateButtons();
     // After the list is on the screen, so that the report stands in front of it.
-    QTimer::singleShot(0, this, [list = QPointer<TForm8>(this)] {
-        if (list && list->isVisible())
-            list->reportUnreadableColours();
-    });
+    QTimer::singleShot(0, this, guarded([list = QPointer<TForm8>(this)] {
+                           if (list && list->isVisible())
+                               list->reportUnreadableColours();
+                       }));
 }
 
 void TForm8::reportUnreadableColours() {

@@ -1,6 +1,7 @@
 #include "admin/text_limit.h"
 
 #include "admin/admin_texts.h"
+#include "core/error_report.h"
 
 #include <QLineEdit>
 #include <QToolTip>
@@ -13,10 +14,10 @@ QValidator::State TextLengthValidator::validate(QString& input, int&) const {
 
 void limitToTextColumn(QLineEdit* edit, int maxCharacters) {
     edit->setValidator(new TextLengthValidator(maxCharacters, edit));
-    QObject::connect(edit, &QLineEdit::inputRejected, edit, [edit, maxCharacters] {
-        QToolTip::showText(edit->mapToGlobal(QPoint(0, edit->height())),
-                           texts::textTooLong(maxCharacters), edit);
-    });
+    QObject::connect(edit, &QLineEdit::inputRejected, edit, guarded([edit, maxCharacters] {
+                         QToolTip::showText(edit->mapToGlobal(QPoint(0, edit->height())),
+                                            texts::textTooLong(maxCharacters), edit);
+                     }));
 }
 
 } // namespace tavorin::admin

@@ -1,5 +1,6 @@
 #include "app/about_dialog.h"
 
+#include "core/error_report.h"
 #include "platform/shell.h"
 #include "tavorin_version.h"
 #include "ui/app_styler.h"
@@ -143,8 +144,8 @@ TForm13::TForm13(platform::Shell& shell, const MakerDetails& maker, QWidget* par
     Image1->setGeometry(8, 8, 105, 89);
 
     Label6 = addLabel(new QLabel(QStringLiteral("Tavorin"), this), "Label6", 120, 8, 16, true);
-    Label1 = addLabel(new QLabel(QStringLiteral("Version " TAVORIN_VERSION), this), "Label1", 120, 32,
-                      0, true);
+    Label1 = addLabel(new QLabel(QStringLiteral("Version " TAVORIN_VERSION), this), "Label1", 120,
+                      32, 0, true);
     lblNotice = addLabel(new QLabel(maker.notice, this), "lblNotice", 120, 48, 6, false);
     Label2 = new LinkLabel(maker.webAddress, this);
     addLabel(Label2, "Label2", 120, 64, 0, true);
@@ -158,9 +159,10 @@ TForm13::TForm13(platform::Shell& shell, const MakerDetails& maker, QWidget* par
     AdvGlowButton2->setGeometry(285, 10, 100, 22);
     setFirstControl(AdvGlowButton2);
 
-    connect(Label2, &LinkLabel::clicked, this, &TForm13::Label2Click);
-    connect(Label3, &LinkLabel::clicked, this, &TForm13::Label3Click);
-    connect(AdvGlowButton2, &ui::GlowButton::clicked, this, &TForm13::AdvGlowButton2Click);
+    connect(Label2, &LinkLabel::clicked, this, guarded(this, &TForm13::Label2Click));
+    connect(Label3, &LinkLabel::clicked, this, guarded(this, &TForm13::Label3Click));
+    connect(AdvGlowButton2, &ui::GlowButton::clicked, this,
+            guarded(this, &TForm13::AdvGlowButton2Click));
 
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());

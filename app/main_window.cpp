@@ -7,6 +7,7 @@
 #include "auth/sign_in_dialog.h"
 #include "board/board_rules.h"
 #include "core/app_context.h"
+#include "core/error_report.h"
 #include "core/owned_components.h"
 #include "core/runtime_state.h"
 #include "db/colour_text.h"
@@ -149,7 +150,7 @@ TForm1::TForm1(AppContext& context, QWidget* parent)
     btn_1->setGeometry(5, 2, 22, 20);
     btn_1->setIcon(style()->standardIcon(QStyle::SP_BrowserReload));
     btn_1->setIconSize(QSize(14, 14));
-    connect(btn_1, &QAbstractButton::clicked, this, &TForm1::btn_1Click);
+    connect(btn_1, &QAbstractButton::clicked, this, guarded(this, &TForm1::btn_1Click));
 
     const header::Geometry designed = header::headerGeometry(150, 5, 5);
     btn_dropdown->setObjectName(QStringLiteral("btn_dropdown"));
@@ -166,18 +167,20 @@ TForm1::TForm1(AppContext& context, QWidget* parent)
     AdvSmoothStatusIndicator1->setGeometry(toQRect(designed.AdvSmoothStatusIndicator1));
     AdvSmoothStatusIndicator1->hide();
     connect(AdvSmoothStatusIndicator1, &ui::StatusBadge::doubleClicked, this,
-            &TForm1::Nachrichten1Click);
+            guarded(this, &TForm1::Nachrichten1Click));
 
     Timer1->setObjectName(QStringLiteral("Timer1"));
-    connect(Timer1, &QTimer::timeout, this, &TForm1::Timer1Timer);
+    connect(Timer1, &QTimer::timeout, this,
+            guarded(this, &TForm1::Timer1Timer, ReportOrigin::Timer));
 
     moveOrResizeSettled_->setSingleShot(true);
 #ifndef Q_OS_WIN
     moveOrResizeSettled_->setInterval(kMoveOrResizeSettleMilliseconds);
 #endif
-    connect(moveOrResizeSettled_, &QTimer::timeout, this, &TForm1::WMExitSizeMove);
+    connect(moveOrResizeSettled_, &QTimer::timeout, this, guarded(this, &TForm1::WMExitSizeMove));
     framePoll_->setInterval(kFramePollMilliseconds);
-    connect(framePoll_, &QTimer::timeout, this, &TForm1::followFrame);
+    connect(framePoll_, &QTimer::timeout, this,
+            guarded(this, &TForm1::followFrame, ReportOrigin::Timer));
 
     createMenus();
     TrayIcon1->setObjectName(QStringLiteral("TrayIcon1"));
@@ -185,10 +188,10 @@ TForm1::TForm1(AppContext& context, QWidget* parent)
     TrayIcon1->setToolTip(QStringLiteral("Tavorin"));
     TrayIcon1->setContextMenu(AdvPopupMenu3);
     connect(TrayIcon1, &QSystemTrayIcon::activated, this,
-            [this](QSystemTrayIcon::ActivationReason reason) {
+            guarded([this](QSystemTrayIcon::ActivationReason reason) {
                 if (reason == QSystemTrayIcon::Trigger)
                     TrayIcon1Click();
-            });
+            }));
 
     // FormCreate, steps 7 to 13. The board bookkeeping starts empty with its subsystem.
     RuntimeState& state = *context_.state;
@@ -216,16 +219,17 @@ void TForm1::createMenus() {
     Fensterffnen1->setVisible(false);
     N6 = addSeparator(AdvPopupMenu1, "N6");
     N6->setVisible(false);
-    connect(Nachrichten1, &QAction::triggered, this, &TForm1::Nachrichten1Click);
-    connect(Passwortndern1, &QAction::triggered, this, &TForm1::Passwortndern1Click);
-    connect(Fensterffnen1, &QAction::triggered, this, &TForm1::Fensterffnen1Click);
+    connect(Nachrichten1, &QAction::triggered, this, guarded(this, &TForm1::Nachrichten1Click));
+    connect(Passwortndern1, &QAction::triggered, this, guarded(this, &TForm1::Passwortndern1Click));
+    connect(Fensterffnen1, &QAction::triggered, this, guarded(this, &TForm1::Fensterffnen1Click));
 
     AdvPopupMenu2->setObjectName(QStringLiteral("AdvPopupMenu2"));
     Nachrichtschreiben1 =
         addEntry(AdvPopupMenu2, QStringLiteral("Nachricht schreiben"), "Nachrichtschreiben1");
     N7 = addSeparator(AdvPopupMenu2, "N7");
     N7->setVisible(false);
-    connect(Nachrichtschreiben1, &QAction::triggered, this, &TForm1::Nachrichtschreiben1Click);
+    connect(Nachrichtschreiben1, &QAction::triggered, this,
+            guarded(this, &TForm1::Nachrichtschreiben1Click));
 
     AdvPopupMenu3->setObjectName(QStringLiteral("AdvPopupMenu3"));
     AktualisierenF51 =
@@ -263,26 +267,30 @@ void TForm1::createMenus() {
     Programmbeenden1 =
         addEntry(AdvPopupMenu3, QStringLiteral("Programm beenden"), "Programmbeenden1");
 
-    connect(AktualisierenF51, &QAction::triggered, this, &TForm1::Aktualisieren1Click);
+    connect(AktualisierenF51, &QAction::triggered, this,
+            guarded(this, &TForm1::Aktualisieren1Click));
     connect(persnlicheEinstellungen1, &QAction::triggered, this,
-            &TForm1::persnlicheEinstellungen1Click);
+            guarded(this, &TForm1::persnlicheEinstellungen1Click));
     connect(Mitarbeiterdefinieren1, &QAction::triggered, this,
-            &TForm1::Mitarbeiterdefinieren1Click);
+            guarded(this, &TForm1::Mitarbeiterdefinieren1Click));
     connect(Mitarbeiterverwaltung1, &QAction::triggered, this,
-            &TForm1::Mitarbeiterverwaltung1Click);
-    connect(Abwesenheiten1, &QAction::triggered, this, &TForm1::Abwesenheiten1Click);
-    connect(Uebersicht1, &QAction::triggered, this, &TForm1::Uebersicht1Click);
-    connect(Abwesenheitenplanen1, &QAction::triggered, this, &TForm1::Abwesenheitenplanen1Click);
-    connect(Datenbankpfad1, &QAction::triggered, this, &TForm1::Datenbankpfad1Click);
-    connect(Kennwoerter1, &QAction::triggered, this, &TForm1::Kennwoerter1Click);
-    connect(Info1, &QAction::triggered, this, &TForm1::Info1Click);
-    connect(Programmbeenden1, &QAction::triggered, this, &TForm1::Programmbeenden1Click);
+            guarded(this, &TForm1::Mitarbeiterverwaltung1Click));
+    connect(Abwesenheiten1, &QAction::triggered, this, guarded(this, &TForm1::Abwesenheiten1Click));
+    connect(Uebersicht1, &QAction::triggered, this, guarded(this, &TForm1::Uebersicht1Click));
+    connect(Abwesenheitenplanen1, &QAction::triggered, this,
+            guarded(this, &TForm1::Abwesenheitenplanen1Click));
+    connect(Datenbankpfad1, &QAction::triggered, this, guarded(this, &TForm1::Datenbankpfad1Click));
+    connect(Kennwoerter1, &QAction::triggered, this, guarded(this, &TForm1::Kennwoerter1Click));
+    connect(Info1, &QAction::triggered, this, guarded(this, &TForm1::Info1Click));
+    connect(Programmbeenden1, &QAction::triggered, this,
+            guarded(this, &TForm1::Programmbeenden1Click));
 
     for (QWidget* source : {static_cast<QWidget*>(pnl_back), static_cast<QWidget*>(pnl1),
                             static_cast<QWidget*>(btn_1)}) {
         source->setContextMenuPolicy(Qt::CustomContextMenu);
-        connect(source, &QWidget::customContextMenuRequested, this,
-                [this, source](const QPoint& position) { showContextMenu(source, position); });
+        connect(
+            source, &QWidget::customContextMenuRequested, this,
+            guarded([this, source](const QPoint& position) { showContextMenu(source, position); }));
     }
 }
 
@@ -444,35 +452,35 @@ void TForm1::addStatusMenuEntries(int k, bool colleagueEntries) {
     const board::StatusEntry& entry = context_.state->entry(k);
     QAction* own = AdvPopupMenu1->addAction(menuCaption(entry.Bezeichnung));
     own->setData(k + header::kStatusMenuTagBase);
-    connect(own, &QAction::triggered, this, [this, k] {
+    connect(own, &QAction::triggered, this, guarded([this, k] {
         if (context_.board)
             context_.board->Abwesenheit1Click(k);
-    });
+    }));
     if (colleagueEntries) {
         N7->setVisible(true);
         QAction* colleague = AdvPopupMenu2->addAction(menuCaption(entry.Bezeichnung));
         colleague->setData(k + header::kColleagueMenuTagBase);
-        connect(colleague, &QAction::triggered, this, [this, k] {
+        connect(colleague, &QAction::triggered, this, guarded([this, k] {
             if (context_.board)
                 context_.board->Abwesenheit2Click(k);
-        });
+        }));
     }
 }
 
 void TForm1::addStatusUntilEntries(bool colleagueEntries) {
     addSeparator(AdvPopupMenu1);
     StatusBis1 = addEntry(AdvPopupMenu1, QStringLiteral("Status bis …"), "StatusBis1");
-    connect(StatusBis1, &QAction::triggered, this, [this] {
-        if (context_.board)
-            context_.board->statusUntilClick(false);
-    });
+    connect(StatusBis1, &QAction::triggered, this, guarded([this] {
+                if (context_.board)
+                    context_.board->statusUntilClick(false);
+            }));
     if (!colleagueEntries)
         return;
     StatusBis2 = addEntry(AdvPopupMenu2, QStringLiteral("Status bis …"), "StatusBis2");
-    connect(StatusBis2, &QAction::triggered, this, [this] {
-        if (context_.board)
-            context_.board->statusUntilClick(true);
-    });
+    connect(StatusBis2, &QAction::triggered, this, guarded([this] {
+                if (context_.board)
+                    context_.board->statusUntilClick(true);
+            }));
 }
 
 void TForm1::createOwnPanels() {
@@ -510,7 +518,7 @@ void TForm1::createOwnPanels() {
 
     for (ui::StyledPanel* panel : {myStatus, myName}) {
         panel->setCursor(Qt::PointingHandCursor);
-        connect(panel, &ui::StyledPanel::clicked, this, &TForm1::pnl_LoginNameClick);
+        connect(panel, &ui::StyledPanel::clicked, this, guarded(this, &TForm1::pnl_LoginNameClick));
         setComponentOwner(panel, pnl_back);
         panel->show();
     }
@@ -694,14 +702,15 @@ bool TForm1::nativeEvent(const QByteArray& eventType, void* message, qintptr* re
     if (eventType == "windows_generic_MSG") {
         const MSG* msg = static_cast<const MSG*>(message);
         // The command's lowest four bits are used by the system; they are not part of it.
+        // Called from the window procedure, outside every Qt event: the handlers report here.
         if (msg->message == WM_SYSCOMMAND && (msg->wParam & 0xFFF0) == WPARAM{SC_MINIMIZE} &&
             hidesIntoTray()) {
-            hideIntoTray();
+            runReportingErrors([this] { hideIntoTray(); });
             *result = 0;
             return true;
         }
         if (msg->message == WM_EXITSIZEMOVE)
-            WMExitSizeMove();
+            runReportingErrors([this] { WMExitSizeMove(); });
     }
     return QWidget::nativeEvent(eventType, message, result);
 }

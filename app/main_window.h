@@ -74,8 +74,8 @@ public:
     QAction* Abwesenheitenplanen1 = nullptr; // "Abwesenheiten planen"
     QAction* Datenbankpfad1 = nullptr;
     QAction* Kennwoerter1 = nullptr; // "Kennwörter": the office's password setting
-    QAction* StatusBis1 = nullptr; // "Status bis …" in the status menu
-    QAction* StatusBis2 = nullptr; // and in the colleague menu, with its status entries
+    QAction* StatusBis1 = nullptr;   // "Status bis …" in the status menu
+    QAction* StatusBis2 = nullptr;   // and in the colleague menu, with its status entries
     QAction* Hilfe1 = nullptr;
     QAction* Info1 = nullptr;
     QAction* Programmbeenden1 = nullptr;

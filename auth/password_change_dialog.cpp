@@ -4,6 +4,7 @@
 #include "auth/password_digest.h"
 #include "auth/password_texts.h"
 #include "core/app_context.h"
+#include "core/error_report.h"
 #include "core/runtime_state.h"
 #include "db/data_module.h"
 #include "db/database_error.h"
@@ -122,9 +123,9 @@ TForm12::TForm12(const AppContext& context, QWidget* parent)
 
     // "&Speichern" is the default button: Enter in any field presses it.
     for (QLineEdit* edit : {edt_password, edt_newpassword, edt_repPassword})
-        connect(edit, &QLineEdit::returnPressed, this, &TForm12::btn_okClick);
-    connect(btn_ok, &ui::GlowButton::clicked, this, &TForm12::btn_okClick);
-    connect(btn_cancel, &ui::GlowButton::clicked, this, &TForm12::btn_cancelClick);
+        connect(edit, &QLineEdit::returnPressed, this, guarded(this, &TForm12::btn_okClick));
+    connect(btn_ok, &ui::GlowButton::clicked, this, guarded(this, &TForm12::btn_okClick));
+    connect(btn_cancel, &ui::GlowButton::clicked, this, guarded(this, &TForm12::btn_cancelClick));
 
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());

@@ -2,6 +2,7 @@
 
 #include "auth/password_actions.h"
 #include "auth/password_texts.h"
+#include "core/error_report.h"
 #include "db/data_module.h"
 #include "db/database_error.h"
 #include "ui/glow_button.h"
@@ -37,7 +38,8 @@ PasswordStoreDialog::PasswordStoreDialog(db::TDM& dm, QWidget* parent)
     btn_ok->setGeometry(12, 112, 100, 29);
     btn_cancel->setObjectName(QStringLiteral("btn_cancel"));
     btn_cancel->setGeometry(248, 112, 100, 29);
-    connect(btn_ok, &ui::GlowButton::clicked, this, &PasswordStoreDialog::btn_okClick);
+    connect(btn_ok, &ui::GlowButton::clicked, this,
+            guarded(this, &PasswordStoreDialog::btn_okClick));
     connect(btn_cancel, &ui::GlowButton::clicked, this, &QDialog::reject);
     setTabOrder(chkbOlderVersions, btn_ok);
     setTabOrder(btn_ok, btn_cancel);

@@ -2,6 +2,7 @@
 
 #include "auth/password_actions.h"
 #include "auth/password_texts.h"
+#include "core/error_report.h"
 #include "db/data_module.h"
 #include "db/database_error.h"
 #include "db/sql/quote.h"
@@ -131,8 +132,8 @@ TForm3::TForm3(db::TDM& dm, QWidget* parent)
     btn_ok->setGeometry(4, 66, 100, 29);
     btn_cancel->setObjectName(QStringLiteral("btn_cancel"));
     btn_cancel->setGeometry(165, 66, 100, 29);
-    connect(btn_ok, &QAbstractButton::clicked, this, &TForm3::btn_okClick);
-    connect(btn_cancel, &QAbstractButton::clicked, this, &TForm3::btn_cancelClick);
+    connect(btn_ok, &QAbstractButton::clicked, this, guarded(this, &TForm3::btn_okClick));
+    connect(btn_cancel, &QAbstractButton::clicked, this, guarded(this, &TForm3::btn_cancelClick));
 
     setTabOrder(edt_user, edt_password);
     setTabOrder(edt_password, btn_ok);

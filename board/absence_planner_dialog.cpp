@@ -2,6 +2,7 @@
 
 #include "board/absence_store.h"
 #include "core/app_context.h"
+#include "core/error_report.h"
 #include "core/runtime_state.h"
 #include "db/data_module.h"
 #include "db/dataset.h"
@@ -104,15 +105,17 @@ AbsencePlannerDialog::AbsencePlannerDialog(AppContext& context, QWidget* parent)
     resize(760, 360);
     setFirstControl(cmb_Status);
 
-    connect(cmb_Mitarbeiter, &QComboBox::currentIndexChanged, this, [this] { reload(); });
+    connect(cmb_Mitarbeiter, &QComboBox::currentIndexChanged, this, guarded([this] { reload(); }));
     // A day clicked in the month becomes the beginning, and the end where it lay before it.
-    connect(cal_Monat, &QCalendarWidget::clicked, this, [this](QDate date) {
-        edt_Von->setDate(date);
-        if (edt_Bis->date() < date)
-            edt_Bis->setDate(date);
-    });
-    connect(btn_Eintragen, &QPushButton::clicked, this, &AbsencePlannerDialog::btn_EintragenClick);
-    connect(btn_Loeschen, &QPushButton::clicked, this, &AbsencePlannerDialog::btn_LoeschenClick);
+    connect(cal_Monat, &QCalendarWidget::clicked, this, guarded([this](QDate date) {
+                edt_Von->setDate(date);
+                if (edt_Bis->date() < date)
+                    edt_Bis->setDate(date);
+            }));
+    connect(btn_Eintragen, &QPushButton::clicked, this,
+            guarded(this, &AbsencePlannerDialog::btn_EintragenClick));
+    connect(btn_Loeschen, &QPushButton::clicked, this,
+            guarded(this, &AbsencePlannerDialog::btn_LoeschenClick));
     connect(btn_Schliessen, &QPushButton::clicked, this, &QDialog::accept);
 }
 

@@ -3,6 +3,7 @@
 #include "board/absence_store.h"
 #include "board/team_board.h"
 #include "core/app_context.h"
+#include "core/error_report.h"
 #include "core/runtime_state.h"
 #include "core/subsystems.h"
 #include "db/data_module.h"
@@ -135,20 +136,25 @@ PresenceOverviewDialog::PresenceOverviewDialog(AppContext& context, QObject* tim
     setFirstControl(edt_Suche);
 
     fillStatusFilter();
-    connect(edt_Suche, &QLineEdit::textChanged, this, &PresenceOverviewDialog::applyFilter);
+    connect(edt_Suche, &QLineEdit::textChanged, this,
+            guarded(this, &PresenceOverviewDialog::applyFilter));
     connect(cmb_Status, &QComboBox::currentIndexChanged, this,
-            &PresenceOverviewDialog::applyFilter);
+            guarded(this, &PresenceOverviewDialog::applyFilter));
     connect(tbl_Uebersicht, &QTableWidget::cellDoubleClicked, this,
-            [this](int row, int) { writeMessageTo(row); });
-    connect(btn_Export, &QPushButton::clicked, this, &PresenceOverviewDialog::exportClick);
+            guarded([this](int row, int) { writeMessageTo(row); }));
+    connect(btn_Export, &QPushButton::clicked, this,
+            guarded(this, &PresenceOverviewDialog::exportClick));
     connect(btn_Schliessen, &QPushButton::clicked, this, &QDialog::accept);
     auto* f5 = new QShortcut(QKeySequence(Qt::Key_F5), this);
-    connect(f5, &QShortcut::activated, this, &PresenceOverviewDialog::refresh);
+    connect(f5, &QShortcut::activated, this, guarded(this, &PresenceOverviewDialog::refresh));
     if (auto* boardTimer = qobject_cast<QTimer*>(timer))
-        connect(boardTimer, &QTimer::timeout, this, [this] {
-            if (isVisible())
-                refresh();
-        });
+        connect(boardTimer, &QTimer::timeout, this,
+                guarded(
+                    [this] {
+                        if (isVisible())
+                            refresh();
+                    },
+                    ReportOrigin::Timer));
 }
 
 void PresenceOverviewDialog::fillStatusFilter() {

@@ -1,5 +1,6 @@
 #include "board/status_until_dialog.h"
 
+#include "core/error_report.h"
 #include "platform/clock.h"
 #include "ui/task_dialog.h"
 
@@ -59,7 +60,7 @@ StatusUntilDialog::StatusUntilDialog(StatusCatalogue catalogue, const platform::
     buttons->addButton(btn_ok, QDialogButtonBox::AcceptRole);
     buttons->addButton(btn_abbrechen, QDialogButtonBox::RejectRole);
     btn_ok->setDefault(true);
-    connect(btn_ok, &QPushButton::clicked, this, &StatusUntilDialog::btn_okClick);
+    connect(btn_ok, &QPushButton::clicked, this, guarded(this, &StatusUntilDialog::btn_okClick));
     connect(btn_abbrechen, &QPushButton::clicked, this, &QDialog::reject);
 
     auto* layout = new QVBoxLayout(this);

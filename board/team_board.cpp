@@ -4,6 +4,7 @@
 #include "board/status_until_dialog.h"
 #include "board/team_selection_dialog.h"
 #include "core/app_context.h"
+#include "core/error_report.h"
 #include "core/owned_components.h"
 #include "core/runtime_state.h"
 #include "db/connection.h"
@@ -215,7 +216,8 @@ void TeamBoard::showmaliste() {
         auto* name = new ui::StyledPanel(widgets_.pnl_back);
         name->setProperty(employeeIdProperty, button.employeeId);
         if (state.CanWriteMessages)
-            connect(name, &ui::StyledPanel::clicked, this, [this, name] { MAButtonClick(name); });
+            connect(name, &ui::StyledPanel::clicked, this,
+                    guarded([this, name] { MAButtonClick(name); }));
         name->setGeometry(n.left, n.top, n.width, n.height);
         name->setTag(static_cast<int>(board::namePanelTag(button.employeeId)));
         name->setObjectName(board::namePanelName(button.employeeId));

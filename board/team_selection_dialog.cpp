@@ -2,6 +2,7 @@
 
 #include "board/watch_list_store.h"
 #include "core/app_context.h"
+#include "core/error_report.h"
 #include "core/runtime_state.h"
 #include "core/subsystems.h"
 #include "db/data_module.h"
@@ -101,12 +102,15 @@ TForm5::TForm5(AppContext& context, QWidget* parent)
     pnl_1->setStyler(context_.panelStyler);
     setFirstControl(lst_addlist);
 
-    connect(btn_add, &QAbstractButton::clicked, this, &TForm5::btn_addClick);
-    connect(btn_addall, &QAbstractButton::clicked, this, &TForm5::btn_addallClick);
-    connect(btn_remove, &QAbstractButton::clicked, this, &TForm5::btn_removeClick);
-    connect(btn_removeall, &QAbstractButton::clicked, this, &TForm5::btn_removeallClick);
-    connect(btn_speichern, &QAbstractButton::clicked, this, &TForm5::btn_speichernClick);
-    connect(btn_abbrechen, &QAbstractButton::clicked, this, &TForm5::btn_abbrechenClick);
+    connect(btn_add, &QAbstractButton::clicked, this, guarded(this, &TForm5::btn_addClick));
+    connect(btn_addall, &QAbstractButton::clicked, this, guarded(this, &TForm5::btn_addallClick));
+    connect(btn_remove, &QAbstractButton::clicked, this, guarded(this, &TForm5::btn_removeClick));
+    connect(btn_removeall, &QAbstractButton::clicked, this,
+            guarded(this, &TForm5::btn_removeallClick));
+    connect(btn_speichern, &QAbstractButton::clicked, this,
+            guarded(this, &TForm5::btn_speichernClick));
+    connect(btn_abbrechen, &QAbstractButton::clicked, this,
+            guarded(this, &TForm5::btn_abbrechenClick));
 }
 
 int TForm5::Mitarbeiterhinzufgen2Click(std::span<const board::BoardEntry> shown) {

@@ -1,5 +1,10 @@
 # Warnings for the project's own targets only (third-party headers come in as system includes).
 function(tavorin_warnings target)
+    if(MSVC)
+        # The sources are UTF-8 (German texts in literals); MSVC reads them so only when told.
+        target_compile_options(${target} PRIVATE /W4 /utf-8 /EHsc /permissive-)
+        return()
+    endif()
     target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wshadow -Wconversion
         -Wno-sign-conversion -Wnon-virtual-dtor -Wold-style-cast -Wcast-align -Woverloaded-virtual
         -Wformat=2 -Werror=return-type -Werror)
@@ -13,13 +18,21 @@ function(tavorin_warnings target)
     endif()
 endfunction()
 
+# A static Qt for Windows links only its default platform plugin ("windows") into a program by
+# itself; the headless runs under Wine need "offscreen" as well.
+function(tavorin_qt_plugins target)
+    if(WIN32 AND TARGET Qt6::QOffscreenIntegrationPlugin)
+        qt_import_plugins(${target} INCLUDE Qt6::QOffscreenIntegrationPlugin)
+    endif()
+endfunction()
+
 include(GoogleTest)
 
 # One helper registers every test binary with CTest. Each GoogleTest case is an entry of its own
 # (named binary.Suite.Case), so that long cases run side by side; the cases are listed when
-# ctest starts, which also works for a cross build whose binaries run under an emulator. A Qt
-# Test binary holds one class and is one entry. WINDOW_MANAGER runs a Qt Test binary on a display
-# of its own under openbox instead of headless.
+# ctest starts. In a cross build each binary is one entry. A Qt Test binary holds one class and
+# is one entry. WINDOW_MANAGER runs a Qt Test binary on a display of its own under openbox instead
+# of headless.
 # tavorin_add_test(NAME SOURCES ... LIBS ... [QT [WINDOW_MANAGER]])
 function(tavorin_add_test name)
     cmake_parse_arguments(T "QT;WINDOW_MANAGER" "" "SOURCES;LIBS" ${ARGN})
@@ -31,8 +44,15 @@ function(tavorin_add_test name)
         TAVORIN_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
     if(T_QT)
         target_link_libraries(${name} PRIVATE ${T_LIBS} Qt6::Test)
+        tavorin_qt_plugins(${name})
         set_target_properties(${name} PROPERTIES AUTOMOC ON)
-        if(T_WINDOW_MANAGER)
+        if(CMAKE_CROSSCOMPILING)
+            # Under Wine the windows run on Wine's own platform (on the virtual display of
+            # test.sh --windows; the offscreen platform of a Windows Qt draws no text), one test
+            # at a time: a window of one test taking the focus would close another's popup menu.
+            add_test(NAME ${name} COMMAND ${name})
+            set_tests_properties(${name} PROPERTIES RUN_SERIAL TRUE)
+        elseif(T_WINDOW_MANAGER)
             add_test(NAME ${name} COMMAND ${CMAKE_SOURCE_DIR}/tests/support/with-window-manager.sh
                 $<TARGET_FILE:${name}>)
             # One at a time, so that a display named by TAVORIN_TEST_DISPLAY is never wanted twice.
@@ -43,7 +63,12 @@ function(tavorin_add_test name)
         endif()
     else()
         target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main)
-        gtest_discover_tests(${name} TEST_PREFIX "${name}." DISCOVERY_MODE PRE_TEST)
+        if(CMAKE_CROSSCOMPILING)
+            # Under an emulator (Wine) every process start costs a second: one entry per binary.
+            add_test(NAME ${name} COMMAND ${name})
+        else()
+            gtest_discover_tests(${name} TEST_PREFIX "${name}." DISCOVERY_MODE PRE_TEST)
+        endif()
     endif()
 endfunction()
 

@@ -1,6 +1,7 @@
 #include "messages/message_center.h"
 
 #include "core/app_context.h"
+#include "core/error_report.h"
 #include "core/runtime_state.h"
 #include "db/data_module.h"
 #include "messages/message_list_dialog.h"
@@ -19,7 +20,8 @@ MessageCenter::MessageCenter(AppContext& context, const MainWindowWidgets& widge
       tray_(widgets.TrayIcon1) {
     setObjectName(QStringLiteral("messages"));
     if (widgets.Timer1)
-        connect(widgets.Timer1, &QTimer::timeout, this, &MessageCenter::Timer1Tick);
+        connect(widgets.Timer1, &QTimer::timeout, this,
+                guarded(this, &MessageCenter::Timer1Tick, ReportOrigin::Timer));
 }
 
 namespace {

@@ -1,5 +1,6 @@
 #include "messages/message_grid_model.h"
 
+#include "core/error_report.h"
 #include "db/data_source.h"
 #include "messages/message_rules.h"
 
@@ -16,14 +17,14 @@ MessageGridModel::MessageGridModel(db::DataSource& source, QObject* parent)
                     emit dataChanged(index(topLeft.row(), 0),
                                      index(bottomRight.row(), columnCount() - 1));
             });
-    connect(&dataset(), &db::Dataset::currentChanged, this, [this](int row) {
+    connect(&dataset(), &db::Dataset::currentChanged, this, guarded([this](int row) {
         const int before = markedRow_;
         markedRow_ = row;
         const int last = rowCount() - 1;
         for (const int changed : {before, row})
             if (changed >= 0 && changed <= last)
                 emit headerDataChanged(Qt::Vertical, changed, changed);
-    });
+    }));
 }
 
 db::Dataset& MessageGridModel::dataset() const {

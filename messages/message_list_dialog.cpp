@@ -1,5 +1,6 @@
 #include "messages/message_list_dialog.h"
 
+#include "core/error_report.h"
 #include "core/runtime_state.h"
 #include "db/data_module.h"
 #include "db/database_error.h"
@@ -84,24 +85,25 @@ TForm11::TForm11(db::TDM& dm, const RuntimeState& state, const platform::Clock& 
     btn_2 = messaging::glowButton(this, QStringLiteral("btn_2"), QStringLiteral("S&chließen"),
                                   QRect(451, 439, 94, 25));
 
-    connect(btn_1, &QAbstractButton::clicked, this, &TForm11::btn_1Click);
-    connect(AdvGlowButton2, &QAbstractButton::clicked, this, &TForm11::AdvGlowButton2Click);
-    connect(btn_2, &QAbstractButton::clicked, this, &TForm11::btn_2Click);
+    connect(btn_1, &QAbstractButton::clicked, this, guarded(this, &TForm11::btn_1Click));
+    connect(AdvGlowButton2, &QAbstractButton::clicked, this,
+            guarded(this, &TForm11::AdvGlowButton2Click));
+    connect(btn_2, &QAbstractButton::clicked, this, guarded(this, &TForm11::btn_2Click));
     // Only the user's pick is a change of filter; the showing sets the index itself.
-    connect(cmb_1, &QComboBox::activated, this, &TForm11::cmb_1Change);
+    connect(cmb_1, &QComboBox::activated, this, guarded(this, &TForm11::cmb_1Change));
     connect(dbgrid1->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            [this](const QModelIndex& current) { takeGridRow(current.row()); });
+            guarded([this](const QModelIndex& current) { takeGridRow(current.row()); }));
 
     db::Dataset& messages = *dm_.qry_Nachrichten;
-    connect(&messages, &db::Dataset::currentChanged, this, [this] {
+    connect(&messages, &db::Dataset::currentChanged, this, guarded([this] {
         selectCurrentRowInGrid();
         showCurrentText();
-    });
-    connect(&messages, &db::Dataset::rowChanged, this, [this](int row) {
+    }));
+    connect(&messages, &db::Dataset::rowChanged, this, guarded([this](int row) {
         if (row == dm_.qry_Nachrichten->currentIndex())
             showCurrentText();
-    });
-    connect(&messages, &db::Dataset::rowsReset, this, [this] { showCurrentText(); });
+    }));
+    connect(&messages, &db::Dataset::rowsReset, this, guarded([this] { showCurrentText(); }));
 }
 
 TForm11::~TForm11() = default;

@@ -1,5 +1,6 @@
 #include "messages/new_message_dialog.h"
 
+#include "core/error_report.h"
 #include "db/data_module.h"
 #include "db/database_error.h"
 #include "messages/message_rules.h"
@@ -33,8 +34,9 @@ TForm10::TForm10(db::TDM& dm, const platform::Clock& clock, QWidget* parent)
     setTabOrder(AdvGlowButton1, btn_2);
     setFirstControl(DBMemo1);
 
-    connect(AdvGlowButton1, &QAbstractButton::clicked, this, &TForm10::AdvGlowButton1Click);
-    connect(btn_2, &QAbstractButton::clicked, this, &TForm10::btn_2Click);
+    connect(AdvGlowButton1, &QAbstractButton::clicked, this,
+            guarded(this, &TForm10::AdvGlowButton1Click));
+    connect(btn_2, &QAbstractButton::clicked, this, guarded(this, &TForm10::btn_2Click));
 }
 
 TForm10::~TForm10() = default;

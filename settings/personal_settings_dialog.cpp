@@ -1,6 +1,7 @@
 #include "settings/personal_settings_dialog.h"
 
 #include "core/app_context.h"
+#include "core/error_report.h"
 #include "core/runtime_state.h"
 #include "db/data_module.h"
 #include "db/database_error.h"
@@ -157,12 +158,12 @@ TForm6::TForm6(const AppContext& context, const MainWindowWidgets& mainWindow, Q
 
     // Only the user's choices run the handlers, as with the designer's change events; what the
     // opening sets does not.
-    connect(cbb1, &QComboBox::activated, this, &TForm6::cbb1Change);
-    connect(cbb2, &QComboBox::activated, this, &TForm6::cbb2Change);
-    connect(automstarten, &QCheckBox::clicked, this, &TForm6::automstartenClick);
-    connect(minstarten, &QCheckBox::clicked, this, &TForm6::minstartenClick);
-    connect(btn_1, &QPushButton::clicked, this, &TForm6::btn_1Click);
-    connect(btn_2, &QPushButton::clicked, this, &TForm6::btn_2Click);
+    connect(cbb1, &QComboBox::activated, this, guarded(this, &TForm6::cbb1Change));
+    connect(cbb2, &QComboBox::activated, this, guarded(this, &TForm6::cbb2Change));
+    connect(automstarten, &QCheckBox::clicked, this, guarded(this, &TForm6::automstartenClick));
+    connect(minstarten, &QCheckBox::clicked, this, guarded(this, &TForm6::minstartenClick));
+    connect(btn_1, &QPushButton::clicked, this, guarded(this, &TForm6::btn_1Click));
+    connect(btn_2, &QPushButton::clicked, this, guarded(this, &TForm6::btn_2Click));
     for (QLineEdit* edit : {edt_1, edt_2, edt_3})
         edit->installEventFilter(this);
 
@@ -214,7 +215,8 @@ bool TForm6::eventFilter(QObject* watched, QEvent* event) {
         const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
         if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) {
             exitPending_ = true;
-            QMetaObject::invokeMethod(this, &TForm6::exitIfPending, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(this, guarded(this, &TForm6::exitIfPending),
+                                      Qt::QueuedConnection);
         }
     }
     return ui::FormDialog::eventFilter(watched, event);

@@ -3,8 +3,8 @@
 #include "db/jet/index_key.h"
 #include "db/jet/index_reader.h"
 
-#include <set>
 #include "db/jet/transaction.h"
+#include <set>
 
 namespace jet {
 

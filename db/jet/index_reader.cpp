@@ -13,8 +13,8 @@ using namespace format;
 
 Result<IndexPage> decodeIndexPage(const PageData& page, std::uint32_t pageNumber,
                                   const TableDef& def, const std::string& fileName) {
-    const std::string context = fileName + ": index " + pageText(pageNumber) + " of " +
-                                def.displayName();
+    const std::string context =
+        fileName + ": index " + pageText(pageNumber) + " of " + def.displayName();
     IndexPage out;
     out.type = page[0];
     if (out.type != kPageIndexLeaf && out.type != kPageIndexNode)

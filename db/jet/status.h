@@ -99,6 +99,10 @@ private:
     decl = std::move(tmp).value()
 
 namespace jet::detail {
-inline Status statusOf(const Status& s) { return s; }
-template <typename T> Status statusOf(const Result<T>& r) { return r.status(); }
+inline Status statusOf(const Status& s) {
+    return s;
+}
+template <typename T> Status statusOf(const Result<T>& r) {
+    return r.status();
+}
 } // namespace jet::detail

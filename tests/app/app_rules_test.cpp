@@ -404,6 +404,9 @@ TEST_F(DatabaseLocation, TheMenuCancelledShowsNoRestartNotice) {
     EXPECT_EQ(settings.databaseFolderWrites, 0);
 }
 
+// On Windows QFile::link makes a shell shortcut, a file of its own that the file system does not
+// follow; only symbolic links are links there too, and making them needs a privilege.
+#ifndef Q_OS_WIN
 TEST(DatabaseFile, ALinkCountsWhenItsTargetExists) {
     QTemporaryDir dir;
     const QString folder = dir.path() + u'/';
@@ -416,5 +419,6 @@ TEST(DatabaseFile, ALinkCountsWhenItsTargetExists) {
     ASSERT_TRUE(QFile::remove(target.fileName()));
     EXPECT_FALSE(databaseFileExists(folder));
 }
+#endif
 
 } // namespace

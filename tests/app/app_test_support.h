@@ -41,6 +41,8 @@ class OfficeFolder {
 public:
     // The folder as DBPath holds it: with a trailing separator.
     QString folder() const { return QDir(dir_.path()).absolutePath() + u'/'; }
+    // A folder chosen in the file dialog, as the program keeps it: with the system's separators.
+    QString chosenFolder() const { return QDir::toNativeSeparators(folder()); }
     QString file() const { return folder() + QStringLiteral("Tavdata.mdb"); }
 
     // The reference office, made with our own writer (see tests/support/reference_office.h).

@@ -388,6 +388,12 @@ private slots:
 
         window.resize(354, 100);
         QVERIFY(second); // nothing happens while the resize goes on
+#ifdef Q_OS_WIN
+        // Windows tells the end of a move or resize itself (WM_EXITSIZEMOVE, tests/windows).
+        QTest::qWait(400);
+        QVERIFY(second);
+        window.WMExitSizeMove();
+#endif
         QTRY_VERIFY(!second);
         QTRY_VERIFY(namePanel(3));
         QCOMPARE(namePanel(3)->pos(), QPoint(163, 2));

@@ -48,8 +48,14 @@ namespace {
 class FakeBoard final : public BoardOperations {
 public:
     QStringList calls;
+    // Set, the board's refresh fails as a lost share makes it fail.
+    bool failRefresh = false;
     void showmaliste() override { calls << QStringLiteral("showmaliste"); }
-    void RefreshTeam() override { calls << QStringLiteral("RefreshTeam"); }
+    void RefreshTeam() override {
+        calls << QStringLiteral("RefreshTeam");
+        if (failRefresh)
+            throw db::DatabaseError(QStringLiteral("Netzwerkpfad nicht gefunden"));
+    }
     void Abwesenheit1Click(int catalogueIndex) override {
         calls << QStringLiteral("Abwesenheit1Click %1").arg(catalogueIndex);
     }
@@ -586,8 +592,8 @@ private slots:
         QCOMPARE(TaskDialog::lastShown()->title, QStringLiteral("Datenbankfehler:"));
         QCOMPARE(DatabaseFileDialog::startFoldersForTesting(),
                  QList<QString>{started.state().ProgramFolder});
-        QCOMPARE(started.state().DBPath, office.folder());
-        QCOMPARE(started.settings.databaseFolder, office.folder());
+        QCOMPARE(started.state().DBPath, office.chosenFolder());
+        QCOMPARE(started.settings.databaseFolder, office.chosenFolder());
         // The chosen file is used at once.
         started.showAndSignIn(QStringLiteral("admin"), QStringLiteral("abc"));
         QCOMPARE(started.state().CurrentEmployeeId, 1);
@@ -688,6 +694,35 @@ private slots:
                               "NachrichtSchreibenClick"}));
     }
 
+    // A handler that fails ends at its own edge with the error report: nothing reaches Qt's menu
+    // code or the application's last net, and the menu works on.
+    void aFailingMenuEntryReportsAtItsEdge() {
+        REQUIRE_OFFICE(office);
+        Started started(office.folder());
+        started.showAndSignIn(QStringLiteral("admin"), QStringLiteral("abc"));
+        TForm1& window = started.window();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        const int caughtBefore = TavorinApplication::exceptionsCaughtByNotify();
+        started.board.failRefresh = true;
+        started.board.calls.clear();
+        QMenu* menu = window.AdvPopupMenu3;
+        for (int click = 1; click <= 2; ++click) {
+            menu->popup(window.mapToGlobal(QPoint(20, 20)));
+            QVERIFY(QTest::qWaitForWindowExposed(menu));
+            const QRect entry = menu->actionGeometry(window.AktualisierenF51);
+            QVERIFY(!entry.isEmpty());
+            // Hover first: a popup menu takes the click for the entry under the mouse.
+            QTest::mouseMove(menu, entry.center());
+            QTest::mouseClick(menu, Qt::LeftButton, {}, entry.center());
+            QTRY_COMPARE(errorReports().size(), click);
+            QTRY_VERIFY(!menu->isVisible());
+        }
+        QCOMPARE(started.board.calls, (QStringList{"RefreshTeam", "RefreshTeam"}));
+        QCOMPARE(errorReports().last().text, QStringLiteral("Netzwerkpfad nicht gefunden"));
+        QCOMPARE(TavorinApplication::exceptionsCaughtByNotify(), caughtBefore);
+        QVERIFY(window.isVisible());
+    }
+
     // The program adds Kennwoerter only when an administrator says so; nobody else is asked.
     void theSignInOffersThePasswordTableToAdministratorsOnly() {
         REQUIRE_OFFICE(office);
@@ -784,7 +819,7 @@ private slots:
         QCOMPARE(TaskDialog::shownForTesting().size(), 2);
         QCOMPARE(TaskDialog::lastShown()->title, QStringLiteral("Info:"));
         QCOMPARE(DatabaseFileDialog::startFoldersForTesting(), QList<QString>{office.folder()});
-        QCOMPARE(started.settings.databaseFolder, other.folder());
+        QCOMPARE(started.settings.databaseFolder, other.chosenFolder());
         // The open connection stays on the first file.
         QCOMPARE(started.program->context().DM->databaseFolder(), office.folder());
     }

@@ -6,13 +6,15 @@
 #include "db/data_module.h"
 #include "db/database_error.h"
 #include "db/query/query_commands.h"
+#include "tools/tavorin-db/command_line.h"
 
 #include <cstdio>
 #include <string>
 #include <vector>
 
 int main(int argc, char** argv) {
-    const std::vector<std::string> args(argv + 1, argv + argc);
+    tool::useUtf8Output();
+    const std::vector<std::string> args = tool::utf8Arguments(argc, argv);
     if (args.size() == 3 && (args[0] == "query" || args[0] == "exec")) {
         const std::vector<std::string> rest(args.begin() + 1, args.end());
         const jet::Status status = args[0] == "query" ? tool::cmdQuery(rest) : tool::cmdExec(rest);

@@ -75,5 +75,4 @@ inline std::vector<int> idsOf(tavorin::db::Dataset& dataset) {
 
 // Makes the reference office in `folder` with our own writer (see
 // tests/support/reference_office.h); the tests need an office, not a file Access made.
-#define COPY_REFERENCE(folder)                                                                     \
-    ASSERT_TRUE(::testsupport::createReferenceOffice((folder).file()))
+#define COPY_REFERENCE(folder) ASSERT_TRUE(::testsupport::createReferenceOffice((folder).file()))

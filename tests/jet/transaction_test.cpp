@@ -15,9 +15,11 @@
 #include <random>
 #include <set>
 
+#ifndef _WIN32
 #include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 namespace {
 
@@ -510,6 +512,9 @@ TEST_F(JetTransaction, HandlesOfOneProcessTakeTurns) {
     EXPECT_EQ(current(), original_);
 }
 
+#ifndef _WIN32
+// Separate processes through fork(); on Windows the cross-process locks are proven by the
+// Windows and Linux copies writing one file together (tests/windows).
 // Runs `body` in a child process that ends with its result as exit code.
 pid_t spawn(const std::function<int()>& body) {
     pid_t pid = ::fork();
@@ -693,6 +698,7 @@ TEST_F(JetTransaction, KilledWriterLeavesACommittedState) {
     }
     std::cout << "[          ] " << journalsLeft << " of 12 kills hit a commit in progress\n";
 }
+#endif // the process tests
 
 // ---- a disk that forgets what was not synced when the power goes ------------------------------
 
@@ -931,6 +937,10 @@ TEST(SharedWriting, MountsWhoseLocksStayOnThisComputerAreRecognised) {
     EXPECT_EQ(jetLockFilePath("/srv/office/Tavdata.mdb"), "/srv/office/Tavdata.ldb");
     EXPECT_EQ(jetLockFilePath("/srv/my.folder/Tavdata"), "/srv/my.folder/Tavdata.ldb");
 }
+
+#ifndef _WIN32
+// The tests below hold locks and run writers in other processes through fcntl() and fork(); on
+// Windows the same is proven by the Windows and Linux copies writing one file (tests/windows).
 
 // A lock file as a Jet program keeps it: one 64-byte entry per user, computer name first.
 void writeLockFile(const fs::path& path, const std::vector<std::string>& computers) {
@@ -1196,5 +1206,7 @@ TEST_F(JetTransaction, ContentVersionChangesWithEveryCommitAndOnlyThen) {
     ASSERT_TRUE(second) << second.status().message();
     EXPECT_TRUE(seen.insert(version(**second)).second);
 }
+
+#endif // the tests with other processes
 
 } // namespace

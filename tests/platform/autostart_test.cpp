@@ -11,7 +11,7 @@ TEST(AutostartCommandLineTest, QuotedPathAndMinimisedArgument) {
     struct Case {
         QString path;
         bool minimized;
-        QString expected; // with '/' as separator
+        QString expected; // with '/' as separator, also in the path on Windows
     };
     const Case cases[] = {
         {"C:/Program Files/Tavorin/Tavorin.exe", false, "\"C:/Program Files/Tavorin/Tavorin.exe\""},
@@ -21,7 +21,8 @@ TEST(AutostartCommandLineTest, QuotedPathAndMinimisedArgument) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(platform::autostartCommandLine(c.path, c.minimized),
-                  QDir::toNativeSeparators(c.expected));
+                  QDir::toNativeSeparators(c.expected)
+                      .replace(QStringLiteral(" \\min"), QStringLiteral(" /min")));
 }
 
 // On Windows the entry is the real Run key of the user; elsewhere a file inside the folders of

@@ -44,7 +44,9 @@ private slots:
     }
 
     void paintsAYellowDiscWithAGreyRim() {
-        ui::StatusBadge badge;
+        // Inside a window: a top-level window has a least width on Windows.
+        QWidget window;
+        ui::StatusBadge badge(&window);
         badge.setCount(3);
         const QImage image = badge.grab().toImage();
         QCOMPARE(image.size(), QSize(16, 16));

@@ -8,12 +8,14 @@
 #include <csignal>
 #include <fstream>
 
+#ifndef _WIN32
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 extern char** environ;
+#endif
 
 namespace writetest {
 namespace {
@@ -134,6 +136,10 @@ TEST(ToolWrites, BadInputChangesNothing) {
         EXPECT_TRUE(testsupport::readAll(path) == before) << c.args.join(' ').toStdString();
     }
 }
+
+#ifndef _WIN32
+// The tests below use POSIX calls: a Jet program's lock held with fcntl, and arguments as raw
+// bytes (a Windows program gets its command line in UTF-16, which holds no malformed UTF-8).
 
 // While a Jet program holds its user byte of Tavdata.ldb, the tool refuses to write with the
 // German text, in one line, naming the computer; a journal that was kept because the file changed
@@ -293,6 +299,8 @@ TEST(ToolWrites, RefusesMalformedText) {
         EXPECT_TRUE(testsupport::readAll(path) == before) << c.args.back();
     }
 }
+
+#endif // raw byte arguments
 
 // On a file our own create makes, no system table takes a row change of any kind, whatever the
 // letter case of its name, and the file stays byte for byte as it was.

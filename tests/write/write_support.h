@@ -185,6 +185,11 @@ inline void expectSoundFile(const std::string& path) {
     for (const auto& p : report->problems)
         problems += "\n  " + p;
     EXPECT_TRUE(report->ok()) << "check found:" << problems;
+#ifdef _WIN32
+    // mdbtools and node are Linux programs; the Windows build's files meet them in the test of
+    // Windows and Linux copies writing one file (tests/windows), which runs on the Linux side.
+    return;
+#endif
     auto disagreements = tavorin::oracle::compareWithOracles(QString::fromStdString(path),
                                                              QStringLiteral(TAVORIN_DB_PATH));
     std::string text;

@@ -9,15 +9,18 @@
 #include "db/query/query_commands.h"
 #include "db/query/statement_executor.h"
 #include "db/sql/quote.h"
-#include "tools/tavorin-db/json_input.h"
 #include "tavorin_version.h"
+#include "tools/tavorin-db/command_line.h"
+#include "tools/tavorin-db/json_input.h"
 #include "tools/tavorin-db/office_file.h"
 #include "tools/tavorin-db/office_rules.h"
 
 #include <iostream>
 
 #ifdef _WIN32
+#ifndef NOMINMAX // MinGW's C++ library defines it already
 #define NOMINMAX
+#endif
 #include <windows.h>
 #else
 #include <termios.h>
@@ -446,16 +449,18 @@ int main(int argc, char** argv) {
         {"check", 1, 1, cmdCheck},     {"create", 2, 3, cmdCreate}, {"query", 2, 2, tool::cmdQuery},
         {"exec", 2, 2, tool::cmdExec}, {"passwd", 2, 2, cmdPasswd},
     };
-    if (argc < 2) {
+    tool::useUtf8Output();
+    const std::vector<std::string> arguments = tool::utf8Arguments(argc, argv);
+    if (arguments.empty()) {
         std::fputs(kUsage, stderr);
         return 1;
     }
-    std::string name = argv[1];
-    if (name == "--version" && argc == 2) {
+    std::string name = arguments[0];
+    if (name == "--version" && arguments.size() == 1) {
         std::printf("tavorin-db %s\n", TAVORIN_VERSION);
         return std::fflush(stdout) == 0 ? 0 : 1;
     }
-    Args args(argv + 2, argv + argc);
+    Args args(arguments.begin() + 1, arguments.end());
     for (const auto& command : commands) {
         if (name != command.name)
             continue;
