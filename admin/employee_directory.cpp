@@ -44,76 +44,76 @@ ui::GlowButton* button(QWidget* parent, const char* name, const QString& text, i
 
 } // namespace
 
-TForm7::TForm7(AppContext& context, QWidget* parent)
+EmployeeDirectory::EmployeeDirectory(AppContext& context, QWidget* parent)
     : ui::FormDialog(parent),
-      DBAdvGrid1(new admin::DataGrid(*context.DM->ds_MAAbfrage, directoryColumns(), this)),
-      AdvGlowButton1(button(this, "AdvGlowButton1", admin::texts::add(), 4)),
-      AdvGlowButton2(button(this, "AdvGlowButton2", admin::texts::edit(), 35)),
-      AdvGlowButton3(button(this, "AdvGlowButton3", admin::texts::remove(), 66)),
-      btn_2(button(this, "btn_2", admin::texts::close(), 216)), context_(context) {
+      dataGrid(new admin::DataGrid(*context.dataModule->ds_MAAbfrage, directoryColumns(), this)),
+      addButton(button(this, "AdvGlowButton1", admin::texts::add(), 4)),
+      editButton(button(this, "AdvGlowButton2", admin::texts::edit(), 35)),
+      deleteButton(button(this, "AdvGlowButton3", admin::texts::remove(), 66)),
+      closeButton(button(this, "btn_2", admin::texts::close(), 216)), context_(context) {
     setObjectName(QStringLiteral("Form7"));
     setWindowTitle(admin::texts::directoryCaption());
     admin::makeFixedToolWindow(this, {569, 249});
-    DBAdvGrid1->setObjectName(QStringLiteral("DBAdvGrid1"));
-    DBAdvGrid1->setGeometry(4, 4, 457, 237);
-    setFirstControl(DBAdvGrid1);
+    dataGrid->setObjectName(QStringLiteral("DBAdvGrid1"));
+    dataGrid->setGeometry(4, 4, 457, 237);
+    setFirstControl(dataGrid);
 
-    connect(AdvGlowButton1, &QAbstractButton::clicked, this,
-            guarded(this, &TForm7::AdvGlowButton1Click));
-    connect(AdvGlowButton2, &QAbstractButton::clicked, this,
-            guarded(this, &TForm7::AdvGlowButton2Click));
-    connect(AdvGlowButton3, &QAbstractButton::clicked, this,
-            guarded(this, &TForm7::AdvGlowButton3Click));
-    connect(btn_2, &QAbstractButton::clicked, this, guarded(this, &TForm7::btn_2Click));
+    connect(addButton, &QAbstractButton::clicked, this,
+            guarded(this, &EmployeeDirectory::addClicked));
+    connect(editButton, &QAbstractButton::clicked, this,
+            guarded(this, &EmployeeDirectory::editClicked));
+    connect(deleteButton, &QAbstractButton::clicked, this,
+            guarded(this, &EmployeeDirectory::deleteClicked));
+    connect(closeButton, &QAbstractButton::clicked, this, guarded(this, &EmployeeDirectory::closeClicked));
 
-    db::Dataset& employees = *context_.DM->qry_MAAbfrage;
-    connect(&employees, &db::Dataset::rowsReset, this, guarded(this, &TForm7::updateButtons));
-    connect(&employees, &db::Dataset::rowInserted, this, guarded(this, &TForm7::updateButtons));
-    connect(&employees, &db::Dataset::rowRemoved, this, guarded(this, &TForm7::updateButtons));
-    connect(&employees, &db::Dataset::stateChanged, this, guarded(this, &TForm7::updateButtons));
+    db::Dataset& employees = *context_.dataModule->qry_MAAbfrage;
+    connect(&employees, &db::Dataset::rowsReset, this, guarded(this, &EmployeeDirectory::updateButtons));
+    connect(&employees, &db::Dataset::rowInserted, this, guarded(this, &EmployeeDirectory::updateButtons));
+    connect(&employees, &db::Dataset::rowRemoved, this, guarded(this, &EmployeeDirectory::updateButtons));
+    connect(&employees, &db::Dataset::stateChanged, this, guarded(this, &EmployeeDirectory::updateButtons));
     updateButtons();
 }
 
-int TForm7::showForAllEmployees() {
-    db::QueryDataset& employees = *context_.DM->qry_MAAbfrage;
+int EmployeeDirectory::showForAllEmployees() {
+    db::QueryDataset& employees = *context_.dataModule->qry_MAAbfrage;
     employees.close();
     employees.setSql(QStringLiteral("Select * From Mitarbeiter"));
     employees.open();
     return exec();
 }
 
-void TForm7::onShowing() {
+void EmployeeDirectory::onShowing() {
     admin::centreOnScreen(this);
     updateButtons();
 }
 
-void TForm7::updateButtons() {
-    const db::Dataset& employees = *context_.DM->qry_MAAbfrage;
+void EmployeeDirectory::updateButtons() {
+    const db::Dataset& employees = *context_.dataModule->qry_MAAbfrage;
     const bool hasRow = employees.active() && employees.recordCount() > 0;
-    AdvGlowButton2->setEnabled(hasRow);
-    AdvGlowButton3->setEnabled(hasRow);
+    editButton->setEnabled(hasRow);
+    deleteButton->setEnabled(hasRow);
 }
 
-void TForm7::AdvGlowButton1Click() {
-    context_.DM->qry_MAAbfrage->append();
-    context_.Form4->showModal(admin::EditorMode::NewEmployee);
+void EmployeeDirectory::addClicked() {
+    context_.dataModule->qry_MAAbfrage->append();
+    context_.employeeEditor->showModal(admin::EditorMode::NewEmployee);
 }
 
-void TForm7::AdvGlowButton2Click() {
-    db::Dataset& employees = *context_.DM->qry_MAAbfrage;
+void EmployeeDirectory::editClicked() {
+    db::Dataset& employees = *context_.dataModule->qry_MAAbfrage;
     if (!employees.active() || employees.recordCount() == 0)
         return;
     employees.edit();
-    context_.Form4->showModal(admin::EditorMode::Edit);
+    context_.employeeEditor->showModal(admin::EditorMode::Edit);
 }
 
-void TForm7::AdvGlowButton3Click() {
-    db::QueryDataset& employees = *context_.DM->qry_MAAbfrage;
+void EmployeeDirectory::deleteClicked() {
+    db::QueryDataset& employees = *context_.dataModule->qry_MAAbfrage;
     if (!employees.active() || employees.recordCount() == 0)
         return;
     const qint32 id = employees.fieldByName(QStringLiteral("ID")).asInteger();
     // Either deletion would leave the office without a way back into the administration.
-    switch (admin::deleteRefusal(admin::readEmployeeSummaries(*context_.DM),
+    switch (admin::deleteRefusal(admin::readEmployeeSummaries(*context_.dataModule),
                                  context_.state->CurrentEmployeeId, id)) {
     case admin::DeleteRefusal::OwnRow:
         ui::TaskDialog::show(this, admin::texts::errorTitle(), admin::texts::cannotDeleteOwnRow(),
@@ -132,14 +132,14 @@ void TForm7::AdvGlowButton3Click() {
         return;
     // Colleagues' boards first: a failure after this leaves a row nobody watches, never a watch
     // row that names a deleted employee.
-    db::QueryDataset& watchRows = *context_.DM->qry_MAListe;
+    db::QueryDataset& watchRows = *context_.dataModule->qry_MAListe;
     watchRows.close();
     watchRows.setSql(admin::watchRowsDeleteStatement(id));
     watchRows.execSql();
     employees.deleteRecord();
 }
 
-void TForm7::btn_2Click() {
+void EmployeeDirectory::closeClicked() {
     reject();
 }
 

@@ -16,29 +16,29 @@ class DataGrid;
 
 // The employee directory "Mitarbeiterverwaltung:": every employee with his sign-in name and
 // rights, bound to the shared qry_MAAbfrage (its selected row is the query's current row), with
-// adding and editing through the employee editor (AppContext::Form4) and deleting. It checks no
+// adding and editing through the employee editor (AppContext::employeeEditor) and deleting. It checks no
 // rights; the main menu offers it to whom it may.
-class TForm7 : public ui::FormDialog {
+class EmployeeDirectory : public ui::FormDialog {
     Q_OBJECT
 public:
     // Borrows the context; its data module must exist, the editor is looked up when needed.
-    explicit TForm7(AppContext& context, QWidget* parent = nullptr);
+    explicit EmployeeDirectory(AppContext& context, QWidget* parent = nullptr);
 
     // What "Mitarbeiterverwaltung" in the main menu does: reloads qry_MAAbfrage with all
     // employees and shows the directory modally. The query stays open on them afterwards.
     int showForAllEmployees();
 
-    admin::DataGrid* const DBAdvGrid1;
-    ui::GlowButton* const AdvGlowButton1; // "&Hinzufügen"
-    ui::GlowButton* const AdvGlowButton2; // "&Bearbeiten"
-    ui::GlowButton* const AdvGlowButton3; // "&Löschen"
-    ui::GlowButton* const btn_2;          // "S&chließen"
+    admin::DataGrid* const dataGrid;
+    ui::GlowButton* const addButton; // "&Hinzufügen"
+    ui::GlowButton* const editButton; // "&Bearbeiten"
+    ui::GlowButton* const deleteButton; // "&Löschen"
+    ui::GlowButton* const closeButton;          // "S&chließen"
 
 public slots:
-    void AdvGlowButton1Click();
-    void AdvGlowButton2Click();
-    void AdvGlowButton3Click();
-    void btn_2Click();
+    void addClicked();
+    void editClicked();
+    void deleteClicked();
+    void closeClicked();
 
 protected:
     void onShowing() override;

@@ -111,42 +111,42 @@ ui::GlowButton* button(QWidget* parent, const char* name, const QString& text, i
 
 } // namespace
 
-TForm4::TForm4(AppContext& context, QWidget* parent)
-    : ui::FormDialog(parent), cbbAnrede(salutation(this)),
-      DBAdvEdit1(edit(this, "DBAdvEdit1", admin::texts::lastNameLabel(), 40, 217)),
-      DBAdvEdit2(edit(this, "DBAdvEdit2", admin::texts::firstNameLabel(), 67, 217)),
-      DBAdvEdit3(edit(this, "DBAdvEdit3", admin::texts::phoneLabel(), 94, 217)),
-      DBAdvEdit4(edit(this, "DBAdvEdit4", admin::texts::mailLabel(), 121, 217)),
-      edt_UserID(edit(this, "edt_UserID", admin::texts::userIdLabel(), 163, 129)),
-      edt_Passwort(edit(this, "edt_Passwort", admin::texts::passwordLabel(), 190, 129)),
-      edt_Wiederholung(edit(this, "edt_Wiederholung", admin::texts::repetitionLabel(), 217, 129)),
-      chkb4(right(this, "chkb4", admin::texts::adminRight(), 254, 120)),
-      chkb1(right(this, "chkb1", admin::texts::employeesRight(), 280, 205)),
-      chkb2(right(this, "chkb2", admin::texts::overviewRight(), 306, 233)),
-      chkb3(right(this, "chkb3", admin::texts::messagesRight(), 332, 120)),
-      btn_1(button(this, "btn_1", admin::texts::save(), 24)),
-      btn_2(button(this, "btn_2", admin::texts::cancel(), 233)), context_(context) {
+EmployeeEditor::EmployeeEditor(AppContext& context, QWidget* parent)
+    : ui::FormDialog(parent), salutationBox(salutation(this)),
+      lastNameEdit(edit(this, "DBAdvEdit1", admin::texts::lastNameLabel(), 40, 217)),
+      firstNameEdit(edit(this, "DBAdvEdit2", admin::texts::firstNameLabel(), 67, 217)),
+      phoneEdit(edit(this, "DBAdvEdit3", admin::texts::phoneLabel(), 94, 217)),
+      emailEdit(edit(this, "DBAdvEdit4", admin::texts::mailLabel(), 121, 217)),
+      signInNameEdit(edit(this, "edt_UserID", admin::texts::userIdLabel(), 163, 129)),
+      newPasswordEdit(edit(this, "edt_Passwort", admin::texts::passwordLabel(), 190, 129)),
+      repeatPasswordEdit(edit(this, "edt_Wiederholung", admin::texts::repetitionLabel(), 217, 129)),
+      administratorBox(right(this, "chkb4", admin::texts::adminRight(), 254, 120)),
+      employeesRightBox(right(this, "chkb1", admin::texts::employeesRight(), 280, 205)),
+      overviewRightBox(right(this, "chkb2", admin::texts::overviewRight(), 306, 233)),
+      messagesRightBox(right(this, "chkb3", admin::texts::messagesRight(), 332, 120)),
+      saveButton(button(this, "btn_1", admin::texts::save(), 24)),
+      cancelButton(button(this, "btn_2", admin::texts::cancel(), 233)), context_(context) {
     setObjectName(QStringLiteral("Form4"));
     setWindowTitle(admin::texts::editorCaption());
     admin::makeFixedToolWindow(this, {358, 409});
     label(this, admin::texts::rightsLabel(), 254);
-    for (QCheckBox* box : {chkb4, chkb1, chkb2, chkb3})
+    for (QCheckBox* box : {administratorBox, employeesRightBox, overviewRightBox, messagesRightBox})
         admin::widenToText(box);
     admin::fitCaptionLabels(this);
-    setFirstControl(cbbAnrede);
+    setFirstControl(salutationBox);
 
     auto* stars = new StarPasswordStyle;
     stars->setParent(this);
-    for (QLineEdit* masked : {edt_Passwort, edt_Wiederholung}) {
+    for (QLineEdit* masked : {newPasswordEdit, repeatPasswordEdit}) {
         masked->setEchoMode(QLineEdit::Password);
         masked->setStyle(stars);
     }
 
-    bindings_ = {{QStringLiteral("Nachname"), DBAdvEdit1},
-                 {QStringLiteral("Vorname"), DBAdvEdit2},
-                 {QStringLiteral("Telefon"), DBAdvEdit3},
-                 {QStringLiteral("EMail"), DBAdvEdit4},
-                 {QStringLiteral("USERID"), edt_UserID}};
+    bindings_ = {{QStringLiteral("Nachname"), lastNameEdit},
+                 {QStringLiteral("Vorname"), firstNameEdit},
+                 {QStringLiteral("Telefon"), phoneEdit},
+                 {QStringLiteral("EMail"), emailEdit},
+                 {QStringLiteral("USERID"), signInNameEdit}};
     for (const Binding& binding : bindings_) {
         admin::limitToTextColumn(binding.edit);
         connect(binding.edit, &QLineEdit::textEdited, this,
@@ -154,34 +154,34 @@ TForm4::TForm4(AppContext& context, QWidget* parent)
                     writeField(field, text);
                 }));
     }
-    admin::limitToTextColumn(cbbAnrede->lineEdit());
-    connect(cbbAnrede, &QComboBox::currentTextChanged, this,
+    admin::limitToTextColumn(salutationBox->lineEdit());
+    connect(salutationBox, &QComboBox::currentTextChanged, this,
             guarded([this](const QString& text) { writeField(kSalutation, text); }));
 
-    connect(chkb4, &QCheckBox::clicked, this, guarded(this, &TForm4::chkb4Click));
-    connect(btn_1, &QAbstractButton::clicked, this, guarded(this, &TForm4::btn_1Click));
-    connect(btn_2, &QAbstractButton::clicked, this, guarded(this, &TForm4::btn_AbbruchClick));
+    connect(administratorBox, &QCheckBox::clicked, this, guarded(this, &EmployeeEditor::administratorClicked));
+    connect(saveButton, &QAbstractButton::clicked, this, guarded(this, &EmployeeEditor::saveClicked));
+    connect(cancelButton, &QAbstractButton::clicked, this, guarded(this, &EmployeeEditor::cancelClicked));
 }
 
-int TForm4::showModal(admin::EditorMode mode) {
+int EmployeeEditor::showModal(admin::EditorMode mode) {
     prepare(mode);
     admin::centreOnScreen(this);
     return exec();
 }
 
-void TForm4::prepare(admin::EditorMode mode) {
+void EmployeeEditor::prepare(admin::EditorMode mode) {
     mode_ = mode;
-    db::Dataset& row = *context_.DM->qry_MAAbfrage;
+    db::Dataset& row = *context_.dataModule->qry_MAAbfrage;
     loading_ = true;
-    cbbAnrede->setCurrentText(row.fieldByName(kSalutation).asString());
+    salutationBox->setCurrentText(row.fieldByName(kSalutation).asString());
     for (const Binding& binding : bindings_)
         binding.edit->setText(row.fieldByName(binding.field).asString());
     loading_ = false;
-    edt_Passwort->clear();
-    edt_Wiederholung->clear();
+    newPasswordEdit->clear();
+    repeatPasswordEdit->clear();
 
     signedInIsAdministrator_ = false;
-    for (const admin::EmployeeSummary& employee : admin::readEmployeeSummaries(*context_.DM))
+    for (const admin::EmployeeSummary& employee : admin::readEmployeeSummaries(*context_.dataModule))
         if (employee.id == context_.state->CurrentEmployeeId)
             signedInIsAdministrator_ = employee.admin;
 
@@ -192,59 +192,59 @@ void TForm4::prepare(admin::EditorMode mode) {
     showRights(admin::initialRights(mode, stored));
     // Setting an administrator's password would hand his rights to whoever sets it.
     const bool mayChangePassword = signedInIsAdministrator_ || !stored.admin;
-    edt_Passwort->setEnabled(mayChangePassword);
-    edt_Wiederholung->setEnabled(mayChangePassword);
+    newPasswordEdit->setEnabled(mayChangePassword);
+    repeatPasswordEdit->setEnabled(mayChangePassword);
 }
 
-void TForm4::showRights(const admin::RightsBoxes& boxes) {
-    chkb4->setChecked(boxes.admin);
-    chkb1->setChecked(boxes.employees);
-    chkb2->setChecked(boxes.overview);
-    chkb3->setChecked(boxes.messages);
-    for (QCheckBox* other : {chkb1, chkb2, chkb3})
+void EmployeeEditor::showRights(const admin::RightsBoxes& boxes) {
+    administratorBox->setChecked(boxes.admin);
+    employeesRightBox->setChecked(boxes.employees);
+    overviewRightBox->setChecked(boxes.overview);
+    messagesRightBox->setChecked(boxes.messages);
+    for (QCheckBox* other : {employeesRightBox, overviewRightBox, messagesRightBox})
         other->setEnabled(boxes.othersEnabled);
-    chkb4->setEnabled(signedInIsAdministrator_);
+    administratorBox->setEnabled(signedInIsAdministrator_);
 }
 
-void TForm4::refuse(const QString& text, QWidget* field) {
+void EmployeeEditor::refuse(const QString& text, QWidget* field) {
     ui::TaskDialog::show(this, admin::texts::errorTitle(), text, ui::TaskDialog::Icon::Error);
     field->setFocus(Qt::OtherFocusReason);
 }
 
-bool TForm4::checkBeforeSave(db::Dataset& row) {
-    if (admin::passwordsDiffer(edt_Passwort->text(), edt_Wiederholung->text())) {
-        refuse(admin::texts::passwordsDiffer(), edt_Passwort);
+bool EmployeeEditor::checkBeforeSave(db::Dataset& row) {
+    if (admin::passwordsDiffer(newPasswordEdit->text(), repeatPasswordEdit->text())) {
+        refuse(admin::texts::passwordsDiffer(), newPasswordEdit);
         return false;
     }
-    const std::vector<admin::EmployeeSummary> all = admin::readEmployeeSummaries(*context_.DM);
+    const std::vector<admin::EmployeeSummary> all = admin::readEmployeeSummaries(*context_.dataModule);
     std::optional<std::int32_t> ownId;
     if (mode_ == admin::EditorMode::Edit)
         ownId = row.fieldByName(QStringLiteral("ID")).asInteger();
-    if (admin::clashingUserId(all, ownId, edt_UserID->text())) {
-        refuse(admin::texts::userIdTaken(edt_UserID->text()), edt_UserID);
+    if (admin::clashingUserId(all, ownId, signInNameEdit->text())) {
+        refuse(admin::texts::userIdTaken(signInNameEdit->text()), signInNameEdit);
         return false;
     }
-    if (ownId && !chkb4->isChecked() && admin::isLastAdministrator(all, *ownId)) {
-        refuse(admin::texts::cannotRemoveLastAdministrator(), chkb4);
+    if (ownId && !administratorBox->isChecked() && admin::isLastAdministrator(all, *ownId)) {
+        refuse(admin::texts::cannotRemoveLastAdministrator(), administratorBox);
         return false;
     }
     return true;
 }
 
-void TForm4::writeField(const QString& field, const QString& text) {
+void EmployeeEditor::writeField(const QString& field, const QString& text) {
     if (loading_)
         return;
-    context_.DM->qry_MAAbfrage->fieldByName(field).setValue(text);
+    context_.dataModule->qry_MAAbfrage->fieldByName(field).setValue(text);
 }
 
-void TForm4::chkb4Click() {
+void EmployeeEditor::administratorClicked() {
     if (!signedInIsAdministrator_)
         return;
-    showRights(admin::afterAdministratorClick(chkb4->isChecked()));
+    showRights(admin::afterAdministratorClick(administratorBox->isChecked()));
 }
 
-void TForm4::btn_1Click() {
-    db::Dataset& row = *context_.DM->qry_MAAbfrage;
+void EmployeeEditor::saveClicked() {
+    db::Dataset& row = *context_.dataModule->qry_MAAbfrage;
     try {
         if (!checkBeforeSave(row))
             return;
@@ -252,10 +252,10 @@ void TForm4::btn_1Click() {
         // box only shows the stored value; a new row starts without it.
         if (signedInIsAdministrator_ || mode_ == admin::EditorMode::NewEmployee)
             row.fieldByName(QStringLiteral("ADMIN"))
-                .setValue(signedInIsAdministrator_ && chkb4->isChecked());
-        row.fieldByName(QStringLiteral("MAErf")).setValue(chkb1->isChecked());
-        row.fieldByName(QStringLiteral("AUebersicht")).setValue(chkb2->isChecked());
-        row.fieldByName(QStringLiteral("CreateMessage")).setValue(chkb3->isChecked());
+                .setValue(signedInIsAdministrator_ && administratorBox->isChecked());
+        row.fieldByName(QStringLiteral("MAErf")).setValue(employeesRightBox->isChecked());
+        row.fieldByName(QStringLiteral("AUebersicht")).setValue(overviewRightBox->isChecked());
+        row.fieldByName(QStringLiteral("CreateMessage")).setValue(messagesRightBox->isChecked());
         if (mode_ == admin::EditorMode::NewEmployee)
             for (const auto& [column, value] : admin::newEmployeeSettings(*context_.state))
                 row.fieldByName(column).setValue(value);
@@ -266,12 +266,12 @@ void TForm4::btn_1Click() {
         return;
     }
     // After the post: a new employee has his ID only now.
-    if (admin::passwordToStore(edt_Passwort->text(), edt_Wiederholung->text())) {
+    if (admin::passwordToStore(newPasswordEdit->text(), repeatPasswordEdit->text())) {
         try {
             passwords::throwIfFailed(
                 passwords::setPassword(row.connection().database(),
                                        row.fieldByName(QStringLiteral("ID")).asInteger(),
-                                       edt_Passwort->text().toStdU16String(), passwords::fileNow()),
+                                       newPasswordEdit->text().toStdU16String(), passwords::fileNow()),
                 passwords::texts::storeFailed());
         } catch (const db::DatabaseError& error) {
             // The row is saved; the message says that the password is not.
@@ -281,15 +281,15 @@ void TForm4::btn_1Click() {
     accept();
 }
 
-void TForm4::btn_AbbruchClick() {
-    db::Dataset& row = *context_.DM->qry_MAAbfrage;
+void EmployeeEditor::cancelClicked() {
+    db::Dataset& row = *context_.dataModule->qry_MAAbfrage;
     if (row.active())
         row.cancel();
     QDialog::reject();
 }
 
-void TForm4::reject() {
-    btn_AbbruchClick();
+void EmployeeEditor::reject() {
+    cancelClicked();
 }
 
 } // namespace tavorin

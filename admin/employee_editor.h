@@ -23,11 +23,11 @@ class Dataset;
 // that the directory has appended (new employee) or put into edit mode, and posts or cancels that
 // row before it returns. The text fields write into the row as the user types; password and
 // rights are copied in on Save.
-class TForm4 : public ui::FormDialog {
+class EmployeeEditor : public ui::FormDialog {
     Q_OBJECT
 public:
     // Borrows the context: its data module and the signed-in user's runtime state.
-    explicit TForm4(AppContext& context, QWidget* parent = nullptr);
+    explicit EmployeeEditor(AppContext& context, QWidget* parent = nullptr);
 
     // Sets every control for `mode` from the pending row, then shows the editor modally.
     // Accepted after the row was posted, rejected after it was cancelled.
@@ -36,25 +36,25 @@ public:
     void prepare(admin::EditorMode mode);
     admin::EditorMode mode() const { return mode_; }
 
-    QComboBox* const cbbAnrede;
-    QLineEdit* const DBAdvEdit1; // Nachname
-    QLineEdit* const DBAdvEdit2; // Vorname
-    QLineEdit* const DBAdvEdit3; // Telefon
-    QLineEdit* const DBAdvEdit4; // EMail
-    QLineEdit* const edt_UserID;
-    QLineEdit* const edt_Passwort;
-    QLineEdit* const edt_Wiederholung;
-    QCheckBox* const chkb4;      // ADMIN
-    QCheckBox* const chkb1;      // MAErf
-    QCheckBox* const chkb2;      // AUebersicht
-    QCheckBox* const chkb3;      // CreateMessage
-    ui::GlowButton* const btn_1; // "&Speichern"
-    ui::GlowButton* const btn_2; // "A&bbrechen"
+    QComboBox* const salutationBox;
+    QLineEdit* const lastNameEdit; // Nachname
+    QLineEdit* const firstNameEdit; // Vorname
+    QLineEdit* const phoneEdit; // Telefon
+    QLineEdit* const emailEdit; // EMail
+    QLineEdit* const signInNameEdit;
+    QLineEdit* const newPasswordEdit;
+    QLineEdit* const repeatPasswordEdit;
+    QCheckBox* const administratorBox;      // ADMIN
+    QCheckBox* const employeesRightBox;      // MAErf
+    QCheckBox* const overviewRightBox;      // AUebersicht
+    QCheckBox* const messagesRightBox;      // CreateMessage
+    ui::GlowButton* const saveButton; // "&Speichern"
+    ui::GlowButton* const cancelButton; // "A&bbrechen"
 
 public slots:
-    void chkb4Click();
-    void btn_1Click();
-    void btn_AbbruchClick();
+    void administratorClicked();
+    void saveClicked();
+    void cancelClicked();
     // The close box and Escape cancel too, so that no row is left pending.
     void reject() override;
 

@@ -4,7 +4,7 @@
 
 namespace tavorin::admin {
 
-std::vector<EmployeeSummary> readEmployeeSummaries(db::TDM& dm) {
+std::vector<EmployeeSummary> readEmployeeSummaries(db::DataModule& dm) {
     const auto query = dm.createEmployeeQuery(QStringLiteral("Select * From Mitarbeiter"));
     query->open();
     std::vector<EmployeeSummary> all;

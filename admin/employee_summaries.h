@@ -5,13 +5,13 @@
 #include <vector>
 
 namespace tavorin::db {
-class TDM;
+class DataModule;
 }
 
 namespace tavorin::admin {
 
 // Every employee's ID, ADMIN and USERID as the file holds them now, read through a query of its
 // own so that the shared qry_MAAbfrage keeps its rows, current row and pending edit.
-std::vector<EmployeeSummary> readEmployeeSummaries(db::TDM& dm);
+std::vector<EmployeeSummary> readEmployeeSummaries(db::DataModule& dm);
 
 } // namespace tavorin::admin

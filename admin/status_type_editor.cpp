@@ -76,45 +76,45 @@ ui::GlowButton* button(QWidget* parent, const char* name, const QString& text, i
 
 } // namespace
 
-TForm9::TForm9(AppContext& context, QWidget* parent)
-    : ui::FormDialog(parent), edt_Bezeichnung(nameEdit(this)),
-      AdvOfficeColorSelector1(
+StatusTypeEditor::StatusTypeEditor(AppContext& context, QWidget* parent)
+    : ui::FormDialog(parent), typeNameEdit(nameEdit(this)),
+      fromColourPicker(
           picker(this, "AdvOfficeColorSelector1", admin::texts::colourFromLabel(), 12, 82)),
-      AdvOfficeColorSelector2(
+      toColourPicker(
           picker(this, "AdvOfficeColorSelector2", admin::texts::colourToLabel(), 123, 186)),
-      AdvPanel2(preview(this)), chkbx_1(severalDays(this)),
-      AdvGlowButton1(button(this, "AdvGlowButton1", admin::texts::save(), 12)),
-      btn_2(button(this, "btn_2", admin::texts::cancel(), 163)), context_(context) {
+      previewPanel(preview(this)), severalDaysBox(severalDays(this)),
+      saveButton(button(this, "AdvGlowButton1", admin::texts::save(), 12)),
+      cancelButton(button(this, "btn_2", admin::texts::cancel(), 163)), context_(context) {
     setObjectName(QStringLiteral("Form9"));
     setWindowTitle(admin::texts::statusEditorCaption());
     admin::makeFixedToolWindow(this, {264, 136}, false);
-    admin::widenToText(chkbx_1);
+    admin::widenToText(severalDaysBox);
     admin::fitCaptionLabels(this);
-    setFirstControl(edt_Bezeichnung);
+    setFirstControl(typeNameEdit);
 
-    connect(AdvOfficeColorSelector1, &ui::ColorPicker::colorSelected, this,
-            guarded(this, &TForm9::AdvOfficeColorSelector1SelectColor));
-    connect(AdvOfficeColorSelector2, &ui::ColorPicker::colorSelected, this,
-            guarded(this, &TForm9::AdvOfficeColorSelector2SelectColor));
-    connect(chkbx_1, &QCheckBox::clicked, this, guarded(this, &TForm9::chkbx_1Click));
-    connect(AdvGlowButton1, &QAbstractButton::clicked, this,
-            guarded(this, &TForm9::AdvGlowButton1Click));
-    connect(btn_2, &QAbstractButton::clicked, this, guarded(this, &TForm9::btn_2Click));
+    connect(fromColourPicker, &ui::ColorPicker::colorSelected, this,
+            guarded(this, &StatusTypeEditor::fromColourChosen));
+    connect(toColourPicker, &ui::ColorPicker::colorSelected, this,
+            guarded(this, &StatusTypeEditor::toColourChosen));
+    connect(severalDaysBox, &QCheckBox::clicked, this, guarded(this, &StatusTypeEditor::severalDaysClicked));
+    connect(saveButton, &QAbstractButton::clicked, this,
+            guarded(this, &StatusTypeEditor::saveClicked));
+    connect(cancelButton, &QAbstractButton::clicked, this, guarded(this, &StatusTypeEditor::cancelClicked));
 }
 
-int TForm9::showModal(const QString& name, std::optional<ColourValue> from,
+int StatusTypeEditor::showModal(const QString& name, std::optional<ColourValue> from,
                       std::optional<ColourValue> to) {
     prepare(name, from, to);
     admin::centreOnScreen(this);
     return exec();
 }
 
-void TForm9::prepare(const QString& name, std::optional<ColourValue> from,
+void StatusTypeEditor::prepare(const QString& name, std::optional<ColourValue> from,
                      std::optional<ColourValue> to) {
-    edt_Bezeichnung->setText(name);
+    typeNameEdit->setText(name);
     loaded_ = {from, to};
     picked_ = {false, false};
-    const std::array<ui::ColorPicker*, 2> pickers{AdvOfficeColorSelector1, AdvOfficeColorSelector2};
+    const std::array<ui::ColorPicker*, 2> pickers{fromColourPicker, toColourPicker};
     for (std::size_t i = 0; i < pickers.size(); ++i) {
         if (loaded_[i])
             pickers[i]->setColor(admin::paintedColourOf(*loaded_[i]));
@@ -123,41 +123,41 @@ void TForm9::prepare(const QString& name, std::optional<ColourValue> from,
     }
     showPreview();
 
-    db::Field mdays = context_.DM->tbl_Stati->fieldByName(kMDays);
-    chkbx_1->setCheckState(mdays.isNull()      ? Qt::PartiallyChecked
+    db::Field mdays = context_.dataModule->tbl_Stati->fieldByName(kMDays);
+    severalDaysBox->setCheckState(mdays.isNull()      ? Qt::PartiallyChecked
                            : mdays.asBoolean() ? Qt::Checked
                                                : Qt::Unchecked);
 }
 
-void TForm9::showPreview() {
-    AdvPanel2->setColor(AdvOfficeColorSelector1->color());
-    AdvPanel2->setColorTo(AdvOfficeColorSelector2->color());
+void StatusTypeEditor::showPreview() {
+    previewPanel->setColor(fromColourPicker->color());
+    previewPanel->setColorTo(toColourPicker->color());
 }
 
-void TForm9::AdvOfficeColorSelector1SelectColor(const QColor&) {
+void StatusTypeEditor::fromColourChosen(const QColor&) {
     picked_[0] = true;
     showPreview();
 }
 
-void TForm9::AdvOfficeColorSelector2SelectColor(const QColor&) {
+void StatusTypeEditor::toColourChosen(const QColor&) {
     picked_[1] = true;
     showPreview();
 }
 
-void TForm9::chkbx_1Click() {
-    context_.DM->tbl_Stati->fieldByName(kMDays).setValue(chkbx_1->checkState() == Qt::Checked);
+void StatusTypeEditor::severalDaysClicked() {
+    context_.dataModule->tbl_Stati->fieldByName(kMDays).setValue(severalDaysBox->checkState() == Qt::Checked);
 }
 
-void TForm9::AdvGlowButton1Click() {
-    db::Dataset& row = *context_.DM->tbl_Stati;
+void StatusTypeEditor::saveClicked() {
+    db::Dataset& row = *context_.dataModule->tbl_Stati;
     try {
-        row.fieldByName(QStringLiteral("Bezeichnung")).setValue(edt_Bezeichnung->text());
+        row.fieldByName(QStringLiteral("Bezeichnung")).setValue(typeNameEdit->text());
         row.fieldByName(QStringLiteral("Farbe"))
             .setValue(
-                admin::colourTextToStore(loaded_[0], picked_[0], AdvOfficeColorSelector1->color()));
+                admin::colourTextToStore(loaded_[0], picked_[0], fromColourPicker->color()));
         row.fieldByName(QStringLiteral("Farbebis"))
             .setValue(
-                admin::colourTextToStore(loaded_[1], picked_[1], AdvOfficeColorSelector2->color()));
+                admin::colourTextToStore(loaded_[1], picked_[1], toColourPicker->color()));
         row.fieldByName(QStringLiteral("QuickLaunch")).setValue(true);
         row.post();
     } catch (const db::DatabaseError& error) {
@@ -168,15 +168,15 @@ void TForm9::AdvGlowButton1Click() {
     accept();
 }
 
-void TForm9::btn_2Click() {
-    db::Dataset& row = *context_.DM->tbl_Stati;
+void StatusTypeEditor::cancelClicked() {
+    db::Dataset& row = *context_.dataModule->tbl_Stati;
     if (row.active())
         row.cancel();
     QDialog::reject();
 }
 
-void TForm9::reject() {
-    btn_2Click();
+void StatusTypeEditor::reject() {
+    cancelClicked();
 }
 
 } // namespace tavorin

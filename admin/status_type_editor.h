@@ -25,11 +25,11 @@ struct AppContext;
 // preview, and the several-days flag. It works on the pending row of the shared tbl_Stati that
 // the status type list has appended or put into edit mode, and posts or cancels it before it
 // returns.
-class TForm9 : public ui::FormDialog {
+class StatusTypeEditor : public ui::FormDialog {
     Q_OBJECT
 public:
     // Borrows the context; its data module must exist.
-    explicit TForm9(AppContext& context, QWidget* parent = nullptr);
+    explicit StatusTypeEditor(AppContext& context, QWidget* parent = nullptr);
 
     // Sets the controls (a colour of nullopt is no colour; the several-days box follows the
     // pending row), then shows the editor modally. Accepted after the row was posted, rejected
@@ -40,20 +40,20 @@ public:
     void prepare(const QString& name, std::optional<ColourValue> from,
                  std::optional<ColourValue> to);
 
-    QLineEdit* const edt_Bezeichnung;
-    ui::ColorPicker* const AdvOfficeColorSelector1; // Farbe
-    ui::ColorPicker* const AdvOfficeColorSelector2; // Farbebis
-    ui::StyledPanel* const AdvPanel2;               // preview
-    QCheckBox* const chkbx_1;                       // MDays
-    ui::GlowButton* const AdvGlowButton1;           // "&Speichern"
-    ui::GlowButton* const btn_2;                    // "A&bbrechen"
+    QLineEdit* const typeNameEdit;
+    ui::ColorPicker* const fromColourPicker; // Farbe
+    ui::ColorPicker* const toColourPicker; // Farbebis
+    ui::StyledPanel* const previewPanel;               // preview
+    QCheckBox* const severalDaysBox;                       // MDays
+    ui::GlowButton* const saveButton;           // "&Speichern"
+    ui::GlowButton* const cancelButton;                    // "A&bbrechen"
 
 public slots:
-    void AdvOfficeColorSelector1SelectColor(const QColor& colour);
-    void AdvOfficeColorSelector2SelectColor(const QColor& colour);
-    void chkbx_1Click();
-    void AdvGlowButton1Click();
-    void btn_2Click();
+    void fromColourChosen(const QColor& colour);
+    void toColourChosen(const QColor& colour);
+    void severalDaysClicked();
+    void saveClicked();
+    void cancelClicked();
     // Escape cancels too, so that no row is left pending.
     void reject() override;
 

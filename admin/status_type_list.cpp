@@ -72,63 +72,63 @@ void admin::SwatchDelegate::paint(QPainter* painter, const QStyleOptionViewItem&
     painter->restore();
 }
 
-TForm8::TForm8(AppContext& context, QWidget* parent)
+StatusTypeList::StatusTypeList(AppContext& context, QWidget* parent)
     : ui::FormDialog(parent),
-      DBAdvGrid1(new admin::DataGrid(*context.DM->ds_stati, statusColumns(), this)),
-      AdvGlowButton1(button(this, "AdvGlowButton1", admin::texts::add(), 4)),
-      AdvGlowButton2(button(this, "AdvGlowButton2", admin::texts::edit(), 35)),
-      AdvGlowButton3(button(this, "AdvGlowButton3", admin::texts::remove(), 66)),
-      btn_2(button(this, "btn_2", admin::texts::close(), 216)), context_(context) {
+      dataGrid(new admin::DataGrid(*context.dataModule->ds_stati, statusColumns(), this)),
+      addButton(button(this, "AdvGlowButton1", admin::texts::add(), 4)),
+      editButton(button(this, "AdvGlowButton2", admin::texts::edit(), 35)),
+      deleteButton(button(this, "AdvGlowButton3", admin::texts::remove(), 66)),
+      closeButton(button(this, "btn_2", admin::texts::close(), 216)), context_(context) {
     setObjectName(QStringLiteral("Form8"));
     setWindowTitle(admin::texts::statusListCaption());
     admin::makeFixedToolWindow(this, {428, 265});
-    DBAdvGrid1->setObjectName(QStringLiteral("DBAdvGrid1"));
-    DBAdvGrid1->setGeometry(4, 4, 309, 237);
-    const admin::GridColumnsModel* columns = DBAdvGrid1->columnsModel();
-    DBAdvGrid1->setItemDelegateForColumn(columns->columnOf(QStringLiteral("FarbAnzeige")),
+    dataGrid->setObjectName(QStringLiteral("DBAdvGrid1"));
+    dataGrid->setGeometry(4, 4, 309, 237);
+    const admin::GridColumnsModel* columns = dataGrid->columnsModel();
+    dataGrid->setItemDelegateForColumn(columns->columnOf(QStringLiteral("FarbAnzeige")),
                                          new admin::SwatchDelegate(columns->columnOf(kFarbe),
                                                                    columns->columnOf(kFarbebis),
-                                                                   DBAdvGrid1));
-    setFirstControl(DBAdvGrid1);
+                                                                   dataGrid));
+    setFirstControl(dataGrid);
 
-    connect(AdvGlowButton1, &QAbstractButton::clicked, this,
-            guarded(this, &TForm8::AdvGlowButton1Click));
-    connect(AdvGlowButton2, &QAbstractButton::clicked, this,
-            guarded(this, &TForm8::AdvGlowButton2Click));
-    connect(AdvGlowButton3, &QAbstractButton::clicked, this,
-            guarded(this, &TForm8::AdvGlowButton3Click));
-    connect(btn_2, &QAbstractButton::clicked, this, guarded(this, &TForm8::btn_2Click));
+    connect(addButton, &QAbstractButton::clicked, this,
+            guarded(this, &StatusTypeList::addClicked));
+    connect(editButton, &QAbstractButton::clicked, this,
+            guarded(this, &StatusTypeList::editClicked));
+    connect(deleteButton, &QAbstractButton::clicked, this,
+            guarded(this, &StatusTypeList::deleteClicked));
+    connect(closeButton, &QAbstractButton::clicked, this, guarded(this, &StatusTypeList::closeClicked));
 
-    db::Dataset& stati = *context_.DM->tbl_Stati;
-    connect(&stati, &db::Dataset::rowsReset, this, guarded(this, &TForm8::updateButtons));
-    connect(&stati, &db::Dataset::rowInserted, this, guarded(this, &TForm8::updateButtons));
-    connect(&stati, &db::Dataset::rowRemoved, this, guarded(this, &TForm8::updateButtons));
-    connect(&stati, &db::Dataset::stateChanged, this, guarded(this, &TForm8::updateButtons));
+    db::Dataset& stati = *context_.dataModule->tbl_Stati;
+    connect(&stati, &db::Dataset::rowsReset, this, guarded(this, &StatusTypeList::updateButtons));
+    connect(&stati, &db::Dataset::rowInserted, this, guarded(this, &StatusTypeList::updateButtons));
+    connect(&stati, &db::Dataset::rowRemoved, this, guarded(this, &StatusTypeList::updateButtons));
+    connect(&stati, &db::Dataset::stateChanged, this, guarded(this, &StatusTypeList::updateButtons));
     updateButtons();
 }
 
-int TForm8::showStatusTypes() {
-    db::Dataset& stati = *context_.DM->tbl_Stati;
+int StatusTypeList::showStatusTypes() {
+    db::Dataset& stati = *context_.dataModule->tbl_Stati;
     if (!stati.active())
         stati.open();
     return exec();
 }
 
-void TForm8::onShowing() {
+void StatusTypeList::onShowing() {
     admin::centreOnScreen(this);
-    db::Dataset& stati = *context_.DM->tbl_Stati;
+    db::Dataset& stati = *context_.dataModule->tbl_Stati;
     if (stati.active())
         stati.first();
     updateButtons();
     // After the list is on the screen, so that the report stands in front of it.
-    QTimer::singleShot(0, this, guarded([list = QPointer<TForm8>(this)] {
+    QTimer::singleShot(0, this, guarded([list = QPointer<StatusTypeList>(this)] {
                            if (list && list->isVisible())
                                list->reportUnreadableColours();
                        }));
 }
 
-void TForm8::reportUnreadableColours() {
-    const db::Dataset& stati = *context_.DM->tbl_Stati;
+void StatusTypeList::reportUnreadableColours() {
+    const db::Dataset& stati = *context_.dataModule->tbl_Stati;
     if (!stati.active())
         return;
     const std::size_t from = *stati.fieldIndex(kFarbe);
@@ -143,22 +143,22 @@ void TForm8::reportUnreadableColours() {
     }
 }
 
-void TForm8::updateButtons() {
-    const db::Dataset& stati = *context_.DM->tbl_Stati;
+void StatusTypeList::updateButtons() {
+    const db::Dataset& stati = *context_.dataModule->tbl_Stati;
     const bool hasRow = stati.active() && stati.recordCount() > 0;
-    AdvGlowButton2->setEnabled(hasRow);
-    AdvGlowButton3->setEnabled(hasRow);
+    editButton->setEnabled(hasRow);
+    deleteButton->setEnabled(hasRow);
 }
 
-void TForm8::AdvGlowButton1Click() {
-    db::Dataset& stati = *context_.DM->tbl_Stati;
+void StatusTypeList::addClicked() {
+    db::Dataset& stati = *context_.dataModule->tbl_Stati;
     stati.append();
     stati.fieldByName(QStringLiteral("MDays")).setValue(false);
-    context_.Form9->showModal(QString(), std::nullopt, std::nullopt);
+    context_.statusTypeEditor->showModal(QString(), std::nullopt, std::nullopt);
 }
 
-void TForm8::AdvGlowButton2Click() {
-    db::Dataset& stati = *context_.DM->tbl_Stati;
+void StatusTypeList::editClicked() {
+    db::Dataset& stati = *context_.dataModule->tbl_Stati;
     if (!stati.active() || stati.recordCount() == 0)
         return;
     // Read and reported before the row is put into edit mode, so that no row is pending behind
@@ -170,11 +170,11 @@ void TForm8::AdvGlowButton2Click() {
         ui::showErrorReport(this, problem);
     const QString name = stati.fieldByName(QStringLiteral("Bezeichnung")).asString();
     stati.edit();
-    context_.Form9->showModal(name, from, to);
+    context_.statusTypeEditor->showModal(name, from, to);
 }
 
-void TForm8::AdvGlowButton3Click() {
-    db::Dataset& stati = *context_.DM->tbl_Stati;
+void StatusTypeList::deleteClicked() {
+    db::Dataset& stati = *context_.dataModule->tbl_Stati;
     if (!stati.active() || stati.recordCount() == 0)
         return;
     if (admin::isProtectedStatusType(stati.fieldByName(QStringLiteral("ID")).asInteger())) {
@@ -183,7 +183,7 @@ void TForm8::AdvGlowButton3Click() {
         return;
     }
     const std::int32_t id = stati.fieldByName(QStringLiteral("ID")).asInteger();
-    const auto holders = context_.DM->createEmployeeQuery(admin::statusHoldersStatement(id));
+    const auto holders = context_.dataModule->createEmployeeQuery(admin::statusHoldersStatement(id));
     holders->open();
     if (const int count = holders->recordCount(); count > 0) {
         ui::TaskDialog::show(this, admin::texts::errorTitle(), admin::texts::statusTypeInUse(count),
@@ -201,7 +201,7 @@ void TForm8::AdvGlowButton3Click() {
     }
 }
 
-void TForm8::btn_2Click() {
+void StatusTypeList::closeClicked() {
     reject();
 }
 

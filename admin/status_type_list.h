@@ -32,30 +32,30 @@ private:
 } // namespace admin
 
 // The status type list "An-/Abwesenheiten": the rows of the shared tbl_Stati with their colour
-// swatches, with adding and editing through the status type editor (AppContext::Form9) and
+// swatches, with adding and editing through the status type editor (AppContext::statusTypeEditor) and
 // deleting all but the two default states. It checks no rights. The status catalogue is loaded
 // once per run, so what is changed here reaches menus and board at the next start.
-class TForm8 : public ui::FormDialog {
+class StatusTypeList : public ui::FormDialog {
     Q_OBJECT
 public:
     // Borrows the context; its data module must exist, the editor is looked up when needed.
-    explicit TForm8(AppContext& context, QWidget* parent = nullptr);
+    explicit StatusTypeList(AppContext& context, QWidget* parent = nullptr);
 
     // What "An-/Abwesenheiten" in the main menu does: opens tbl_Stati if it is closed and shows
     // the list modally. Nothing is reloaded.
     int showStatusTypes();
 
-    admin::DataGrid* const DBAdvGrid1;
-    ui::GlowButton* const AdvGlowButton1; // "&Hinzufügen"
-    ui::GlowButton* const AdvGlowButton2; // "&Bearbeiten"
-    ui::GlowButton* const AdvGlowButton3; // "&Löschen"
-    ui::GlowButton* const btn_2;          // "S&chließen"
+    admin::DataGrid* const dataGrid;
+    ui::GlowButton* const addButton; // "&Hinzufügen"
+    ui::GlowButton* const editButton; // "&Bearbeiten"
+    ui::GlowButton* const deleteButton; // "&Löschen"
+    ui::GlowButton* const closeButton;          // "S&chließen"
 
 public slots:
-    void AdvGlowButton1Click();
-    void AdvGlowButton2Click();
-    void AdvGlowButton3Click();
-    void btn_2Click();
+    void addClicked();
+    void editClicked();
+    void deleteClicked();
+    void closeClicked();
 
 protected:
     void onShowing() override;

@@ -125,7 +125,7 @@ void LinkLabel::mouseReleaseEvent(QMouseEvent* event) {
         emit clicked();
 }
 
-TForm13::TForm13(platform::Shell& shell, const MakerDetails& maker, QWidget* parent)
+AboutDialog::AboutDialog(platform::Shell& shell, const MakerDetails& maker, QWidget* parent)
     : ui::FormDialog(parent), shell_(shell) {
     setObjectName(QStringLiteral("Form13"));
     setWindowTitle(QStringLiteral("Info"));
@@ -138,46 +138,46 @@ TForm13::TForm13(platform::Shell& shell, const MakerDetails& maker, QWidget* par
     setFont(ui::PanelStyler::defaultFont());
     ui::AppStyler::keepOwnLook(this);
 
-    Image1 = new QLabel(this);
-    Image1->setObjectName(QStringLiteral("Image1"));
-    Image1->setPixmap(QPixmap::fromImage(programLogo()));
-    Image1->setGeometry(8, 8, 105, 89);
+    programImage = new QLabel(this);
+    programImage->setObjectName(QStringLiteral("Image1"));
+    programImage->setPixmap(QPixmap::fromImage(programLogo()));
+    programImage->setGeometry(8, 8, 105, 89);
 
-    Label6 = addLabel(new QLabel(QStringLiteral("Tavorin"), this), "Label6", 120, 8, 16, true);
-    Label1 = addLabel(new QLabel(QStringLiteral("Version " TAVORIN_VERSION), this), "Label1", 120,
+    titleLabel = addLabel(new QLabel(QStringLiteral("Tavorin"), this), "Label6", 120, 8, 16, true);
+    versionLabel = addLabel(new QLabel(QStringLiteral("Version " TAVORIN_VERSION), this), "Label1", 120,
                       32, 0, true);
-    lblNotice = addLabel(new QLabel(maker.notice, this), "lblNotice", 120, 48, 6, false);
-    Label2 = new LinkLabel(maker.webAddress, this);
-    addLabel(Label2, "Label2", 120, 64, 0, true);
-    styleAsLink(Label2);
-    Label3 = new LinkLabel(maker.mailAddress, this);
-    addLabel(Label3, "Label3", 120, 80, 0, true);
-    styleAsLink(Label3);
+    noticeLabel = addLabel(new QLabel(maker.notice, this), "lblNotice", 120, 48, 6, false);
+    webLink = new LinkLabel(maker.webAddress, this);
+    addLabel(webLink, "Label2", 120, 64, 0, true);
+    styleAsLink(webLink);
+    mailLink = new LinkLabel(maker.mailAddress, this);
+    addLabel(mailLink, "Label3", 120, 80, 0, true);
+    styleAsLink(mailLink);
 
-    AdvGlowButton2 = new ui::GlowButton(QStringLiteral("S&chließen"), this);
-    AdvGlowButton2->setObjectName(QStringLiteral("AdvGlowButton2"));
-    AdvGlowButton2->setGeometry(285, 10, 100, 22);
-    setFirstControl(AdvGlowButton2);
+    closeButton = new ui::GlowButton(QStringLiteral("S&chließen"), this);
+    closeButton->setObjectName(QStringLiteral("AdvGlowButton2"));
+    closeButton->setGeometry(285, 10, 100, 22);
+    setFirstControl(closeButton);
 
-    connect(Label2, &LinkLabel::clicked, this, guarded(this, &TForm13::Label2Click));
-    connect(Label3, &LinkLabel::clicked, this, guarded(this, &TForm13::Label3Click));
-    connect(AdvGlowButton2, &ui::GlowButton::clicked, this,
-            guarded(this, &TForm13::AdvGlowButton2Click));
+    connect(webLink, &LinkLabel::clicked, this, guarded(this, &AboutDialog::webLinkClicked));
+    connect(mailLink, &LinkLabel::clicked, this, guarded(this, &AboutDialog::mailLinkClicked));
+    connect(closeButton, &ui::GlowButton::clicked, this,
+            guarded(this, &AboutDialog::closeClicked));
 
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
 }
 
 // The shell opens web and mail addresses only, so a build setting cannot start a program.
-void TForm13::Label2Click() {
-    shell_.openUrl(Label2->text());
+void AboutDialog::webLinkClicked() {
+    shell_.openUrl(webLink->text());
 }
 
-void TForm13::Label3Click() {
-    shell_.openUrl(platform::mailLinkText(Label3->text()));
+void AboutDialog::mailLinkClicked() {
+    shell_.openUrl(platform::mailLinkText(mailLink->text()));
 }
 
-void TForm13::AdvGlowButton2Click() {
+void AboutDialog::closeClicked() {
     accept();
 }
 

@@ -42,25 +42,25 @@ protected:
 
 // "Info": the program's name and version and the links to its maker. It keeps its own Windows 7
 // look whatever style the program applies.
-class TForm13 : public ui::FormDialog {
+class AboutDialog : public ui::FormDialog {
     Q_OBJECT
 public:
     // The shell is borrowed and opens the links.
-    explicit TForm13(platform::Shell& shell, const MakerDetails& maker = buildMakerDetails(),
+    explicit AboutDialog(platform::Shell& shell, const MakerDetails& maker = buildMakerDetails(),
                      QWidget* parent = nullptr);
 
-    QLabel* Image1 = nullptr;
-    QLabel* Label6 = nullptr; // "Tavorin"
-    QLabel* Label1 = nullptr; // "Version 1.00"
-    QLabel* lblNotice = nullptr;
-    LinkLabel* Label2 = nullptr;              // web address
-    LinkLabel* Label3 = nullptr;              // mail address
-    ui::GlowButton* AdvGlowButton2 = nullptr; // "S&chließen"
+    QLabel* programImage = nullptr;
+    QLabel* titleLabel = nullptr; // "Tavorin"
+    QLabel* versionLabel = nullptr; // "Version 1.00"
+    QLabel* noticeLabel = nullptr;
+    LinkLabel* webLink = nullptr;              // web address
+    LinkLabel* mailLink = nullptr;              // mail address
+    ui::GlowButton* closeButton = nullptr; // "S&chließen"
 
 public slots:
-    void Label2Click();
-    void Label3Click();
-    void AdvGlowButton2Click();
+    void webLinkClicked();
+    void mailLinkClicked();
+    void closeClicked();
 
 private:
     platform::Shell& shell_;

@@ -26,8 +26,8 @@ inline constexpr int kColleagueMenuTagBase = 5000; // colleague menu entry of ca
 struct Geometry {
     Rect MyStatus;
     Rect MyNameButt;
-    Rect btn_dropdown; // lies below the own name panel, in the same rectangle
-    Rect AdvSmoothStatusIndicator1;
+    Rect statusMenuButton; // lies below the own name panel, in the same rectangle
+    Rect unreadIndicator;
 };
 
 // Settings too small for the name panel would give it a negative width; it is clamped to 0, as
@@ -43,8 +43,8 @@ inline Geometry headerGeometry(int buttonWidth, int statusWidth, int separatorWi
     Geometry g;
     g.MyStatus = {35, 2, nonNegative(s), 20};
     g.MyNameButt = {clampInt(s + p + 33), 2, nonNegative(b - s - p - 35), 20};
-    g.btn_dropdown = g.MyNameButt;
-    g.AdvSmoothStatusIndicator1 = {clampInt(s + p + b - 8), 4, 16, 16};
+    g.statusMenuButton = g.MyNameButt;
+    g.unreadIndicator = {clampInt(s + p + b - 8), 4, 16, 16};
     return g;
 }
 
@@ -71,19 +71,19 @@ inline std::optional<QString> ownNameCaption(int myNameDisplay, const QString& n
 
 // What the signed-in user's rights switch on.
 struct MenuRights {
-    bool Mitarbeiterverwaltung1 = false;
-    bool Abwesenheiten1 = false;
-    bool Datenbankpfad1 = false;
-    bool colleagueStatusEntries = false; // status entries of the colleague menu and N7
+    bool employeeDirectoryAction = false;
+    bool statusTypesAction = false;
+    bool databaseFolderAction = false;
+    bool colleagueStatusEntries = false; // status entries of the colleague menu and colleagueStatusSeparator
     bool CanWriteMessages = false;
     bool operator==(const MenuRights&) const = default;
 };
 
 inline MenuRights menuRights(bool admin, bool maErf, bool createMessage) {
     MenuRights rights;
-    rights.Mitarbeiterverwaltung1 = admin || maErf;
-    rights.Abwesenheiten1 = admin;
-    rights.Datenbankpfad1 = admin;
+    rights.employeeDirectoryAction = admin || maErf;
+    rights.statusTypesAction = admin;
+    rights.databaseFolderAction = admin;
     rights.colleagueStatusEntries = admin || maErf;
     rights.CanWriteMessages = admin || createMessage;
     return rights;
@@ -94,7 +94,7 @@ inline bool overviewRight(bool admin, bool aUebersicht) {
     return admin || aUebersicht;
 }
 
-// Timer1's interval for TimerInterval minutes; nothing when the timer stays off. A negative
+// updateTimer's interval for TimerInterval minutes; nothing when the timer stays off. A negative
 // number of minutes is no interval, so it leaves the timer off too; intervals beyond what a timer
 // holds (about 24 days) are cut to the longest it can wait.
 inline std::optional<int> timerIntervalMilliseconds(int timerIntervalMinutes) {

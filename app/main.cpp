@@ -18,9 +18,9 @@ int main(int argc, char** argv) {
         {&settings, &clock, &shell, &autostart, QCoreApplication::arguments()});
     program.createWindows();
 
-    tavorin::TForm1& mainWindow = program.mainWindow();
+    tavorin::MainWindow& mainWindow = program.mainWindow();
     // Queued, so that a close during the start-up, before the event loop runs, still ends it.
-    QObject::connect(&mainWindow, &tavorin::TForm1::closed, &application, &QCoreApplication::quit,
+    QObject::connect(&mainWindow, &tavorin::MainWindow::closed, &application, &QCoreApplication::quit,
                      Qt::QueuedConnection);
     mainWindow.show();
     return QApplication::exec();

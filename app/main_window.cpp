@@ -115,15 +115,15 @@ std::optional<QColor> paintColourOf(ColourValue value) {
 
 } // namespace
 
-TForm1::TForm1(AppContext& context, QWidget* parent)
-    : QWidget(parent), pnl1(new ui::StyledPanel(this)), pnl_back(new ui::StyledPanel(this)),
-      btn_1(new ui::GlowButton(pnl1)),
-      btn_dropdown(new ui::GlowButton(QStringLiteral("Abwesend"), pnl1)),
-      btn_2(new ui::GlowButton(pnl_back)), AdvSmoothStatusIndicator1(new ui::StatusBadge(pnl1)),
-      Timer1(new QTimer(this)), TrayIcon1(new QSystemTrayIcon(this)),
-      AdvPopupMenu1(new QMenu(this)), AdvPopupMenu2(new QMenu(this)),
-      AdvPopupMenu3(new QMenu(this)),
-      Einstellungen1Menu(new QMenu(QStringLiteral("Einstellungen"), this)), context_(context),
+MainWindow::MainWindow(AppContext& context, QWidget* parent)
+    : QWidget(parent), headerBar(new ui::StyledPanel(this)), boardArea(new ui::StyledPanel(this)),
+      refreshButton(new ui::GlowButton(headerBar)),
+      statusMenuButton(new ui::GlowButton(QStringLiteral("Abwesend"), headerBar)),
+      colleagueMenuAnchor(new ui::GlowButton(boardArea)), unreadIndicator(new ui::StatusBadge(headerBar)),
+      updateTimer(new QTimer(this)), trayIcon(new QSystemTrayIcon(this)),
+      statusMenu(new QMenu(this)), colleagueMenu(new QMenu(this)),
+      mainMenu(new QMenu(this)),
+      settingsMenu(new QMenu(QStringLiteral("Einstellungen"), this)), context_(context),
       systemTrayAvailable_(&QSystemTrayIcon::isSystemTrayAvailable),
       moveOrResizeSettled_(new QTimer(this)), framePoll_(new QTimer(this)),
       frameSettling_(std::make_unique<QElapsedTimer>()) {
@@ -137,60 +137,60 @@ TForm1::TForm1(AppContext& context, QWidget* parent)
     setMinimumSize(170, header::kHeaderHeight);
     resize(204, 228);
 
-    pnl1->setObjectName(QStringLiteral("pnl1"));
-    pnl1->setStyler(context_.headerStyler);
-    pnl_back->setObjectName(QStringLiteral("pnl_back"));
+    headerBar->setObjectName(QStringLiteral("pnl1"));
+    headerBar->setStyler(context_.headerStyler);
+    boardArea->setObjectName(QStringLiteral("pnl_back"));
     auto* backgroundStyler = new ui::PanelStyler(ui::PanelStyler::Role::Background, this);
     backgroundStyler->setBorderWidth(0);
     if (context_.styler)
         context_.styler->addPanelStyler(backgroundStyler);
-    pnl_back->setStyler(backgroundStyler);
+    boardArea->setStyler(backgroundStyler);
 
-    btn_1->setObjectName(QStringLiteral("btn_1"));
-    btn_1->setGeometry(5, 2, 22, 20);
-    btn_1->setIcon(style()->standardIcon(QStyle::SP_BrowserReload));
-    btn_1->setIconSize(QSize(14, 14));
-    connect(btn_1, &QAbstractButton::clicked, this, guarded(this, &TForm1::btn_1Click));
+    refreshButton->setObjectName(QStringLiteral("btn_1"));
+    refreshButton->setGeometry(5, 2, 22, 20);
+    refreshButton->setIcon(style()->standardIcon(QStyle::SP_BrowserReload));
+    refreshButton->setIconSize(QSize(14, 14));
+    connect(refreshButton, &QAbstractButton::clicked, this, guarded(this, &MainWindow::refreshClicked));
 
     const header::Geometry designed = header::headerGeometry(150, 5, 5);
-    btn_dropdown->setObjectName(QStringLiteral("btn_dropdown"));
-    btn_dropdown->setGeometry(toQRect(designed.btn_dropdown));
-    btn_dropdown->setDropDownMenu(AdvPopupMenu1);
-    btn_dropdown->setDropDownSplit(false);
+    statusMenuButton->setObjectName(QStringLiteral("btn_dropdown"));
+    statusMenuButton->setGeometry(toQRect(designed.statusMenuButton));
+    statusMenuButton->setDropDownMenu(statusMenu);
+    statusMenuButton->setDropDownSplit(false);
 
-    btn_2->setObjectName(QStringLiteral("btn_2"));
-    btn_2->setDropDownMenu(AdvPopupMenu2);
-    btn_2->setDropDownSplit(false);
-    btn_2->hide();
+    colleagueMenuAnchor->setObjectName(QStringLiteral("btn_2"));
+    colleagueMenuAnchor->setDropDownMenu(colleagueMenu);
+    colleagueMenuAnchor->setDropDownSplit(false);
+    colleagueMenuAnchor->hide();
 
-    AdvSmoothStatusIndicator1->setObjectName(QStringLiteral("AdvSmoothStatusIndicator1"));
-    AdvSmoothStatusIndicator1->setGeometry(toQRect(designed.AdvSmoothStatusIndicator1));
-    AdvSmoothStatusIndicator1->hide();
-    connect(AdvSmoothStatusIndicator1, &ui::StatusBadge::doubleClicked, this,
-            guarded(this, &TForm1::Nachrichten1Click));
+    unreadIndicator->setObjectName(QStringLiteral("AdvSmoothStatusIndicator1"));
+    unreadIndicator->setGeometry(toQRect(designed.unreadIndicator));
+    unreadIndicator->hide();
+    connect(unreadIndicator, &ui::StatusBadge::doubleClicked, this,
+            guarded(this, &MainWindow::showMessages));
 
-    Timer1->setObjectName(QStringLiteral("Timer1"));
-    connect(Timer1, &QTimer::timeout, this,
-            guarded(this, &TForm1::Timer1Timer, ReportOrigin::Timer));
+    updateTimer->setObjectName(QStringLiteral("Timer1"));
+    connect(updateTimer, &QTimer::timeout, this,
+            guarded(this, &MainWindow::updateTimerFired, ReportOrigin::Timer));
 
     moveOrResizeSettled_->setSingleShot(true);
 #ifndef Q_OS_WIN
     moveOrResizeSettled_->setInterval(kMoveOrResizeSettleMilliseconds);
 #endif
-    connect(moveOrResizeSettled_, &QTimer::timeout, this, guarded(this, &TForm1::WMExitSizeMove));
+    connect(moveOrResizeSettled_, &QTimer::timeout, this, guarded(this, &MainWindow::moveOrResizeEnded));
     framePoll_->setInterval(kFramePollMilliseconds);
     connect(framePoll_, &QTimer::timeout, this,
-            guarded(this, &TForm1::followFrame, ReportOrigin::Timer));
+            guarded(this, &MainWindow::followFrame, ReportOrigin::Timer));
 
     createMenus();
-    TrayIcon1->setObjectName(QStringLiteral("TrayIcon1"));
-    TrayIcon1->setIcon(windowIcon());
-    TrayIcon1->setToolTip(QStringLiteral("Tavorin"));
-    TrayIcon1->setContextMenu(AdvPopupMenu3);
-    connect(TrayIcon1, &QSystemTrayIcon::activated, this,
+    trayIcon->setObjectName(QStringLiteral("TrayIcon1"));
+    trayIcon->setIcon(windowIcon());
+    trayIcon->setToolTip(QStringLiteral("Tavorin"));
+    trayIcon->setContextMenu(mainMenu);
+    connect(trayIcon, &QSystemTrayIcon::activated, this,
             guarded([this](QSystemTrayIcon::ActivationReason reason) {
                 if (reason == QSystemTrayIcon::Trigger)
-                    TrayIcon1Click();
+                    trayIconClicked();
             }));
 
     // FormCreate, steps 7 to 13. The board bookkeeping starts empty with its subsystem.
@@ -207,86 +207,86 @@ TForm1::TForm1(AppContext& context, QWidget* parent)
     checkDatabaseAtStartup(state, *context_.settings, this);
 }
 
-TForm1::~TForm1() = default;
+MainWindow::~MainWindow() = default;
 
-void TForm1::createMenus() {
-    AdvPopupMenu1->setObjectName(QStringLiteral("AdvPopupMenu1"));
-    Nachrichten1 = addEntry(AdvPopupMenu1, QStringLiteral("Nachrichten"), "Nachrichten1");
-    addSeparator(AdvPopupMenu1);
-    Passwortndern1 = addEntry(AdvPopupMenu1, QStringLiteral("Passwort ändern"), "Passwortndern1");
-    addSeparator(AdvPopupMenu1);
-    Fensterffnen1 = addEntry(AdvPopupMenu1, QStringLiteral("Fenster öffnen"), "Fensterffnen1");
-    Fensterffnen1->setVisible(false);
-    N6 = addSeparator(AdvPopupMenu1, "N6");
-    N6->setVisible(false);
-    connect(Nachrichten1, &QAction::triggered, this, guarded(this, &TForm1::Nachrichten1Click));
-    connect(Passwortndern1, &QAction::triggered, this, guarded(this, &TForm1::Passwortndern1Click));
-    connect(Fensterffnen1, &QAction::triggered, this, guarded(this, &TForm1::Fensterffnen1Click));
+void MainWindow::createMenus() {
+    statusMenu->setObjectName(QStringLiteral("AdvPopupMenu1"));
+    messagesAction = addEntry(statusMenu, QStringLiteral("Nachrichten"), "Nachrichten1");
+    addSeparator(statusMenu);
+    changePasswordAction = addEntry(statusMenu, QStringLiteral("Passwort ändern"), "Passwortndern1");
+    addSeparator(statusMenu);
+    openWindowAction = addEntry(statusMenu, QStringLiteral("Fenster öffnen"), "Fensterffnen1");
+    openWindowAction->setVisible(false);
+    openWindowSeparator = addSeparator(statusMenu, "N6");
+    openWindowSeparator->setVisible(false);
+    connect(messagesAction, &QAction::triggered, this, guarded(this, &MainWindow::showMessages));
+    connect(changePasswordAction, &QAction::triggered, this, guarded(this, &MainWindow::changePassword));
+    connect(openWindowAction, &QAction::triggered, this, guarded(this, &MainWindow::restoreFromTray));
 
-    AdvPopupMenu2->setObjectName(QStringLiteral("AdvPopupMenu2"));
-    Nachrichtschreiben1 =
-        addEntry(AdvPopupMenu2, QStringLiteral("Nachricht schreiben"), "Nachrichtschreiben1");
-    N7 = addSeparator(AdvPopupMenu2, "N7");
-    N7->setVisible(false);
-    connect(Nachrichtschreiben1, &QAction::triggered, this,
-            guarded(this, &TForm1::Nachrichtschreiben1Click));
+    colleagueMenu->setObjectName(QStringLiteral("AdvPopupMenu2"));
+    writeMessageAction =
+        addEntry(colleagueMenu, QStringLiteral("Nachricht schreiben"), "Nachrichtschreiben1");
+    colleagueStatusSeparator = addSeparator(colleagueMenu, "N7");
+    colleagueStatusSeparator->setVisible(false);
+    connect(writeMessageAction, &QAction::triggered, this,
+            guarded(this, &MainWindow::writeMessage));
 
-    AdvPopupMenu3->setObjectName(QStringLiteral("AdvPopupMenu3"));
-    AktualisierenF51 =
-        addEntry(AdvPopupMenu3, QStringLiteral("Aktualisieren (F5)"), "AktualisierenF51");
-    addSeparator(AdvPopupMenu3);
-    Einstellungen1Menu->setObjectName(QStringLiteral("Einstellungen1Menu"));
-    Einstellungen1 = AdvPopupMenu3->addMenu(Einstellungen1Menu);
-    Einstellungen1->setObjectName(QStringLiteral("Einstellungen1"));
-    persnlicheEinstellungen1 =
-        addEntry(Einstellungen1Menu, QStringLiteral("persönliche Einstellungen"),
+    mainMenu->setObjectName(QStringLiteral("AdvPopupMenu3"));
+    refreshAction =
+        addEntry(mainMenu, QStringLiteral("Aktualisieren (F5)"), "AktualisierenF51");
+    addSeparator(mainMenu);
+    settingsMenu->setObjectName(QStringLiteral("Einstellungen1Menu"));
+    settingsAction = mainMenu->addMenu(settingsMenu);
+    settingsAction->setObjectName(QStringLiteral("Einstellungen1"));
+    personalSettingsAction =
+        addEntry(settingsMenu, QStringLiteral("persönliche Einstellungen"),
                  "persnlicheEinstellungen1");
-    Mitarbeiterdefinieren1 = addEntry(Einstellungen1Menu, QStringLiteral("Mitarbeiter definieren"),
+    teamSelectionAction = addEntry(settingsMenu, QStringLiteral("Mitarbeiter definieren"),
                                       "Mitarbeiterdefinieren1");
-    Mitarbeiterverwaltung1 = addEntry(Einstellungen1Menu, QStringLiteral("Mitarbeiterverwaltung"),
+    employeeDirectoryAction = addEntry(settingsMenu, QStringLiteral("Mitarbeiterverwaltung"),
                                       "Mitarbeiterverwaltung1");
-    Abwesenheiten1 =
-        addEntry(Einstellungen1Menu, QStringLiteral("An-/Abwesenheiten"), "Abwesenheiten1");
+    statusTypesAction =
+        addEntry(settingsMenu, QStringLiteral("An-/Abwesenheiten"), "Abwesenheiten1");
     Uebersicht1 =
-        addEntry(Einstellungen1Menu, QStringLiteral("An-/Abwesenheitsübersicht"), "Uebersicht1");
-    Abwesenheitenplanen1 = addEntry(Einstellungen1Menu, QStringLiteral("Abwesenheiten planen"),
+        addEntry(settingsMenu, QStringLiteral("An-/Abwesenheitsübersicht"), "Uebersicht1");
+    Abwesenheitenplanen1 = addEntry(settingsMenu, QStringLiteral("Abwesenheiten planen"),
                                     "Abwesenheitenplanen1");
-    Datenbankpfad1 =
-        addEntry(Einstellungen1Menu, QStringLiteral("Datenbankpfad"), "Datenbankpfad1");
-    Kennwoerter1 = addEntry(Einstellungen1Menu, QStringLiteral("Kennwörter"), "Kennwoerter1");
-    Mitarbeiterverwaltung1->setEnabled(false);
-    Abwesenheiten1->setEnabled(false);
+    databaseFolderAction =
+        addEntry(settingsMenu, QStringLiteral("Datenbankpfad"), "Datenbankpfad1");
+    Kennwoerter1 = addEntry(settingsMenu, QStringLiteral("Kennwörter"), "Kennwoerter1");
+    employeeDirectoryAction->setEnabled(false);
+    statusTypesAction->setEnabled(false);
     Uebersicht1->setEnabled(false);
     Abwesenheitenplanen1->setEnabled(false);
-    Datenbankpfad1->setEnabled(false);
+    databaseFolderAction->setEnabled(false);
     Kennwoerter1->setEnabled(false);
-    addSeparator(AdvPopupMenu3);
-    Hilfe1 = addEntry(AdvPopupMenu3, QStringLiteral("Hilfe"), "Hilfe1");
-    Info1 = addEntry(AdvPopupMenu3, QStringLiteral("Info"), "Info1");
-    addSeparator(AdvPopupMenu3);
-    Programmbeenden1 =
-        addEntry(AdvPopupMenu3, QStringLiteral("Programm beenden"), "Programmbeenden1");
+    addSeparator(mainMenu);
+    helpAction = addEntry(mainMenu, QStringLiteral("Hilfe"), "Hilfe1");
+    aboutAction = addEntry(mainMenu, QStringLiteral("Info"), "Info1");
+    addSeparator(mainMenu);
+    quitAction =
+        addEntry(mainMenu, QStringLiteral("Programm beenden"), "Programmbeenden1");
 
-    connect(AktualisierenF51, &QAction::triggered, this,
-            guarded(this, &TForm1::Aktualisieren1Click));
-    connect(persnlicheEinstellungen1, &QAction::triggered, this,
-            guarded(this, &TForm1::persnlicheEinstellungen1Click));
-    connect(Mitarbeiterdefinieren1, &QAction::triggered, this,
-            guarded(this, &TForm1::Mitarbeiterdefinieren1Click));
-    connect(Mitarbeiterverwaltung1, &QAction::triggered, this,
-            guarded(this, &TForm1::Mitarbeiterverwaltung1Click));
-    connect(Abwesenheiten1, &QAction::triggered, this, guarded(this, &TForm1::Abwesenheiten1Click));
-    connect(Uebersicht1, &QAction::triggered, this, guarded(this, &TForm1::Uebersicht1Click));
+    connect(refreshAction, &QAction::triggered, this,
+            guarded(this, &MainWindow::refreshTriggered));
+    connect(personalSettingsAction, &QAction::triggered, this,
+            guarded(this, &MainWindow::openPersonalSettings));
+    connect(teamSelectionAction, &QAction::triggered, this,
+            guarded(this, &MainWindow::openTeamSelection));
+    connect(employeeDirectoryAction, &QAction::triggered, this,
+            guarded(this, &MainWindow::openEmployeeDirectory));
+    connect(statusTypesAction, &QAction::triggered, this, guarded(this, &MainWindow::openStatusTypes));
+    connect(Uebersicht1, &QAction::triggered, this, guarded(this, &MainWindow::Uebersicht1Click));
     connect(Abwesenheitenplanen1, &QAction::triggered, this,
-            guarded(this, &TForm1::Abwesenheitenplanen1Click));
-    connect(Datenbankpfad1, &QAction::triggered, this, guarded(this, &TForm1::Datenbankpfad1Click));
-    connect(Kennwoerter1, &QAction::triggered, this, guarded(this, &TForm1::Kennwoerter1Click));
-    connect(Info1, &QAction::triggered, this, guarded(this, &TForm1::Info1Click));
-    connect(Programmbeenden1, &QAction::triggered, this,
-            guarded(this, &TForm1::Programmbeenden1Click));
+            guarded(this, &MainWindow::Abwesenheitenplanen1Click));
+    connect(databaseFolderAction, &QAction::triggered, this, guarded(this, &MainWindow::databaseFolderTriggered));
+    connect(Kennwoerter1, &QAction::triggered, this, guarded(this, &MainWindow::Kennwoerter1Click));
+    connect(aboutAction, &QAction::triggered, this, guarded(this, &MainWindow::openAbout));
+    connect(quitAction, &QAction::triggered, this,
+            guarded(this, &MainWindow::quitClicked));
 
-    for (QWidget* source : {static_cast<QWidget*>(pnl_back), static_cast<QWidget*>(pnl1),
-                            static_cast<QWidget*>(btn_1)}) {
+    for (QWidget* source : {static_cast<QWidget*>(boardArea), static_cast<QWidget*>(headerBar),
+                            static_cast<QWidget*>(refreshButton)}) {
         source->setContextMenuPolicy(Qt::CustomContextMenu);
         connect(
             source, &QWidget::customContextMenuRequested, this,
@@ -294,30 +294,30 @@ void TForm1::createMenus() {
     }
 }
 
-void TForm1::showContextMenu(QWidget* source, const QPoint& position) {
-    AdvPopupMenu3->popup(source->mapToGlobal(position));
+void MainWindow::showContextMenu(QWidget* source, const QPoint& position) {
+    mainMenu->popup(source->mapToGlobal(position));
 }
 
-MainWindowWidgets TForm1::widgets() const {
+MainWindowWidgets MainWindow::widgets() const {
     MainWindowWidgets w;
-    w.window = const_cast<TForm1*>(this);
-    w.pnl1 = pnl1;
-    w.pnl_back = pnl_back;
-    w.AdvPopupMenu1 = AdvPopupMenu1;
-    w.AdvPopupMenu2 = AdvPopupMenu2;
-    w.AdvPopupMenu3 = AdvPopupMenu3;
-    w.AdvSmoothStatusIndicator1 = AdvSmoothStatusIndicator1;
-    w.Timer1 = Timer1;
-    w.btn_dropdown = btn_dropdown;
-    w.btn_2 = btn_2;
-    w.TrayIcon1 = TrayIcon1;
-    w.Fensterffnen1 = Fensterffnen1;
-    w.N6 = N6;
-    w.N7 = N7;
+    w.window = const_cast<MainWindow*>(this);
+    w.headerBar = headerBar;
+    w.boardArea = boardArea;
+    w.statusMenu = statusMenu;
+    w.colleagueMenu = colleagueMenu;
+    w.mainMenu = mainMenu;
+    w.unreadIndicator = unreadIndicator;
+    w.updateTimer = updateTimer;
+    w.statusMenuButton = statusMenuButton;
+    w.colleagueMenuAnchor = colleagueMenuAnchor;
+    w.trayIcon = trayIcon;
+    w.openWindowAction = openWindowAction;
+    w.openWindowSeparator = openWindowSeparator;
+    w.colleagueStatusSeparator = colleagueStatusSeparator;
     return w;
 }
 
-void TForm1::setVisible(bool visible) {
+void MainWindow::setVisible(bool visible) {
     // The start-up runs before the window appears, as the show handler of the form designer's
     // windows does; its sign-in may close the window instead.
     if (visible && isHidden() && !inStartup_) {
@@ -333,8 +333,8 @@ void TForm1::setVisible(bool visible) {
         if (startsMinimized_) {
             startsMinimized_ = false;
             if (hidesIntoTray()) {
-                Fensterffnen1->setVisible(true);
-                N6->setVisible(true);
+                openWindowAction->setVisible(true);
+                openWindowSeparator->setVisible(true);
                 return;
             }
             setWindowState(windowState() | Qt::WindowMinimized);
@@ -354,7 +354,7 @@ void TForm1::setVisible(bool visible) {
     }
 }
 
-void TForm1::FormShow() {
+void MainWindow::FormShow() {
     RuntimeState& state = *context_.state;
     if (!state.FirstShowPending)
         return;
@@ -363,14 +363,14 @@ void TForm1::FormShow() {
     runReportingErrors([this] { runStartup(); });
 }
 
-void TForm1::runStartup() {
+void MainWindow::runStartup() {
     RuntimeState& state = *context_.state;
-    db::TDM& dm = *context_.DM;
+    db::DataModule& dm = *context_.dataModule;
 
     dm.setDatabaseFolder(state.DBPath);
     dm.openConnection();
 
-    if (!context_.Form3 || context_.Form3->exec() != QDialog::Accepted) {
+    if (!context_.signInDialog || context_.signInDialog->exec() != QDialog::Accepted) {
         closedDuringStartup_ = true;
         close();
         return;
@@ -405,11 +405,11 @@ void TForm1::runStartup() {
     state.StatusWidth = integer("StatusWidth");
     state.SeparatorWidth = integer("SeparatorWidth");
 
-    Mitarbeiterverwaltung1->setEnabled(rights.Mitarbeiterverwaltung1);
-    Abwesenheiten1->setEnabled(rights.Abwesenheiten1);
-    Datenbankpfad1->setEnabled(rights.Datenbankpfad1);
+    employeeDirectoryAction->setEnabled(rights.employeeDirectoryAction);
+    statusTypesAction->setEnabled(rights.statusTypesAction);
+    databaseFolderAction->setEnabled(rights.databaseFolderAction);
     // The office's password setting is the administrator's, like the database path.
-    Kennwoerter1->setEnabled(rights.Datenbankpfad1);
+    Kennwoerter1->setEnabled(rights.databaseFolderAction);
     state.CanWriteMessages = rights.CanWriteMessages;
     state.IsAdmin = admin;
     state.CanSetColleagueStatus = rights.colleagueStatusEntries;
@@ -421,10 +421,10 @@ void TForm1::runStartup() {
     state.TimerInterval = integer("TimerInterval");
     if (const std::optional<int> interval =
             header::timerIntervalMilliseconds(state.TimerInterval)) {
-        Timer1->setInterval(*interval);
-        Timer1->start();
+        updateTimer->setInterval(*interval);
+        updateTimer->start();
     } else {
-        Timer1->stop();
+        updateTimer->stop();
     }
 
     if (context_.panelStyler)
@@ -434,62 +434,62 @@ void TForm1::runStartup() {
     createOwnPanels();
     const header::Geometry geometry =
         header::headerGeometry(state.ButtonWidth, state.StatusWidth, state.SeparatorWidth);
-    AdvSmoothStatusIndicator1->move(geometry.AdvSmoothStatusIndicator1.left,
-                                    geometry.AdvSmoothStatusIndicator1.top);
-    btn_dropdown->setGeometry(toQRect(geometry.btn_dropdown));
+    unreadIndicator->move(geometry.unreadIndicator.left,
+                                    geometry.unreadIndicator.top);
+    statusMenuButton->setGeometry(toQRect(geometry.statusMenuButton));
 
     row.close();
     restoreGeometry();
 
     if (context_.messages)
-        context_.messages->RefreshMessageCount();
-    TrayIcon1->show();
+        context_.messages->refreshMessageCount();
+    trayIcon->show();
     if (context_.board)
-        context_.board->showmaliste();
+        context_.board->buildBoard();
 }
 
-void TForm1::addStatusMenuEntries(int k, bool colleagueEntries) {
+void MainWindow::addStatusMenuEntries(int k, bool colleagueEntries) {
     const board::StatusEntry& entry = context_.state->entry(k);
-    QAction* own = AdvPopupMenu1->addAction(menuCaption(entry.Bezeichnung));
+    QAction* own = statusMenu->addAction(menuCaption(entry.Bezeichnung));
     own->setData(k + header::kStatusMenuTagBase);
     connect(own, &QAction::triggered, this, guarded([this, k] {
         if (context_.board)
-            context_.board->Abwesenheit1Click(k);
+            context_.board->setOwnStatus(k);
     }));
     if (colleagueEntries) {
-        N7->setVisible(true);
-        QAction* colleague = AdvPopupMenu2->addAction(menuCaption(entry.Bezeichnung));
+        colleagueStatusSeparator->setVisible(true);
+        QAction* colleague = colleagueMenu->addAction(menuCaption(entry.Bezeichnung));
         colleague->setData(k + header::kColleagueMenuTagBase);
         connect(colleague, &QAction::triggered, this, guarded([this, k] {
             if (context_.board)
-                context_.board->Abwesenheit2Click(k);
+                context_.board->setColleagueStatus(k);
         }));
     }
 }
 
-void TForm1::addStatusUntilEntries(bool colleagueEntries) {
-    addSeparator(AdvPopupMenu1);
-    StatusBis1 = addEntry(AdvPopupMenu1, QStringLiteral("Status bis …"), "StatusBis1");
+void MainWindow::addStatusUntilEntries(bool colleagueEntries) {
+    addSeparator(statusMenu);
+    StatusBis1 = addEntry(statusMenu, QStringLiteral("Status bis …"), "StatusBis1");
     connect(StatusBis1, &QAction::triggered, this, guarded([this] {
                 if (context_.board)
                     context_.board->statusUntilClick(false);
             }));
     if (!colleagueEntries)
         return;
-    StatusBis2 = addEntry(AdvPopupMenu2, QStringLiteral("Status bis …"), "StatusBis2");
+    StatusBis2 = addEntry(colleagueMenu, QStringLiteral("Status bis …"), "StatusBis2");
     connect(StatusBis2, &QAction::triggered, this, guarded([this] {
                 if (context_.board)
                     context_.board->statusUntilClick(true);
             }));
 }
 
-void TForm1::createOwnPanels() {
+void MainWindow::createOwnPanels() {
     const RuntimeState& state = *context_.state;
     const header::Geometry geometry =
         header::headerGeometry(state.ButtonWidth, state.StatusWidth, state.SeparatorWidth);
     const board::StatusEntry& current = state.entry(state.CurrentStatusIndex);
 
-    auto* myStatus = new ui::StyledPanel(pnl1);
+    auto* myStatus = new ui::StyledPanel(headerBar);
     myStatus->setObjectName(QStringLiteral("MyStatus"));
     myStatus->setTag(header::kMyStatusTag);
     myStatus->setGeometry(toQRect(geometry.MyStatus));
@@ -503,13 +503,13 @@ void TForm1::createOwnPanels() {
             myStatus->setColorTo(*colour);
     }
 
-    auto* myName = new ui::StyledPanel(pnl1);
+    auto* myName = new ui::StyledPanel(headerBar);
     myName->setObjectName(QStringLiteral("MyNameButt"));
     myName->setTag(header::kMyNameButtTag);
     myName->setGeometry(toQRect(geometry.MyNameButt));
     myName->setStyler(context_.panelStyler);
     myName->setBorderWidth(1);
-    db::QueryDataset& employee = *context_.DM->qry_MAAbfrage;
+    db::QueryDataset& employee = *context_.dataModule->qry_MAAbfrage;
     myName->setCaption(
         header::ownNameCaption(
             state.MyNameDisplay, employee.fieldByName(QStringLiteral("Nachname")).asString(),
@@ -518,14 +518,14 @@ void TForm1::createOwnPanels() {
 
     for (ui::StyledPanel* panel : {myStatus, myName}) {
         panel->setCursor(Qt::PointingHandCursor);
-        connect(panel, &ui::StyledPanel::clicked, this, guarded(this, &TForm1::pnl_LoginNameClick));
-        setComponentOwner(panel, pnl_back);
+        connect(panel, &ui::StyledPanel::clicked, this, guarded(this, &MainWindow::ownNameClicked));
+        setComponentOwner(panel, boardArea);
         panel->show();
     }
-    AdvSmoothStatusIndicator1->raise();
+    unreadIndicator->raise();
 }
 
-void TForm1::restoreGeometry() {
+void MainWindow::restoreGeometry() {
     const platform::SettingsStore& settings = *context_.settings;
     QList<QRect> screens;
     for (const QScreen* screen : QGuiApplication::screens())
@@ -542,7 +542,7 @@ void TForm1::restoreGeometry() {
     resize(client.size());
 }
 
-void TForm1::showEvent(QShowEvent* event) {
+void MainWindow::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     everShown_ = true;
     shownNormal_ = shownNormal_ || !isMinimized();
@@ -550,7 +550,7 @@ void TForm1::showEvent(QShowEvent* event) {
         framePoll_->start();
 }
 
-void TForm1::followFrame() {
+void MainWindow::followFrame() {
     QWindow* const handle = windowHandle();
     if (!handle || !isVisible() || isMinimized() || !handle->isExposed())
         return;
@@ -570,7 +570,7 @@ void TForm1::followFrame() {
         // The board was laid out for the client before the frame was known.
         BoardOperations* board = context_.board;
         if (board && board->boardBuilt())
-            runReportingErrors([board] { board->showmaliste(); });
+            runReportingErrors([board] { board->buildBoard(); });
     }
     if (frameSettling_->elapsed() >= kFrameSettleMilliseconds) {
         followingFrame_ = false;
@@ -578,7 +578,7 @@ void TForm1::followFrame() {
     }
 }
 
-QRect TForm1::outerGeometry() const {
+QRect MainWindow::outerGeometry() const {
     // A window that never was on screen as a normal window (started minimized) has no frame of
     // its own yet: it keeps the place it was given.
     if (restoredPlace_ && !shownNormal_)
@@ -591,7 +591,7 @@ QRect TForm1::outerGeometry() const {
     return placement::outerRect(geometry(), framed ? handle->frameMargins() : knownMargins_);
 }
 
-void TForm1::saveGeometry() {
+void MainWindow::saveGeometry() {
     // A window that never appeared (a cancelled sign-in) has no place worth keeping.
     if (!everShown_ && !restoredPlace_)
         return;
@@ -603,35 +603,35 @@ void TForm1::saveGeometry() {
     settings.writeUserInteger(platform::UserValue::Height, frame.height());
 }
 
-void TForm1::closeEvent(QCloseEvent* event) {
+void MainWindow::closeEvent(QCloseEvent* event) {
     saveGeometry();
     event->accept();
     emit closed();
 }
 
-void TForm1::resizeEvent(QResizeEvent* event) {
-    pnl1->setGeometry(0, 0, width(), header::kHeaderHeight);
-    pnl_back->setGeometry(0, header::kHeaderHeight, width(),
+void MainWindow::resizeEvent(QResizeEvent* event) {
+    headerBar->setGeometry(0, 0, width(), header::kHeaderHeight);
+    boardArea->setGeometry(0, header::kHeaderHeight, width(),
                           std::max(0, height() - header::kHeaderHeight));
     QWidget::resizeEvent(event);
     moveOrResizeGoesOn();
     followFrame();
 }
 
-void TForm1::moveEvent(QMoveEvent* event) {
+void MainWindow::moveEvent(QMoveEvent* event) {
     QWidget::moveEvent(event);
     moveOrResizeGoesOn();
     followFrame();
 }
 
-void TForm1::moveOrResizeGoesOn() {
+void MainWindow::moveOrResizeGoesOn() {
 #ifndef Q_OS_WIN
     // Windows tells the end itself (WM_EXITSIZEMOVE); elsewhere each event puts the end off.
     moveOrResizeSettled_->start();
 #endif
 }
 
-void TForm1::WMExitSizeMove() {
+void MainWindow::moveOrResizeEnded() {
     BoardOperations* board = context_.board;
     const int buttonWidth = context_.state->ButtonWidth;
     // A width of 0 or less gives no column count to compare; the board keeps its layout.
@@ -643,34 +643,34 @@ void TForm1::WMExitSizeMove() {
     if (!board->boardBuilt() || board->lastEntryIndex() < 0)
         return;
     runReportingErrors([this, board] {
-        board->showmaliste();
+        board->buildBoard();
         const int needed = board->lastRowIndex() * kBoardRowPitch + kBoardHeightBeyondLastRow;
         if (height() < needed)
             resize(width(), needed);
     });
 }
 
-void TForm1::setSystemTrayAvailability(std::function<bool()> available) {
+void MainWindow::setSystemTrayAvailability(std::function<bool()> available) {
     systemTrayAvailable_ = std::move(available);
 }
 
-bool TForm1::hidesIntoTray() const {
+bool MainWindow::hidesIntoTray() const {
     // Hidden without a tray icon to come back by, the window would be lost until the program is
     // ended; then the minimize stays the desktop's own.
-    return TrayIcon1->isVisible() && systemTrayAvailable_ && systemTrayAvailable_();
+    return trayIcon->isVisible() && systemTrayAvailable_ && systemTrayAvailable_();
 }
 
-void TForm1::hideIntoTray() {
+void MainWindow::hideIntoTray() {
     // Out of the minimized state first: on X11 leaving it maps the window, which must come before
     // the hide, not after it.
     if (isMinimized())
         setWindowState(windowState() & ~Qt::WindowMinimized);
     hide();
-    Fensterffnen1->setVisible(true);
-    N6->setVisible(true);
+    openWindowAction->setVisible(true);
+    openWindowSeparator->setVisible(true);
 }
 
-void TForm1::changeEvent(QEvent* event) {
+void MainWindow::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
     if (event->type() != QEvent::WindowStateChange)
         return;
@@ -698,7 +698,7 @@ void TForm1::changeEvent(QEvent* event) {
 }
 
 #ifdef Q_OS_WIN
-bool TForm1::nativeEvent(const QByteArray& eventType, void* message, qintptr* result) {
+bool MainWindow::nativeEvent(const QByteArray& eventType, void* message, qintptr* result) {
     if (eventType == "windows_generic_MSG") {
         const MSG* msg = static_cast<const MSG*>(message);
         // The command's lowest four bits are used by the system; they are not part of it.
@@ -710,16 +710,16 @@ bool TForm1::nativeEvent(const QByteArray& eventType, void* message, qintptr* re
             return true;
         }
         if (msg->message == WM_EXITSIZEMOVE)
-            runReportingErrors([this] { WMExitSizeMove(); });
+            runReportingErrors([this] { moveOrResizeEnded(); });
     }
     return QWidget::nativeEvent(eventType, message, result);
 }
 #endif
 
-void TForm1::keyPressEvent(QKeyEvent* event) {
+void MainWindow::keyPressEvent(QKeyEvent* event) {
     switch (event->key()) {
     case Qt::Key_F5:
-        btn_1Click();
+        refreshClicked();
         return;
     case Qt::Key_F1:
         if (context_.shell)
@@ -730,106 +730,106 @@ void TForm1::keyPressEvent(QKeyEvent* event) {
     }
 }
 
-void TForm1::Timer1Timer() {
+void MainWindow::updateTimerFired() {
     if (context_.board)
-        context_.board->RefreshTeam();
+        context_.board->refreshBoard();
 }
 
-void TForm1::btn_1Click() {
+void MainWindow::refreshClicked() {
     if (context_.messages)
-        context_.messages->RefreshMessageCount();
+        context_.messages->refreshMessageCount();
     if (context_.board)
-        context_.board->RefreshTeam();
+        context_.board->refreshBoard();
 }
 
-void TForm1::Aktualisieren1Click() {
+void MainWindow::refreshTriggered() {
     if (context_.board)
-        context_.board->RefreshTeam();
+        context_.board->refreshBoard();
 }
 
-void TForm1::pnl_LoginNameClick() {
-    btn_dropdown->dropDown();
+void MainWindow::ownNameClicked() {
+    statusMenuButton->dropDown();
 }
 
-void TForm1::Nachrichten1Click() {
+void MainWindow::showMessages() {
     if (context_.messages)
-        context_.messages->Nachrichten1Click();
+        context_.messages->showMessages();
 }
 
-void TForm1::Nachrichtschreiben1Click() {
+void MainWindow::writeMessage() {
     if (context_.messages)
-        context_.messages->NachrichtSchreibenClick();
+        context_.messages->writeMessage();
 }
 
-void TForm1::Passwortndern1Click() {
+void MainWindow::changePassword() {
     if (context_.dialogs.passwordChange)
         context_.dialogs.passwordChange();
 }
 
-void TForm1::persnlicheEinstellungen1Click() {
+void MainWindow::openPersonalSettings() {
     if (context_.dialogs.personalSettings)
         context_.dialogs.personalSettings();
 }
 
-void TForm1::Mitarbeiterdefinieren1Click() {
+void MainWindow::openTeamSelection() {
     if (context_.board)
         context_.board->teamSelection();
 }
 
-void TForm1::Mitarbeiterverwaltung1Click() {
+void MainWindow::openEmployeeDirectory() {
     if (context_.dialogs.employeeDirectory)
         context_.dialogs.employeeDirectory();
 }
 
-void TForm1::Abwesenheiten1Click() {
+void MainWindow::openStatusTypes() {
     if (context_.dialogs.statusTypes)
         context_.dialogs.statusTypes();
 }
 
-void TForm1::Uebersicht1Click() {
+void MainWindow::Uebersicht1Click() {
     if (context_.dialogs.presenceOverview)
         context_.dialogs.presenceOverview();
 }
 
-void TForm1::Abwesenheitenplanen1Click() {
+void MainWindow::Abwesenheitenplanen1Click() {
     if (context_.dialogs.absencePlanner)
         context_.dialogs.absencePlanner();
 }
 
-void TForm1::Datenbankpfad1Click() {
+void MainWindow::databaseFolderTriggered() {
     chooseDatabaseFolder(*context_.state, *context_.settings, this);
 }
 
-void TForm1::Kennwoerter1Click() {
+void MainWindow::Kennwoerter1Click() {
     if (context_.dialogs.passwordStore)
         context_.dialogs.passwordStore();
 }
 
-void TForm1::Info1Click() {
+void MainWindow::openAbout() {
     if (context_.dialogs.about)
         context_.dialogs.about();
 }
 
-void TForm1::Programmbeenden1Click() {
+void MainWindow::quitClicked() {
     close();
 }
 
-void TForm1::TrayIcon1Click() {
-    AdvPopupMenu1->popup(QCursor::pos());
+void MainWindow::trayIconClicked() {
+    statusMenu->popup(QCursor::pos());
 }
 
-void TForm1::Fensterffnen1Click() {
+void MainWindow::restoreFromTray() {
     // A minimize that reached the window while it was hidden must not bring it back minimized.
     setWindowState(windowState() & ~Qt::WindowMinimized);
     show();
     raise();
     activateWindow();
     if (context_.messages)
-        context_.messages->RefreshMessageCount();
+        context_.messages->refreshMessageCount();
     if (context_.board)
-        context_.board->RefreshTeam();
-    Fensterffnen1->setVisible(false);
-    N6->setVisible(false);
+        context_.board->refreshBoard();
+    openWindowAction->setVisible(false);
+    openWindowSeparator->setVisible(false);
 }
 
 } // namespace tavorin

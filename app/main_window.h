@@ -27,58 +27,58 @@ namespace tavorin {
 
 struct AppContext;
 
-// The main window "Tavorin": the header bar pnl1 with the refresh button, the own status and
+// The main window "Tavorin": the header bar headerBar with the refresh button, the own status and
 // name panels, the status menu's button and the unread indicator; below it the board area
-// pnl_back. Its creation is FormCreate (no database work: the data module does not exist yet);
+// boardArea. Its creation is FormCreate (no database work: the data module does not exist yet);
 // its first showing runs the start-up (FormShow) before the window becomes visible; its close
 // stores the geometry and ends the program (closed()).
-class TForm1 : public QWidget {
+class MainWindow : public QWidget {
     Q_OBJECT
 public:
     // FormCreate: reads DBPath and Style, checks the database file. The context's settings,
     // state, styler and stylers must exist; the rest is read when the window is first shown.
-    explicit TForm1(AppContext& context, QWidget* parent = nullptr);
-    ~TForm1() override;
+    explicit MainWindow(AppContext& context, QWidget* parent = nullptr);
+    ~MainWindow() override;
 
     // The widgets the board and message subsystems work in.
     MainWindowWidgets widgets() const;
 
     // Designed components (owned by the window, also found by their object names).
-    ui::StyledPanel* const pnl1;
-    ui::StyledPanel* const pnl_back;
-    ui::GlowButton* const btn_1;
-    ui::GlowButton* const btn_dropdown;
-    ui::GlowButton* const btn_2;
-    ui::StatusBadge* const AdvSmoothStatusIndicator1;
-    QTimer* const Timer1;
-    QSystemTrayIcon* const TrayIcon1;
+    ui::StyledPanel* const headerBar;
+    ui::StyledPanel* const boardArea;
+    ui::GlowButton* const refreshButton;
+    ui::GlowButton* const statusMenuButton;
+    ui::GlowButton* const colleagueMenuAnchor;
+    ui::StatusBadge* const unreadIndicator;
+    QTimer* const updateTimer;
+    QSystemTrayIcon* const trayIcon;
 
-    QMenu* const AdvPopupMenu1; // status menu
-    QMenu* const AdvPopupMenu2; // colleague menu
-    QMenu* const AdvPopupMenu3; // main context menu
-    QMenu* const Einstellungen1Menu;
+    QMenu* const statusMenu; // status menu
+    QMenu* const colleagueMenu; // colleague menu
+    QMenu* const mainMenu; // main context menu
+    QMenu* const settingsMenu;
 
-    QAction* Nachrichten1 = nullptr;
-    QAction* Passwortndern1 = nullptr;
-    QAction* Fensterffnen1 = nullptr;
-    QAction* N6 = nullptr;
-    QAction* Nachrichtschreiben1 = nullptr;
-    QAction* N7 = nullptr;
-    QAction* AktualisierenF51 = nullptr;
-    QAction* Einstellungen1 = nullptr;
-    QAction* persnlicheEinstellungen1 = nullptr;
-    QAction* Mitarbeiterdefinieren1 = nullptr;
-    QAction* Mitarbeiterverwaltung1 = nullptr;
-    QAction* Abwesenheiten1 = nullptr;
+    QAction* messagesAction = nullptr;
+    QAction* changePasswordAction = nullptr;
+    QAction* openWindowAction = nullptr;
+    QAction* openWindowSeparator = nullptr;
+    QAction* writeMessageAction = nullptr;
+    QAction* colleagueStatusSeparator = nullptr;
+    QAction* refreshAction = nullptr;
+    QAction* settingsAction = nullptr;
+    QAction* personalSettingsAction = nullptr;
+    QAction* teamSelectionAction = nullptr;
+    QAction* employeeDirectoryAction = nullptr;
+    QAction* statusTypesAction = nullptr;
     QAction* Uebersicht1 = nullptr;          // "An-/Abwesenheitsübersicht"
     QAction* Abwesenheitenplanen1 = nullptr; // "Abwesenheiten planen"
-    QAction* Datenbankpfad1 = nullptr;
+    QAction* databaseFolderAction = nullptr;
     QAction* Kennwoerter1 = nullptr; // "Kennwörter": the office's password setting
     QAction* StatusBis1 = nullptr;   // "Status bis …" in the status menu
     QAction* StatusBis2 = nullptr;   // and in the colleague menu, with its status entries
-    QAction* Hilfe1 = nullptr;
-    QAction* Info1 = nullptr;
-    QAction* Programmbeenden1 = nullptr;
+    QAction* helpAction = nullptr;
+    QAction* aboutAction = nullptr;
+    QAction* quitAction = nullptr;
 
     // Whether the start-up ended the program (a cancelled sign-in): the window is then closed and
     // never shown.
@@ -100,30 +100,30 @@ public slots:
 
     // Menus, header bar, timer and tray. Each forwards to the subsystem or dialog opener of the
     // AppContext; without one it does nothing.
-    void Timer1Timer();
-    void btn_1Click();
-    void Aktualisieren1Click();
-    void pnl_LoginNameClick();
-    void Nachrichten1Click();
-    void Passwortndern1Click();
-    void Nachrichtschreiben1Click();
-    void persnlicheEinstellungen1Click();
-    void Mitarbeiterdefinieren1Click();
-    void Mitarbeiterverwaltung1Click();
-    void Abwesenheiten1Click();
+    void updateTimerFired();
+    void refreshClicked();
+    void refreshTriggered();
+    void ownNameClicked();
+    void showMessages();
+    void changePassword();
+    void writeMessage();
+    void openPersonalSettings();
+    void openTeamSelection();
+    void openEmployeeDirectory();
+    void openStatusTypes();
     void Uebersicht1Click();
     void Abwesenheitenplanen1Click();
-    void Datenbankpfad1Click();
+    void databaseFolderTriggered();
     void Kennwoerter1Click();
-    void Info1Click();
-    void Programmbeenden1Click();
+    void openAbout();
+    void quitClicked();
     // The tray: a left click opens the status menu where the mouse is; the right click opens the
     // main context menu by itself.
-    void TrayIcon1Click();
+    void trayIconClicked();
     // "Fenster öffnen": back from the tray.
-    void Fensterffnen1Click();
+    void restoreFromTray();
     // The end of a move or resize by the user: rebuilds the board when the column count changed.
-    void WMExitSizeMove();
+    void moveOrResizeEnded();
 
 protected:
     void closeEvent(QCloseEvent* event) override; // FormClose

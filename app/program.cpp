@@ -46,7 +46,7 @@ Program::Program(const PlatformServices& services)
 }
 
 Program::~Program() {
-    // The subsystems work in the main window's widgets; the main window and its dialogs use DM.
+    // The subsystems work in the main window's widgets; the main window and its dialogs use dataModule.
     messages_.reset();
     board_.reset();
     context_.board = nullptr;
@@ -56,11 +56,11 @@ Program::~Program() {
 }
 
 void Program::createWindows() {
-    form1_ = std::make_unique<TForm1>(context_);
-    context_.Form1 = form1_.get();
+    form1_ = std::make_unique<MainWindow>(context_);
+    context_.mainWindow = form1_.get();
 
-    dm_ = std::make_unique<TDM>(state_.DBPath);
-    context_.DM = dm_.get();
+    dm_ = std::make_unique<DataModule>(state_.DBPath);
+    context_.dataModule = dm_.get();
 
     createDialogs();
     createSubsystems();
@@ -69,24 +69,24 @@ void Program::createWindows() {
 void Program::createDialogs() {
     // In the order of the start; each is a child of the main window, created hidden and kept until
     // the program ends.
-    TForm1* main = form1_.get();
-    context_.Form3 = new TForm3(*dm_, main);
-    context_.Form4 = new TForm4(context_, main);
-    context_.Form5 = new TForm5(context_, main);
-    context_.Form6 = new TForm6(context_, main->widgets(), main);
-    context_.Form7 = new TForm7(context_, main);
-    context_.Form8 = new TForm8(context_, main);
-    context_.Form9 = new TForm9(context_, main);
-    context_.Form10 = new TForm10(*dm_, *context_.clock, main);
-    context_.Form11 = new TForm11(*dm_, state_, *context_.clock, main);
-    context_.Form12 = new TForm12(context_, main);
-    context_.Form13 = new TForm13(*context_.shell, buildMakerDetails(), main);
+    MainWindow* main = form1_.get();
+    context_.signInDialog = new SignInDialog(*dm_, main);
+    context_.employeeEditor = new EmployeeEditor(context_, main);
+    context_.teamSelectionDialog = new TeamSelectionDialog(context_, main);
+    context_.personalSettingsDialog = new PersonalSettingsDialog(context_, main->widgets(), main);
+    context_.employeeDirectory = new EmployeeDirectory(context_, main);
+    context_.statusTypeList = new StatusTypeList(context_, main);
+    context_.statusTypeEditor = new StatusTypeEditor(context_, main);
+    context_.newMessageDialog = new NewMessageDialog(*dm_, *context_.clock, main);
+    context_.messageListDialog = new MessageListDialog(*dm_, state_, *context_.clock, main);
+    context_.passwordChangeDialog = new PasswordChangeDialog(context_, main);
+    context_.aboutDialog = new AboutDialog(*context_.shell, buildMakerDetails(), main);
 
-    TForm6* settings = context_.Form6;
-    TForm7* directory = context_.Form7;
-    TForm8* statusTypes = context_.Form8;
-    TForm12* password = context_.Form12;
-    TForm13* about = context_.Form13;
+    PersonalSettingsDialog* settings = context_.personalSettingsDialog;
+    EmployeeDirectory* directory = context_.employeeDirectory;
+    StatusTypeList* statusTypes = context_.statusTypeList;
+    PasswordChangeDialog* password = context_.passwordChangeDialog;
+    AboutDialog* about = context_.aboutDialog;
     context_.dialogs.personalSettings = [settings] { settings->exec(); };
     context_.dialogs.employeeDirectory = [directory] { directory->showForAllEmployees(); };
     context_.dialogs.statusTypes = [statusTypes] { statusTypes->showStatusTypes(); };
@@ -95,7 +95,7 @@ void Program::createDialogs() {
     auto* passwordStore = new PasswordStoreDialog(*dm_, main);
     context_.dialogs.passwordStore = [passwordStore] { passwordStore->showForOffice(); };
 
-    auto* overview = new PresenceOverviewDialog(context_, main->Timer1, main);
+    auto* overview = new PresenceOverviewDialog(context_, main->updateTimer, main);
     context_.dialogs.presenceOverview = [overview] {
         overview->refresh();
         overview->exec();

@@ -26,8 +26,8 @@ struct PlatformServices {
 };
 
 // Everything the program creates at start-up, in its fixed order, kept until it ends: the
-// runtime state, the application and panel stylers, the main window TForm1, the data module DM,
-// the dialogs TForm3 to TForm13 and the subsystems. Needs a QApplication.
+// runtime state, the application and panel stylers, the main window MainWindow, the data module dataModule,
+// the dialogs SignInDialog to AboutDialog and the subsystems. Needs a QApplication.
 class Program {
 public:
     explicit Program(const PlatformServices& services);
@@ -35,13 +35,13 @@ public:
     Program(const Program&) = delete;
     Program& operator=(const Program&) = delete;
 
-    // Steps 2 to 4 of the start: TForm1 (whose creation reads the registry and checks the
-    // database file), DM, then the dialogs and the subsystems. Showing the main window
+    // Steps 2 to 4 of the start: MainWindow (whose creation reads the registry and checks the
+    // database file), dataModule, then the dialogs and the subsystems. Showing the main window
     // afterwards runs the rest of the start-up.
     void createWindows();
 
     AppContext& context() { return context_; }
-    TForm1& mainWindow() { return *form1_; }
+    MainWindow& mainWindow() { return *form1_; }
     RuntimeState& state() { return state_; }
 
 private:
@@ -53,9 +53,9 @@ private:
     std::unique_ptr<ui::AppStyler> styler_;
     std::unique_ptr<ui::PanelStyler> panelStyler_;
     std::unique_ptr<ui::PanelStyler> headerStyler_;
-    std::unique_ptr<TDM> dm_;
+    std::unique_ptr<DataModule> dm_;
     // The dialogs are children of the main window and go with it.
-    std::unique_ptr<TForm1> form1_;
+    std::unique_ptr<MainWindow> form1_;
     std::unique_ptr<BoardOperations> board_;
     std::unique_ptr<MessageOperations> messages_;
 };

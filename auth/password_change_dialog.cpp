@@ -83,7 +83,7 @@ QString passwordChangeMessage(PasswordChangeCheck check) {
     return {};
 }
 
-TForm12::TForm12(const AppContext& context, QWidget* parent)
+PasswordChangeDialog::PasswordChangeDialog(const AppContext& context, QWidget* parent)
     : ui::FormDialog(parent), context_(context) {
     setObjectName(QStringLiteral("Form12"));
     setWindowTitle(QStringLiteral("Passwort ändern"));
@@ -104,34 +104,34 @@ TForm12::TForm12(const AppContext& context, QWidget* parent)
         label->setFont(labels[1]->font());
         label->adjustSize();
     }
-    edt_password = addPasswordEdit(this, "edt_password", 8);
-    edt_newpassword = addPasswordEdit(this, "edt_newpassword", 40);
-    edt_repPassword = addPasswordEdit(this, "edt_repPassword", 71);
+    oldPasswordEdit = addPasswordEdit(this, "edt_password", 8);
+    newPasswordEdit = addPasswordEdit(this, "edt_newpassword", 40);
+    repeatPasswordEdit = addPasswordEdit(this, "edt_repPassword", 71);
 
-    btn_ok = new ui::GlowButton(QStringLiteral("&Speichern"), this);
-    btn_ok->setObjectName(QStringLiteral("btn_ok"));
-    btn_ok->setGeometry(8, 106, 100, 29);
-    btn_cancel = new ui::GlowButton(QStringLiteral("A&bbrechen"), this);
-    btn_cancel->setObjectName(QStringLiteral("btn_cancel"));
-    btn_cancel->setGeometry(173, 106, 100, 29);
+    saveButton = new ui::GlowButton(QStringLiteral("&Speichern"), this);
+    saveButton->setObjectName(QStringLiteral("btn_ok"));
+    saveButton->setGeometry(8, 106, 100, 29);
+    cancelButton = new ui::GlowButton(QStringLiteral("A&bbrechen"), this);
+    cancelButton->setObjectName(QStringLiteral("btn_cancel"));
+    cancelButton->setGeometry(173, 106, 100, 29);
 
-    setTabOrder(edt_password, edt_newpassword);
-    setTabOrder(edt_newpassword, edt_repPassword);
-    setTabOrder(edt_repPassword, btn_ok);
-    setTabOrder(btn_ok, btn_cancel);
-    setFirstControl(edt_password);
+    setTabOrder(oldPasswordEdit, newPasswordEdit);
+    setTabOrder(newPasswordEdit, repeatPasswordEdit);
+    setTabOrder(repeatPasswordEdit, saveButton);
+    setTabOrder(saveButton, cancelButton);
+    setFirstControl(oldPasswordEdit);
 
     // "&Speichern" is the default button: Enter in any field presses it.
-    for (QLineEdit* edit : {edt_password, edt_newpassword, edt_repPassword})
-        connect(edit, &QLineEdit::returnPressed, this, guarded(this, &TForm12::btn_okClick));
-    connect(btn_ok, &ui::GlowButton::clicked, this, guarded(this, &TForm12::btn_okClick));
-    connect(btn_cancel, &ui::GlowButton::clicked, this, guarded(this, &TForm12::btn_cancelClick));
+    for (QLineEdit* edit : {oldPasswordEdit, newPasswordEdit, repeatPasswordEdit})
+        connect(edit, &QLineEdit::returnPressed, this, guarded(this, &PasswordChangeDialog::saveClicked));
+    connect(saveButton, &ui::GlowButton::clicked, this, guarded(this, &PasswordChangeDialog::saveClicked));
+    connect(cancelButton, &ui::GlowButton::clicked, this, guarded(this, &PasswordChangeDialog::cancelClicked));
 
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
 }
 
-void TForm12::btn_okClick() {
+void PasswordChangeDialog::saveClicked() {
     // The dialog stays open after a database error, with the fields as they were.
     try {
         change();
@@ -140,9 +140,9 @@ void TForm12::btn_okClick() {
     }
 }
 
-void TForm12::change() {
+void PasswordChangeDialog::change() {
     // Reloaded at every press: the board refresh may have reused the dataset meanwhile.
-    db::QueryDataset& query = *context_.DM->qry_MAAbfrage;
+    db::QueryDataset& query = *context_.dataModule->qry_MAAbfrage;
     query.close();
     query.setSql(QStringLiteral("Select * From Mitarbeiter where ID=") +
                  QString::number(context_.state->CurrentEmployeeId));
@@ -157,7 +157,7 @@ void TForm12::change() {
     // A deleted row is nobody's: no stored value, and no row of the password store either.
     const bool rowExists = query.recordCount() > 0;
     const PasswordChangeCheck check = checkPasswordChange(
-        edt_password->text(), edt_newpassword->text(), edt_repPassword->text(),
+        oldPasswordEdit->text(), newPasswordEdit->text(), repeatPasswordEdit->text(),
         [&](const QString& old) {
             return rowExists && passwords::valueOrThrow(passwords::matches(database, employeeId,
                                                                            old.toStdU16String(),
@@ -170,7 +170,7 @@ void TForm12::change() {
         return;
     }
     passwords::throwIfFailed(passwords::setPassword(database, employeeId,
-                                                    edt_newpassword->text().toStdU16String(),
+                                                    newPasswordEdit->text().toStdU16String(),
                                                     passwords::fileNow()),
                              passwords::texts::storeFailed());
     // Left open on his row as the file now holds it.
@@ -180,7 +180,7 @@ void TForm12::change() {
     accept();
 }
 
-void TForm12::btn_cancelClick() {
+void PasswordChangeDialog::cancelClicked() {
     reject();
 }
 

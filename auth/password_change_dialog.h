@@ -33,22 +33,22 @@ QString passwordChangeMessage(PasswordChangeCheck check);
 
 // "Passwort ändern": the signed-in employee changes his own password. The new one goes into the
 // password store (Kennwoerter and, while older versions are allowed, the digest in his row of
-// Mitarbeiter); the change counts from the next sign-in. Reads state and DM
+// Mitarbeiter); the change counts from the next sign-in. Reads state and dataModule
 // from the context at every press.
-class TForm12 : public ui::FormDialog {
+class PasswordChangeDialog : public ui::FormDialog {
     Q_OBJECT
 public:
-    explicit TForm12(const AppContext& context, QWidget* parent = nullptr);
+    explicit PasswordChangeDialog(const AppContext& context, QWidget* parent = nullptr);
 
-    QLineEdit* edt_password = nullptr;
-    QLineEdit* edt_newpassword = nullptr;
-    QLineEdit* edt_repPassword = nullptr;
-    ui::GlowButton* btn_ok = nullptr;     // "&Speichern"
-    ui::GlowButton* btn_cancel = nullptr; // "A&bbrechen"
+    QLineEdit* oldPasswordEdit = nullptr;
+    QLineEdit* newPasswordEdit = nullptr;
+    QLineEdit* repeatPasswordEdit = nullptr;
+    ui::GlowButton* saveButton = nullptr;     // "&Speichern"
+    ui::GlowButton* cancelButton = nullptr; // "A&bbrechen"
 
 public slots:
-    void btn_okClick();
-    void btn_cancelClick();
+    void saveClicked();
+    void cancelClicked();
 
 private:
     void change();

@@ -16,11 +16,11 @@
 
 namespace tavorin {
 
-PasswordStoreDialog::PasswordStoreDialog(db::TDM& dm, QWidget* parent)
+PasswordStoreDialog::PasswordStoreDialog(db::DataModule& dm, QWidget* parent)
     : ui::FormDialog(parent),
-      chkbOlderVersions(new QCheckBox(passwords::texts::olderVersionsBox(), this)),
-      lblSummary(new QLabel(this)), btn_ok(new ui::GlowButton(QStringLiteral("&Speichern"), this)),
-      btn_cancel(new ui::GlowButton(QStringLiteral("A&bbrechen"), this)), dm_(dm) {
+      olderVersionsBox(new QCheckBox(passwords::texts::olderVersionsBox(), this)),
+      summaryLabel(new QLabel(this)), saveButton(new ui::GlowButton(QStringLiteral("&Speichern"), this)),
+      cancelButton(new ui::GlowButton(QStringLiteral("A&bbrechen"), this)), dm_(dm) {
     setObjectName(QStringLiteral("PasswordStoreDialog"));
     setWindowTitle(passwords::texts::caption());
     setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
@@ -28,22 +28,22 @@ PasswordStoreDialog::PasswordStoreDialog(db::TDM& dm, QWidget* parent)
     setFont(ui::PanelStyler::defaultFont());
     setFixedSize(360, 150);
 
-    chkbOlderVersions->setObjectName(QStringLiteral("chkbOlderVersions"));
-    chkbOlderVersions->setGeometry(12, 12, 336, 20);
-    lblSummary->setObjectName(QStringLiteral("lblSummary"));
-    lblSummary->setGeometry(12, 40, 336, 62);
-    lblSummary->setWordWrap(true);
-    lblSummary->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    btn_ok->setObjectName(QStringLiteral("btn_ok"));
-    btn_ok->setGeometry(12, 112, 100, 29);
-    btn_cancel->setObjectName(QStringLiteral("btn_cancel"));
-    btn_cancel->setGeometry(248, 112, 100, 29);
-    connect(btn_ok, &ui::GlowButton::clicked, this,
-            guarded(this, &PasswordStoreDialog::btn_okClick));
-    connect(btn_cancel, &ui::GlowButton::clicked, this, &QDialog::reject);
-    setTabOrder(chkbOlderVersions, btn_ok);
-    setTabOrder(btn_ok, btn_cancel);
-    setFirstControl(chkbOlderVersions);
+    olderVersionsBox->setObjectName(QStringLiteral("chkbOlderVersions"));
+    olderVersionsBox->setGeometry(12, 12, 336, 20);
+    summaryLabel->setObjectName(QStringLiteral("lblSummary"));
+    summaryLabel->setGeometry(12, 40, 336, 62);
+    summaryLabel->setWordWrap(true);
+    summaryLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    saveButton->setObjectName(QStringLiteral("btn_ok"));
+    saveButton->setGeometry(12, 112, 100, 29);
+    cancelButton->setObjectName(QStringLiteral("btn_cancel"));
+    cancelButton->setGeometry(248, 112, 100, 29);
+    connect(saveButton, &ui::GlowButton::clicked, this,
+            guarded(this, &PasswordStoreDialog::saveClicked));
+    connect(cancelButton, &ui::GlowButton::clicked, this, &QDialog::reject);
+    setTabOrder(olderVersionsBox, saveButton);
+    setTabOrder(saveButton, cancelButton);
+    setFirstControl(olderVersionsBox);
 }
 
 bool PasswordStoreDialog::prepare() {
@@ -61,8 +61,8 @@ bool PasswordStoreDialog::prepare() {
     }
     olderAllowed_ = overview.state.olderVersionsAllowed;
     bothStores_ = static_cast<int>(overview.bothStores.size());
-    chkbOlderVersions->setChecked(olderAllowed_);
-    lblSummary->setText(passwords::texts::summary(static_cast<int>(overview.onlyOldDigest.size()),
+    olderVersionsBox->setChecked(olderAllowed_);
+    summaryLabel->setText(passwords::texts::summary(static_cast<int>(overview.onlyOldDigest.size()),
                                                   bothStores_, olderAllowed_));
     return true;
 }
@@ -80,8 +80,8 @@ void PasswordStoreDialog::showForOffice() {
     exec();
 }
 
-void PasswordStoreDialog::btn_okClick() {
-    const bool allowed = chkbOlderVersions->isChecked();
+void PasswordStoreDialog::saveClicked() {
+    const bool allowed = olderVersionsBox->isChecked();
     if (allowed == olderAllowed_) {
         accept();
         return;

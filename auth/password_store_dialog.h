@@ -10,7 +10,7 @@ class GlowButton;
 }
 
 namespace tavorin::db {
-class TDM;
+class DataModule;
 }
 
 namespace tavorin {
@@ -21,7 +21,7 @@ namespace tavorin {
 class PasswordStoreDialog : public ui::FormDialog {
     Q_OBJECT
 public:
-    explicit PasswordStoreDialog(db::TDM& dm, QWidget* parent = nullptr);
+    explicit PasswordStoreDialog(db::DataModule& dm, QWidget* parent = nullptr);
 
     // Reads the file and shows the dialog modally; nothing when the administrator declines to add
     // the table. Database errors go to the error report.
@@ -29,16 +29,16 @@ public:
     // The reading that showForOffice does before showing: false when there is nothing to show.
     bool prepare();
 
-    QCheckBox* const chkbOlderVersions;
-    QLabel* const lblSummary;
-    ui::GlowButton* const btn_ok;     // "&Speichern"
-    ui::GlowButton* const btn_cancel; // "A&bbrechen"
+    QCheckBox* const olderVersionsBox;
+    QLabel* const summaryLabel;
+    ui::GlowButton* const saveButton;     // "&Speichern"
+    ui::GlowButton* const cancelButton; // "A&bbrechen"
 
 public slots:
-    void btn_okClick();
+    void saveClicked();
 
 private:
-    db::TDM& dm_;
+    db::DataModule& dm_;
     bool olderAllowed_ = true;
     int bothStores_ = 0;
 };

@@ -85,11 +85,11 @@ bool offerPasswordTable(QWidget* parent, db::QueryDataset& qry_MAAbfrage, const 
     return true;
 }
 
-TForm3::TForm3(db::TDM& dm, QWidget* parent)
-    : ui::FormDialog(parent), background(new ui::StyledPanel(this)), edt_user(new QLineEdit(this)),
-      edt_password(new QLineEdit(this)),
-      btn_ok(new ui::GlowButton(QStringLiteral("A&nmelden"), this)),
-      btn_cancel(new ui::GlowButton(QStringLiteral("A&bbrechen"), this)), dm_(dm) {
+SignInDialog::SignInDialog(db::DataModule& dm, QWidget* parent)
+    : ui::FormDialog(parent), background(new ui::StyledPanel(this)), userEdit(new QLineEdit(this)),
+      passwordEdit(new QLineEdit(this)),
+      signInButton(new ui::GlowButton(QStringLiteral("A&nmelden"), this)),
+      cancelButton(new ui::GlowButton(QStringLiteral("A&bbrechen"), this)), dm_(dm) {
     setObjectName(QStringLiteral("Form3"));
     setWindowTitle(QStringLiteral("Anmeldung:"));
     // A tool window with a close box only; it stays on top as every dialog of the program.
@@ -119,38 +119,38 @@ TForm3::TForm3(db::TDM& dm, QWidget* parent)
     boldLabel(QStringLiteral("Benutzername:"), "Label1", 11);
     boldLabel(QStringLiteral("Passwort:"), "Label2", 42);
 
-    edt_user->setObjectName(QStringLiteral("edt_user"));
-    edt_user->setGeometry(96, 8, 169, 21);
-    edt_user->installEventFilter(this);
-    edt_password->setObjectName(QStringLiteral("edt_password"));
-    edt_password->setGeometry(96, 39, 169, 21);
-    edt_password->setEchoMode(QLineEdit::Password);
+    userEdit->setObjectName(QStringLiteral("edt_user"));
+    userEdit->setGeometry(96, 8, 169, 21);
+    userEdit->installEventFilter(this);
+    passwordEdit->setObjectName(QStringLiteral("edt_password"));
+    passwordEdit->setGeometry(96, 39, 169, 21);
+    passwordEdit->setEchoMode(QLineEdit::Password);
     // Every character shows as "*", not as the style's bullet.
-    edt_password->setStyleSheet(QStringLiteral("lineedit-password-character: 42"));
+    passwordEdit->setStyleSheet(QStringLiteral("lineedit-password-character: 42"));
 
-    btn_ok->setObjectName(QStringLiteral("btn_ok"));
-    btn_ok->setGeometry(4, 66, 100, 29);
-    btn_cancel->setObjectName(QStringLiteral("btn_cancel"));
-    btn_cancel->setGeometry(165, 66, 100, 29);
-    connect(btn_ok, &QAbstractButton::clicked, this, guarded(this, &TForm3::btn_okClick));
-    connect(btn_cancel, &QAbstractButton::clicked, this, guarded(this, &TForm3::btn_cancelClick));
+    signInButton->setObjectName(QStringLiteral("btn_ok"));
+    signInButton->setGeometry(4, 66, 100, 29);
+    cancelButton->setObjectName(QStringLiteral("btn_cancel"));
+    cancelButton->setGeometry(165, 66, 100, 29);
+    connect(signInButton, &QAbstractButton::clicked, this, guarded(this, &SignInDialog::signInClicked));
+    connect(cancelButton, &QAbstractButton::clicked, this, guarded(this, &SignInDialog::cancelClicked));
 
-    setTabOrder(edt_user, edt_password);
-    setTabOrder(edt_password, btn_ok);
-    setTabOrder(btn_ok, btn_cancel);
-    setFirstControl(edt_user);
+    setTabOrder(userEdit, passwordEdit);
+    setTabOrder(passwordEdit, signInButton);
+    setTabOrder(signInButton, cancelButton);
+    setFirstControl(userEdit);
 }
 
-void TForm3::btn_okClick() {
+void SignInDialog::signInClicked() {
     const std::optional<QString> message =
-        checkSignIn(*dm_.qry_MAAbfrage, edt_user->text(), edt_password->text());
+        checkSignIn(*dm_.qry_MAAbfrage, userEdit->text(), passwordEdit->text());
     if (message) {
         ui::TaskDialog::show(this, QStringLiteral("Fehler!"), *message,
                              ui::TaskDialog::Icon::Error);
         return;
     }
     try {
-        offerPasswordTable(this, *dm_.qry_MAAbfrage, edt_password->text());
+        offerPasswordTable(this, *dm_.qry_MAAbfrage, passwordEdit->text());
     } catch (const db::DatabaseError& error) {
         // He is signed in all the same; the table can be made later from "Kennwörter".
         ui::showErrorReport(this, error.text());
@@ -158,11 +158,11 @@ void TForm3::btn_okClick() {
     accept();
 }
 
-void TForm3::btn_cancelClick() {
+void SignInDialog::cancelClicked() {
     reject();
 }
 
-void TForm3::onShowing() {
+void SignInDialog::onShowing() {
     // The style in force now, as the application styler applied it.
     backgroundStyler_->applyPalette(ui::AppStyler::paletteFor(this));
     for (QLabel* label : labels_) {
@@ -175,13 +175,13 @@ void TForm3::onShowing() {
         move(screen->availableGeometry().center() - rect().center());
 }
 
-void TForm3::keyPressEvent(QKeyEvent* event) {
+void SignInDialog::keyPressEvent(QKeyEvent* event) {
     // "A&nmelden" is the default button: Enter presses it, except on "A&bbrechen" itself.
     if (isEnter(event)) {
-        if (focusWidget() == btn_cancel)
-            btn_cancelClick();
+        if (focusWidget() == cancelButton)
+            cancelClicked();
         else
-            btn_okClick();
+            signInClicked();
         return;
     }
     // Only "A&bbrechen" and the close box cancel the sign-in, which ends the program; Escape
@@ -193,10 +193,10 @@ void TForm3::keyPressEvent(QKeyEvent* event) {
     ui::FormDialog::keyPressEvent(event);
 }
 
-bool TForm3::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == edt_user && event->type() == QEvent::KeyPress &&
+bool SignInDialog::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == userEdit && event->type() == QEvent::KeyPress &&
         isEnter(static_cast<QKeyEvent*>(event))) {
-        edt_password->setFocus(Qt::TabFocusReason);
+        passwordEdit->setFocus(Qt::TabFocusReason);
         return true;
     }
     return ui::FormDialog::eventFilter(watched, event);

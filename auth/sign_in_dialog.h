@@ -21,7 +21,7 @@ class StyledPanel;
 
 namespace tavorin::db {
 class QueryDataset;
-class TDM;
+class DataModule;
 } // namespace tavorin::db
 
 namespace tavorin {
@@ -43,20 +43,20 @@ bool offerPasswordTable(QWidget* parent, db::QueryDataset& qry_MAAbfrage, const 
 
 // The sign-in dialog "Anmeldung:". Accepted after a successful check; rejected by "A&bbrechen"
 // and by its close box, which ends the program.
-class TForm3 : public ui::FormDialog {
+class SignInDialog : public ui::FormDialog {
     Q_OBJECT
 public:
-    explicit TForm3(db::TDM& dm, QWidget* parent = nullptr);
+    explicit SignInDialog(db::DataModule& dm, QWidget* parent = nullptr);
 
     ui::StyledPanel* const background;
-    QLineEdit* const edt_user;
-    QLineEdit* const edt_password;
-    ui::GlowButton* const btn_ok;
-    ui::GlowButton* const btn_cancel;
+    QLineEdit* const userEdit;
+    QLineEdit* const passwordEdit;
+    ui::GlowButton* const signInButton;
+    ui::GlowButton* const cancelButton;
 
 public slots:
-    void btn_okClick();
-    void btn_cancelClick();
+    void signInClicked();
+    void cancelClicked();
 
 protected:
     void onShowing() override;
@@ -64,7 +64,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    db::TDM& dm_;
+    db::DataModule& dm_;
     ui::PanelStyler* backgroundStyler_ = nullptr;
     QList<QLabel*> labels_;
 };

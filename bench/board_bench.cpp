@@ -1,8 +1,8 @@
 // Benchmarks of the team board as the program runs it: a board of 500 watched colleagues in an
 // office of 2 000 employees (built once, cached under /tmp), in a stand-in main window on the
 // offscreen platform.
-//   - Build: showmaliste (the watch-list query, one query of the watched employees, 1 000 panels);
-//   - Refresh: RefreshTeam with nothing changed and with ten colleagues changed by another
+//   - Build: buildBoard (the watch-list query, one query of the watched employees, 1 000 panels);
+//   - Refresh: refreshBoard with nothing changed and with ten colleagues changed by another
 //     program (a second data module on the same file) before each refresh;
 //   - Query: the statements alone through the data module, for the pages a refresh would read
 //     by a full scan and what any read costs before its first row.
@@ -282,25 +282,25 @@ jet::Result<BoardFile> ensureBoardFile() {
 class StandInMainWindow : public QWidget {
 public:
     StandInMainWindow(ui::PanelStyler* header, ui::PanelStyler* names, ui::PanelStyler* back)
-        : pnl1(new ui::StyledPanel(this)), pnl_back(new ui::StyledPanel(this)),
-          AdvPopupMenu1(new QMenu(this)), AdvPopupMenu2(new QMenu(this)),
-          AdvPopupMenu3(new QMenu(this)), Timer1(new QTimer(this)) {
+        : headerBar(new ui::StyledPanel(this)), boardArea(new ui::StyledPanel(this)),
+          statusMenu(new QMenu(this)), colleagueMenu(new QMenu(this)),
+          mainMenu(new QMenu(this)), updateTimer(new QTimer(this)) {
         setObjectName(QStringLiteral("TForm1"));
-        pnl1->setObjectName(QStringLiteral("pnl1"));
-        pnl1->setStyler(header);
-        pnl1->setFixedHeight(25);
-        pnl_back->setObjectName(QStringLiteral("pnl_back"));
-        pnl_back->setStyler(back);
+        headerBar->setObjectName(QStringLiteral("pnl1"));
+        headerBar->setStyler(header);
+        headerBar->setFixedHeight(25);
+        boardArea->setObjectName(QStringLiteral("pnl_back"));
+        boardArea->setStyler(back);
         auto* layout = new QVBoxLayout(this);
         layout->setContentsMargins(0, 0, 0, 0);
         layout->setSpacing(0);
-        layout->addWidget(pnl1);
-        layout->addWidget(pnl_back, 1);
-        AdvPopupMenu2->addAction(QStringLiteral("Nachricht schreiben"));
-        auto* myStatus = new ui::StyledPanel(pnl1);
+        layout->addWidget(headerBar);
+        layout->addWidget(boardArea, 1);
+        colleagueMenu->addAction(QStringLiteral("Nachricht schreiben"));
+        auto* myStatus = new ui::StyledPanel(headerBar);
         myStatus->setObjectName(QStringLiteral("MyStatus"));
         myStatus->setGeometry(35, 2, 5, 20);
-        auto* myName = new ui::StyledPanel(pnl1);
+        auto* myName = new ui::StyledPanel(headerBar);
         myName->setObjectName(QStringLiteral("MyNameButt"));
         myName->setGeometry(43, 2, 105, 20);
         myName->setStyler(names);
@@ -311,21 +311,21 @@ public:
     tavorin::MainWindowWidgets widgets() {
         tavorin::MainWindowWidgets w;
         w.window = this;
-        w.pnl1 = pnl1;
-        w.pnl_back = pnl_back;
-        w.AdvPopupMenu1 = AdvPopupMenu1;
-        w.AdvPopupMenu2 = AdvPopupMenu2;
-        w.AdvPopupMenu3 = AdvPopupMenu3;
-        w.Timer1 = Timer1;
+        w.headerBar = headerBar;
+        w.boardArea = boardArea;
+        w.statusMenu = statusMenu;
+        w.colleagueMenu = colleagueMenu;
+        w.mainMenu = mainMenu;
+        w.updateTimer = updateTimer;
         return w;
     }
 
-    ui::StyledPanel* pnl1;
-    ui::StyledPanel* pnl_back;
-    QMenu* AdvPopupMenu1;
-    QMenu* AdvPopupMenu2;
-    QMenu* AdvPopupMenu3;
-    QTimer* Timer1;
+    ui::StyledPanel* headerBar;
+    ui::StyledPanel* boardArea;
+    QMenu* statusMenu;
+    QMenu* colleagueMenu;
+    QMenu* mainMenu;
+    QTimer* updateTimer;
 };
 
 // One running program, signed in as `employeeId`, with its board and a count of redraws.
@@ -338,7 +338,7 @@ public:
           window(&headerStyler, &nameStyler, &backgroundStyler) {
         context.clock = &clock;
         context.state = &state;
-        context.DM = &dm;
+        context.dataModule = &dm;
         context.panelStyler = &nameStyler;
         context.headerStyler = &headerStyler;
         dm.openConnection();
@@ -354,7 +354,7 @@ public:
 
     platform::FakeClock clock;
     tavorin::RuntimeState state;
-    tavorin::db::TDM dm;
+    tavorin::db::DataModule dm;
     ui::PanelStyler nameStyler;
     ui::PanelStyler headerStyler;
     ui::PanelStyler backgroundStyler;
@@ -425,7 +425,7 @@ public:
     }
 
 private:
-    tavorin::db::TDM dm;
+    tavorin::db::DataModule dm;
     std::size_t next_ = 0;
 };
 
@@ -481,7 +481,7 @@ jet::Result<std::uint64_t> pagesOfTables(jet::Database& db,
 
 // ---- benchmarks -----------------------------------------------------------------------------
 
-// One iteration is one showmaliste, which also destroys the previous iteration's board; with
+// One iteration is one buildBoard, which also destroys the previous iteration's board; with
 // `paint`, the window is shown and the events that lay out and paint the board are processed too.
 void BM_Build(benchmark::State& state, Watchers watchers, bool paint) {
     const auto s = setUp(state, watchers);
@@ -496,7 +496,7 @@ void BM_Build(benchmark::State& state, Watchers watchers, bool paint) {
         const auto started = std::chrono::steady_clock::now();
         for (auto _ : state) {
             const std::uint64_t before = program.pagesRead();
-            program.board->showmaliste();
+            program.board->buildBoard();
             pages += program.pagesRead() - before;
             if (paint)
                 QApplication::processEvents();
@@ -535,7 +535,7 @@ void BM_Build(benchmark::State& state, Watchers watchers, bool paint) {
     }
 }
 
-// One iteration is one RefreshTeam on a built board; before it (not timed) another program
+// One iteration is one refreshBoard on a built board; before it (not timed) another program
 // changes `changes` colleagues. Checks that exactly the changed entries are redrawn.
 void BM_Refresh(benchmark::State& state, Watchers watchers, int changes) {
     const auto s = setUp(state, watchers);
@@ -544,8 +544,8 @@ void BM_Refresh(benchmark::State& state, Watchers watchers, int changes) {
     try {
         Program program(s->file.folder, s->watcher);
         OtherProgram other(s->file.folder);
-        program.board->showmaliste();
-        program.board->RefreshTeam(); // whatever the file holds now is drawn from here on
+        program.board->buildBoard();
+        program.board->refreshBoard(); // whatever the file holds now is drawn from here on
         std::uint64_t pages = 0, redrawn = 0;
         const auto started = std::chrono::steady_clock::now();
         for (auto _ : state) {
@@ -556,7 +556,7 @@ void BM_Refresh(benchmark::State& state, Watchers watchers, int changes) {
             }
             const std::uint64_t before = program.pagesRead();
             const std::uint64_t redrawnBefore = program.redrawn;
-            program.board->RefreshTeam();
+            program.board->refreshBoard();
             pages += program.pagesRead() - before;
             const std::uint64_t now = program.redrawn - redrawnBefore;
             redrawn += now;
@@ -612,7 +612,7 @@ void BM_Query(benchmark::State& state, Watchers watchers, Query query) {
     if (!s)
         return;
     try {
-        tavorin::db::TDM dm(QString::fromStdString(s->file.folder));
+        tavorin::db::DataModule dm(QString::fromStdString(s->file.folder));
         dm.openConnection();
         jet::Pager& pager = dm.con1->database().pager();
         auto dataset = dm.createEmployeeQuery(queryText(query, s->watched));

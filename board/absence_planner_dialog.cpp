@@ -120,7 +120,7 @@ AbsencePlannerDialog::AbsencePlannerDialog(AppContext& context, QWidget* parent)
 }
 
 bool AbsencePlannerDialog::openPlanner() {
-    db::Connection& connection = *context_.DM->con1;
+    db::Connection& connection = *context_.dataModule->con1;
     if (!board::hasAbsenceTable(connection)) {
         if (!context_.state->IsAdmin) {
             ui::TaskDialog::show(
@@ -149,7 +149,7 @@ void AbsencePlannerDialog::prepare() {
     const RuntimeState& state = *context_.state;
     const QSignalBlocker blocker(cmb_Mitarbeiter);
     cmb_Mitarbeiter->clear();
-    const std::unique_ptr<db::QueryDataset> query = context_.DM->createEmployeeQuery(
+    const std::unique_ptr<db::QueryDataset> query = context_.dataModule->createEmployeeQuery(
         state.CanSetColleagueStatus ? QStringLiteral("Select * From Mitarbeiter order by Nachname")
                                     : QStringLiteral("Select * From Mitarbeiter where ID=") +
                                           QString::number(state.CurrentEmployeeId));
@@ -184,7 +184,7 @@ std::int32_t AbsencePlannerDialog::employeeId() const {
 }
 
 void AbsencePlannerDialog::reload() {
-    all_ = board::readAbsences(*context_.DM->con1);
+    all_ = board::readAbsences(*context_.dataModule->con1);
     shown_ = board::comingAbsences(all_, employeeId(), context_.clock->now());
     const RuntimeState& state = *context_.state;
     tbl_Abwesenheiten->setRowCount(static_cast<int>(shown_.size()));
@@ -238,7 +238,7 @@ void AbsencePlannerDialog::btn_EintragenClick() {
         ui::TaskDialog::show(this, QStringLiteral("Fehler!"), problem, ui::TaskDialog::Icon::Error);
         return;
     }
-    board::addAbsence(*context_.DM->con1, absence, now);
+    board::addAbsence(*context_.dataModule->con1, absence, now);
     edt_Bemerkung->clear();
     reload();
 }
@@ -253,7 +253,7 @@ void AbsencePlannerDialog::btn_LoeschenClick() {
                                  .arg(absence.Von.date().toString(u"dd.MM.yyyy"),
                                       absence.Bis.date().toString(u"dd.MM.yyyy"))))
         return;
-    board::removeAbsence(*context_.DM->con1, absence.ID);
+    board::removeAbsence(*context_.dataModule->con1, absence.ID);
     reload();
 }
 

@@ -168,7 +168,7 @@ void PresenceOverviewDialog::fillStatusFilter() {
 void PresenceOverviewDialog::refresh() {
     const RuntimeState& state = *context_.state;
     const std::unique_ptr<db::QueryDataset> query =
-        context_.DM->createEmployeeQuery(QStringLiteral("Select * From Mitarbeiter"));
+        context_.dataModule->createEmployeeQuery(QStringLiteral("Select * From Mitarbeiter"));
     query->open();
     std::vector<board::OverviewEmployee> employees;
     std::map<std::int32_t, QString> names;
@@ -185,7 +185,7 @@ void PresenceOverviewDialog::refresh() {
         employees.push_back(std::move(employee));
     }
     query->close();
-    const std::vector<board::PlannedAbsence> absences = board::readAbsences(*context_.DM->con1);
+    const std::vector<board::PlannedAbsence> absences = board::readAbsences(*context_.dataModule->con1);
     const QDateTime now = context_.clock->now();
     rows_ = board::overviewRows(state.statusCatalogue(), employees, absences, now);
 
@@ -240,7 +240,7 @@ void PresenceOverviewDialog::refresh() {
     }
     tbl_Geplant->setSortingEnabled(true);
     tbl_Geplant->resizeColumnsToContents();
-    lbl_Geplant->setVisible(board::hasAbsenceTable(*context_.DM->con1));
+    lbl_Geplant->setVisible(board::hasAbsenceTable(*context_.dataModule->con1));
     tbl_Geplant->setVisible(lbl_Geplant->isVisibleTo(this));
     applyFilter();
 }
@@ -303,7 +303,7 @@ void PresenceOverviewDialog::writeMessageTo(int tableRow) {
     if (!name || !state.CanWriteMessages || !context_.messages)
         return;
     state.SelectedEmployeeId = name->data(employeeIdRole).toInt();
-    context_.messages->NachrichtSchreibenClick();
+    context_.messages->writeMessage();
 }
 
 } // namespace tavorin

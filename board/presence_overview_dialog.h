@@ -24,7 +24,7 @@ class PresenceOverviewDialog : public ui::FormDialog {
     Q_OBJECT
 
 public:
-    // Borrows the context; `timer` (the board's Timer1) may be null.
+    // Borrows the context; `timer` (the board's updateTimer) may be null.
     PresenceOverviewDialog(AppContext& context, QObject* timer, QWidget* parent = nullptr);
 
     // Reads the employees and the absences afresh and shows them under the current search,

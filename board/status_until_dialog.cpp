@@ -24,7 +24,7 @@ StatusUntilDialog::StatusUntilDialog(StatusCatalogue catalogue, const platform::
       edt_Uhrzeit(new QTimeEdit(this)),
       rb_datum(new QRadioButton(QStringLiteral("bis &einschließlich"), this)),
       edt_Datum(new QDateEdit(this)), btn_ok(new QPushButton(QStringLiteral("&Übernehmen"), this)),
-      btn_abbrechen(new QPushButton(QStringLiteral("A&bbrechen"), this)), clock_(clock) {
+      cancelButton(new QPushButton(QStringLiteral("A&bbrechen"), this)), clock_(clock) {
     setObjectName(QStringLiteral("StatusUntilDialog"));
     setWindowTitle(QStringLiteral("Status bis …"));
     cmb_Status->setObjectName(QStringLiteral("cmb_Status"));
@@ -34,7 +34,7 @@ StatusUntilDialog::StatusUntilDialog(StatusCatalogue catalogue, const platform::
     rb_datum->setObjectName(QStringLiteral("rb_datum"));
     edt_Datum->setObjectName(QStringLiteral("edt_Datum"));
     btn_ok->setObjectName(QStringLiteral("btn_ok"));
-    btn_abbrechen->setObjectName(QStringLiteral("btn_abbrechen"));
+    cancelButton->setObjectName(QStringLiteral("btn_abbrechen"));
 
     for (int k = 1; k <= statusCount(catalogue); ++k)
         cmb_Status->addItem(catalogueEntry(catalogue, k).Bezeichnung, k);
@@ -58,10 +58,10 @@ StatusUntilDialog::StatusUntilDialog(StatusCatalogue catalogue, const platform::
     form->addRow(QStringLiteral("&Status:"), cmb_Status);
     auto* buttons = new QDialogButtonBox(this);
     buttons->addButton(btn_ok, QDialogButtonBox::AcceptRole);
-    buttons->addButton(btn_abbrechen, QDialogButtonBox::RejectRole);
+    buttons->addButton(cancelButton, QDialogButtonBox::RejectRole);
     btn_ok->setDefault(true);
     connect(btn_ok, &QPushButton::clicked, this, guarded(this, &StatusUntilDialog::btn_okClick));
-    connect(btn_abbrechen, &QPushButton::clicked, this, &QDialog::reject);
+    connect(cancelButton, &QPushButton::clicked, this, &QDialog::reject);
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);

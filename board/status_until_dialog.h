@@ -46,7 +46,7 @@ public:
     QRadioButton* const rb_datum;
     QDateEdit* const edt_Datum;
     QPushButton* const btn_ok;
-    QPushButton* const btn_abbrechen;
+    QPushButton* const cancelButton;
 
 protected:
     void onShowing() override;

@@ -68,17 +68,17 @@ board::EmployeeRow employeeRowOf(db::Dataset& dataset) {
 
 TeamBoard::TeamBoard(AppContext& context, MainWindowWidgets widgets, QObject* parent)
     : QObject(parent), context_(context), widgets_(widgets) {
-    btn_2_ = widgets_.btn_2;
-    if (!btn_2_)
-        btn_2_ = widgets_.pnl_back->findChild<ui::GlowButton*>(QStringLiteral("btn_2"),
+    colleagueMenuAnchor_ = widgets_.colleagueMenuAnchor;
+    if (!colleagueMenuAnchor_)
+        colleagueMenuAnchor_ = widgets_.boardArea->findChild<ui::GlowButton*>(QStringLiteral("btn_2"),
                                                                Qt::FindDirectChildrenOnly);
-    if (!btn_2_) {
-        btn_2_ = new ui::GlowButton(widgets_.pnl_back);
-        btn_2_->setObjectName(QStringLiteral("btn_2"));
-        btn_2_->hide();
+    if (!colleagueMenuAnchor_) {
+        colleagueMenuAnchor_ = new ui::GlowButton(widgets_.boardArea);
+        colleagueMenuAnchor_->setObjectName(QStringLiteral("btn_2"));
+        colleagueMenuAnchor_->hide();
     }
-    btn_2_->setDropDownMenu(widgets_.AdvPopupMenu2);
-    btn_2_->setDropDownSplit(false);
+    colleagueMenuAnchor_->setDropDownMenu(widgets_.colleagueMenu);
+    colleagueMenuAnchor_->setDropDownSplit(false);
 }
 
 TeamBoard::~TeamBoard() = default;
@@ -93,20 +93,20 @@ QString TeamBoard::employeeGoneText() {
 }
 
 ui::StyledPanel* TeamBoard::statusStrip(std::int32_t employeeId) const {
-    return widgets_.pnl_back->findChild<ui::StyledPanel*>(board::statusStripName(employeeId),
+    return widgets_.boardArea->findChild<ui::StyledPanel*>(board::statusStripName(employeeId),
                                                           Qt::FindDirectChildrenOnly);
 }
 
 ui::StyledPanel* TeamBoard::namePanel(std::int32_t employeeId) const {
-    return widgets_.pnl_back->findChild<ui::StyledPanel*>(board::namePanelName(employeeId),
+    return widgets_.boardArea->findChild<ui::StyledPanel*>(board::namePanelName(employeeId),
                                                           Qt::FindDirectChildrenOnly);
 }
 
 ui::StyledPanel* TeamBoard::ownPanel(const QString& name) const {
     // The own panels belong to the board area but are shown in the header bar.
-    if (auto* panel = findComponent<ui::StyledPanel>(widgets_.pnl_back, name))
+    if (auto* panel = findComponent<ui::StyledPanel>(widgets_.boardArea, name))
         return panel;
-    for (QWidget* owner : {widgets_.pnl_back, widgets_.pnl1, widgets_.window}) {
+    for (QWidget* owner : {widgets_.boardArea, widgets_.headerBar, widgets_.window}) {
         if (!owner)
             continue;
         if (auto* panel = owner->findChild<ui::StyledPanel*>(name))
@@ -116,9 +116,9 @@ ui::StyledPanel* TeamBoard::ownPanel(const QString& name) const {
 }
 
 board::StatusColours TeamBoard::headerBarColours() const {
-    if (const auto* header = qobject_cast<const ui::StyledPanel*>(widgets_.pnl1))
+    if (const auto* header = qobject_cast<const ui::StyledPanel*>(widgets_.headerBar))
         return {toColourValue(header->color()), toColourValue(header->colorTo())};
-    const QColor window = widgets_.pnl1->palette().window().color();
+    const QColor window = widgets_.headerBar->palette().window().color();
     return {toColourValue(window), toColourValue(window)};
 }
 
@@ -140,9 +140,9 @@ void TeamBoard::destroyBoard() {
     bookkeeping_.entries.clear();
 }
 
-void TeamBoard::showmaliste() {
+void TeamBoard::buildBoard() {
     RuntimeState& state = *context_.state;
-    db::TDM& dm = *context_.DM;
+    db::DataModule& dm = *context_.dataModule;
     QWidget& window = *widgets_.window;
 
     bookkeeping_.BoardBuilt = false;
@@ -195,13 +195,13 @@ void TeamBoard::showmaliste() {
     const board::BoardPlan plan = board::planBoard(watchedIds, employees, inputs);
 
     const QColor headerBorder = [&] {
-        if (const auto* header = qobject_cast<const ui::StyledPanel*>(widgets_.pnl1))
+        if (const auto* header = qobject_cast<const ui::StyledPanel*>(widgets_.headerBar))
             return header->borderColor();
-        return widgets_.pnl1->palette().mid().color();
+        return widgets_.headerBar->palette().mid().color();
     }();
     for (const board::PlannedButton& button : plan.buttons) {
         const board::Rect& s = button.placement.statusStrip;
-        auto* strip = new ui::StyledPanel(widgets_.pnl_back);
+        auto* strip = new ui::StyledPanel(widgets_.boardArea);
         strip->setObjectName(board::statusStripName(button.employeeId));
         strip->setTag(static_cast<int>(board::statusStripTag(button.employeeId)));
         strip->setGeometry(s.left, s.top, s.width, s.height);
@@ -213,7 +213,7 @@ void TeamBoard::showmaliste() {
         strip->show();
 
         const board::Rect& n = button.placement.namePanel;
-        auto* name = new ui::StyledPanel(widgets_.pnl_back);
+        auto* name = new ui::StyledPanel(widgets_.boardArea);
         name->setProperty(employeeIdProperty, button.employeeId);
         if (state.CanWriteMessages)
             connect(name, &ui::StyledPanel::clicked, this,
@@ -230,7 +230,7 @@ void TeamBoard::showmaliste() {
         name->show();
     }
     if (!plan.buttons.empty())
-        btn_2_->raise();
+        colleagueMenuAnchor_->raise();
 
     bookkeeping_ = plan.bookkeeping;
     window.resize(plan.clientSize.width, plan.clientSize.height);
@@ -238,14 +238,14 @@ void TeamBoard::showmaliste() {
 }
 
 std::vector<board::PlannedAbsence> TeamBoard::plannedAbsences() {
-    return board::readAbsences(*context_.DM->con1);
+    return board::readAbsences(*context_.dataModule->con1);
 }
 
-void TeamBoard::RefreshTeam() {
+void TeamBoard::refreshBoard() {
     if (bookkeeping_.entries.empty())
         return;
     const RuntimeState& state = *context_.state;
-    db::TDM& dm = *context_.DM;
+    db::DataModule& dm = *context_.dataModule;
     const QString ids = board::refreshIdList(bookkeeping_.entries);
     // Taken before the rows are read: a commit meanwhile makes the next refresh read again.
     const std::uint64_t version = dm.con1->contentVersion();
@@ -305,12 +305,12 @@ void TeamBoard::MAButtonClick(ui::StyledPanel* sender) {
     if (!sender)
         return;
     context_.state->SelectedEmployeeId = sender->property(employeeIdProperty).toInt();
-    btn_2_->setGeometry(sender->geometry());
-    btn_2_->dropDown();
+    colleagueMenuAnchor_->setGeometry(sender->geometry());
+    colleagueMenuAnchor_->dropDown();
 }
 
 std::unique_ptr<db::Dataset> TeamBoard::editEmployeeRow(std::int32_t employeeId) {
-    std::unique_ptr<db::Dataset> row = context_.DM->createEmployeeQuery(employeeRowSql(employeeId));
+    std::unique_ptr<db::Dataset> row = context_.dataModule->createEmployeeQuery(employeeRowSql(employeeId));
     row->open();
     row->first();
     if (row->eof()) {
@@ -334,7 +334,7 @@ void TeamBoard::writeStatus(db::Dataset& row, int catalogueIndex,
     row.post();
 }
 
-void TeamBoard::Abwesenheit1Click(int catalogueIndex) {
+void TeamBoard::setOwnStatus(int catalogueIndex) {
     setOwnStatus(catalogueIndex, std::nullopt);
 }
 
@@ -357,7 +357,7 @@ void TeamBoard::setOwnStatus(int k, const std::optional<QDateTime>& until) {
     }
 }
 
-void TeamBoard::Abwesenheit2Click(int catalogueIndex) {
+void TeamBoard::setColleagueStatus(int catalogueIndex) {
     setColleagueStatus(catalogueIndex, std::nullopt);
 }
 
@@ -403,13 +403,13 @@ void TeamBoard::statusUntilClick(bool colleague) {
 }
 
 void TeamBoard::teamSelection() {
-    TForm5* form = context_.Form5;
+    TeamSelectionDialog* form = context_.teamSelectionDialog;
     if (!form) {
-        if (!ownForm5_)
-            ownForm5_ = new TForm5(context_, widgets_.window);
-        form = ownForm5_;
+        if (!ownTeamSelectionDialog_)
+            ownTeamSelectionDialog_ = new TeamSelectionDialog(context_, widgets_.window);
+        form = ownTeamSelectionDialog_;
     }
-    form->Mitarbeiterhinzufgen2Click(bookkeeping_.entries);
+    form->chooseTeam(bookkeeping_.entries);
 }
 
 } // namespace tavorin

@@ -25,7 +25,7 @@ namespace tavorin {
 
 struct AppContext;
 
-// The team board of the main window: builds the board buttons into pnl_back, refreshes them,
+// The team board of the main window: builds the board buttons into boardArea, refreshes them,
 // sets the user's own and a colleague's status, and runs the team selection. Database errors
 // are not caught here: they leave the handler for the application's error report, and the
 // bookkeeping says how far the work got (BoardBuilt stays false after a failed build).
@@ -38,15 +38,15 @@ class TeamBoard : public QObject, public BoardOperations {
 
 public:
     // Borrows the context and the widgets; both must outlive the board. The board's panels and
-    // the anchor of the colleague menu (btn_2, created when pnl_back has none) belong to
-    // pnl_back.
+    // the anchor of the colleague menu (colleagueMenuAnchor, created when boardArea has none) belong to
+    // boardArea.
     TeamBoard(AppContext& context, MainWindowWidgets widgets, QObject* parent = nullptr);
     ~TeamBoard() override;
 
-    void showmaliste() override;
-    void RefreshTeam() override;
-    void Abwesenheit1Click(int catalogueIndex) override;
-    void Abwesenheit2Click(int catalogueIndex) override;
+    void buildBoard() override;
+    void refreshBoard() override;
+    void setOwnStatus(int catalogueIndex) override;
+    void setColleagueStatus(int catalogueIndex) override;
     void statusUntilClick(bool colleague) override;
     void teamSelection() override;
     bool boardBuilt() const override { return bookkeeping_.BoardBuilt; }
@@ -69,7 +69,7 @@ public:
     const board::Bookkeeping& bookkeeping() const { return bookkeeping_; }
     ui::StyledPanel* statusStrip(std::int32_t employeeId) const;
     ui::StyledPanel* namePanel(std::int32_t employeeId) const;
-    ui::GlowButton* colleagueMenuAnchor() const { return btn_2_; }
+    ui::GlowButton* colleagueMenuAnchor() const { return colleagueMenuAnchor_; }
 
     // The texts shown when a status is set for an employee whose row is gone.
     static QString employeeGoneTitle();
@@ -96,8 +96,8 @@ private:
     board::Bookkeeping bookkeeping_;
     // Shared, so that a refresh keeps its rows while a slot of entryRedrawn starts another.
     std::shared_ptr<const board::RefreshRead> lastRead_;
-    QPointer<ui::GlowButton> btn_2_;
-    QPointer<TForm5> ownForm5_; // only when the start-up made none
+    QPointer<ui::GlowButton> colleagueMenuAnchor_;
+    QPointer<TeamSelectionDialog> ownTeamSelectionDialog_; // only when the start-up made none
 };
 
 // The columns of the current row of an employee dataset that the board reads.

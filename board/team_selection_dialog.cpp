@@ -75,20 +75,20 @@ void moveAll(QListWidget* from, QListWidget* fromIds, QListWidget* to, QListWidg
 
 } // namespace
 
-TForm5::TForm5(AppContext& context, QWidget* parent)
-    : ui::FormDialog(parent), pnl_1(new ui::StyledPanel(this)),
-      lst_addlist(makeList(pnl_1, "lst_addlist", {20, 20, 200, 237}, false)),
-      lst_addlistid(makeList(pnl_1, "lst_addlistid", {195, 20, 25, 237}, true)),
-      lst_mylist(makeList(pnl_1, "lst_mylist", {264, 20, 200, 237}, false)),
-      lst_mylistid(makeList(pnl_1, "lst_mylistid", {439, 20, 25, 237}, true)),
-      btn_add(makeButton(pnl_1, "btn_add", QStringLiteral(">"), {229, 20, 29, 30})),
-      btn_addall(makeButton(pnl_1, "btn_addall", QStringLiteral(">>"), {229, 56, 29, 30})),
-      btn_remove(makeButton(pnl_1, "btn_remove", QStringLiteral("<"), {229, 92, 29, 30})),
-      btn_removeall(makeButton(pnl_1, "btn_removeall", QStringLiteral("<<"), {229, 128, 29, 30})),
-      btn_speichern(
-          makeButton(pnl_1, "btn_speichern", QStringLiteral("&Speichern"), {20, 263, 100, 30})),
-      btn_abbrechen(
-          makeButton(pnl_1, "btn_abbrechen", QStringLiteral("A&bbrechen"), {364, 263, 100, 30})),
+TeamSelectionDialog::TeamSelectionDialog(AppContext& context, QWidget* parent)
+    : ui::FormDialog(parent), background(new ui::StyledPanel(this)),
+      availableList(makeList(background, "lst_addlist", {20, 20, 200, 237}, false)),
+      availableIds(makeList(background, "lst_addlistid", {195, 20, 25, 237}, true)),
+      chosenList(makeList(background, "lst_mylist", {264, 20, 200, 237}, false)),
+      chosenIds(makeList(background, "lst_mylistid", {439, 20, 25, 237}, true)),
+      addButton(makeButton(background, "btn_add", QStringLiteral(">"), {229, 20, 29, 30})),
+      addAllButton(makeButton(background, "btn_addall", QStringLiteral(">>"), {229, 56, 29, 30})),
+      removeButton(makeButton(background, "btn_remove", QStringLiteral("<"), {229, 92, 29, 30})),
+      removeAllButton(makeButton(background, "btn_removeall", QStringLiteral("<<"), {229, 128, 29, 30})),
+      saveButton(
+          makeButton(background, "btn_speichern", QStringLiteral("&Speichern"), {20, 263, 100, 30})),
+      cancelButton(
+          makeButton(background, "btn_abbrechen", QStringLiteral("A&bbrechen"), {364, 263, 100, 30})),
       context_(context) {
     setObjectName(QStringLiteral("TForm5"));
     setWindowTitle(QStringLiteral("Team Auswahl:"));
@@ -97,41 +97,41 @@ TForm5::TForm5(AppContext& context, QWidget* parent)
     // The designed Tahoma 8 point, or its stand-in: the 13-pixel list items hold its capital
     // umlauts, which the desktop's larger default font cuts ("Öztürk" read "Oztürk").
     setFont(ui::PanelStyler::defaultFont());
-    pnl_1->setObjectName(QStringLiteral("pnl_1"));
-    pnl_1->setGeometry(0, 0, 486, 304);
-    pnl_1->setStyler(context_.panelStyler);
-    setFirstControl(lst_addlist);
+    background->setObjectName(QStringLiteral("pnl_1"));
+    background->setGeometry(0, 0, 486, 304);
+    background->setStyler(context_.panelStyler);
+    setFirstControl(availableList);
 
-    connect(btn_add, &QAbstractButton::clicked, this, guarded(this, &TForm5::btn_addClick));
-    connect(btn_addall, &QAbstractButton::clicked, this, guarded(this, &TForm5::btn_addallClick));
-    connect(btn_remove, &QAbstractButton::clicked, this, guarded(this, &TForm5::btn_removeClick));
-    connect(btn_removeall, &QAbstractButton::clicked, this,
-            guarded(this, &TForm5::btn_removeallClick));
-    connect(btn_speichern, &QAbstractButton::clicked, this,
-            guarded(this, &TForm5::btn_speichernClick));
-    connect(btn_abbrechen, &QAbstractButton::clicked, this,
-            guarded(this, &TForm5::btn_abbrechenClick));
+    connect(addButton, &QAbstractButton::clicked, this, guarded(this, &TeamSelectionDialog::addClicked));
+    connect(addAllButton, &QAbstractButton::clicked, this, guarded(this, &TeamSelectionDialog::addAllClicked));
+    connect(removeButton, &QAbstractButton::clicked, this, guarded(this, &TeamSelectionDialog::removeClicked));
+    connect(removeAllButton, &QAbstractButton::clicked, this,
+            guarded(this, &TeamSelectionDialog::removeAllClicked));
+    connect(saveButton, &QAbstractButton::clicked, this,
+            guarded(this, &TeamSelectionDialog::saveClicked));
+    connect(cancelButton, &QAbstractButton::clicked, this,
+            guarded(this, &TeamSelectionDialog::cancelClicked));
 }
 
-int TForm5::Mitarbeiterhinzufgen2Click(std::span<const board::BoardEntry> shown) {
+int TeamSelectionDialog::chooseTeam(std::span<const board::BoardEntry> shown) {
     fillLists(shown);
     return exec();
 }
 
-void TForm5::fillLists(std::span<const board::BoardEntry> shown) {
-    lst_addlist->clear();
-    lst_addlistid->clear();
-    lst_mylist->clear();
-    lst_mylistid->clear();
+void TeamSelectionDialog::fillLists(std::span<const board::BoardEntry> shown) {
+    availableList->clear();
+    availableIds->clear();
+    chosenList->clear();
+    chosenIds->clear();
 
     const std::unique_ptr<db::QueryDataset> employees =
-        context_.DM->createEmployeeQuery(QStringLiteral("Select * From Mitarbeiter"));
+        context_.dataModule->createEmployeeQuery(QStringLiteral("Select * From Mitarbeiter"));
     employees->open();
     for (employees->first(); !employees->eof(); employees->next()) {
-        lst_addlist->addItem(
+        availableList->addItem(
             board::teamListItemText(employees->fieldByName(QStringLiteral("Nachname")).asString(),
                                     employees->fieldByName(QStringLiteral("Vorname")).asString()));
-        lst_addlistid->addItem(
+        availableIds->addItem(
             QString::number(employees->fieldByName(QStringLiteral("ID")).asInteger()));
     }
     employees->close();
@@ -140,49 +140,49 @@ void TForm5::fillLists(std::span<const board::BoardEntry> shown) {
     // MAAnzeige.
     for (const board::BoardEntry& entry : shown) {
         const QString id = QString::number(entry.employeeId);
-        for (int n = 0; n < lst_addlistid->count(); ++n) {
-            if (lst_addlistid->item(n)->text() == id) {
-                moveItem(lst_addlist, lst_addlistid, lst_mylist, lst_mylistid, n);
+        for (int n = 0; n < availableIds->count(); ++n) {
+            if (availableIds->item(n)->text() == id) {
+                moveItem(availableList, availableIds, chosenList, chosenIds, n);
                 break;
             }
         }
     }
 }
 
-void TForm5::btn_addClick() {
-    moveSelected(lst_addlist, lst_addlistid, lst_mylist, lst_mylistid);
+void TeamSelectionDialog::addClicked() {
+    moveSelected(availableList, availableIds, chosenList, chosenIds);
 }
 
-void TForm5::btn_addallClick() {
-    moveAll(lst_addlist, lst_addlistid, lst_mylist, lst_mylistid);
+void TeamSelectionDialog::addAllClicked() {
+    moveAll(availableList, availableIds, chosenList, chosenIds);
 }
 
-void TForm5::btn_removeClick() {
-    moveSelected(lst_mylist, lst_mylistid, lst_addlist, lst_addlistid);
+void TeamSelectionDialog::removeClicked() {
+    moveSelected(chosenList, chosenIds, availableList, availableIds);
 }
 
-void TForm5::btn_removeallClick() {
-    moveAll(lst_mylist, lst_mylistid, lst_addlist, lst_addlistid);
+void TeamSelectionDialog::removeAllClicked() {
+    moveAll(chosenList, chosenIds, availableList, availableIds);
 }
 
-std::vector<std::int32_t> TForm5::shownIds() const {
+std::vector<std::int32_t> TeamSelectionDialog::shownIds() const {
     std::vector<std::int32_t> ids;
-    ids.reserve(static_cast<std::size_t>(lst_mylistid->count()));
-    for (int n = 0; n < lst_mylistid->count(); ++n)
-        ids.push_back(lst_mylistid->item(n)->text().toInt());
+    ids.reserve(static_cast<std::size_t>(chosenIds->count()));
+    for (int n = 0; n < chosenIds->count(); ++n)
+        ids.push_back(chosenIds->item(n)->text().toInt());
     return ids;
 }
 
-void TForm5::btn_speichernClick() {
+void TeamSelectionDialog::saveClicked() {
     // Nothing may rely on what a shared dataset holds from before the save.
-    context_.DM->qry_MAListe->close();
-    board::saveWatchList(*context_.DM->con1, context_.state->CurrentEmployeeId, shownIds());
+    context_.dataModule->qry_MAListe->close();
+    board::saveWatchList(*context_.dataModule->con1, context_.state->CurrentEmployeeId, shownIds());
     if (context_.board)
-        context_.board->showmaliste();
+        context_.board->buildBoard();
     accept();
 }
 
-void TForm5::btn_abbrechenClick() {
+void TeamSelectionDialog::cancelClicked() {
     reject();
 }
 

@@ -20,25 +20,25 @@ class PanelStyler;
 } // namespace ui
 
 namespace tavorin::db {
-class TDM;
+class DataModule;
 }
 
 namespace tavorin {
 
 struct RuntimeState;
-using db::TDM;
-class TForm1;  // main window
-class TForm3;  // sign-in
-class TForm4;  // employee editor
-class TForm5;  // team selection
-class TForm6;  // personal settings
-class TForm7;  // employee directory
-class TForm8;  // status type list
-class TForm9;  // status type editor
-class TForm10; // new message
-class TForm11; // message list
-class TForm12; // password change
-class TForm13; // About
+using db::DataModule;
+class MainWindow;  // main window
+class SignInDialog;  // sign-in
+class EmployeeEditor;  // employee editor
+class TeamSelectionDialog;  // team selection
+class PersonalSettingsDialog;  // personal settings
+class EmployeeDirectory;  // employee directory
+class StatusTypeList;  // status type list
+class StatusTypeEditor;  // status type editor
+class NewMessageDialog; // new message
+class MessageListDialog; // message list
+class PasswordChangeDialog; // password change
+class AboutDialog; // About
 
 struct AppContext {
     // Outside things, behind seams.
@@ -49,10 +49,10 @@ struct AppContext {
 
     // Shared state and data.
     RuntimeState* state = nullptr;
-    TDM* DM = nullptr;
+    DataModule* dataModule = nullptr;
     ui::AppStyler* styler = nullptr;
     ui::PanelStyler* panelStyler = nullptr;  // AdvPanelStyler1: board name panels and own name
-    ui::PanelStyler* headerStyler = nullptr; // the header bar pnl1
+    ui::PanelStyler* headerStyler = nullptr; // the header bar headerBar
 
     // Subsystems the main window forwards to (null until they are created).
     BoardOperations* board = nullptr;
@@ -63,18 +63,18 @@ struct AppContext {
     QStringList arguments;
 
     // The windows, created once and kept until the program ends.
-    TForm1* Form1 = nullptr;
-    TForm3* Form3 = nullptr;
-    TForm4* Form4 = nullptr;
-    TForm5* Form5 = nullptr;
-    TForm6* Form6 = nullptr;
-    TForm7* Form7 = nullptr;
-    TForm8* Form8 = nullptr;
-    TForm9* Form9 = nullptr;
-    TForm10* Form10 = nullptr;
-    TForm11* Form11 = nullptr;
-    TForm12* Form12 = nullptr;
-    TForm13* Form13 = nullptr;
+    MainWindow* mainWindow = nullptr;
+    SignInDialog* signInDialog = nullptr;
+    EmployeeEditor* employeeEditor = nullptr;
+    TeamSelectionDialog* teamSelectionDialog = nullptr;
+    PersonalSettingsDialog* personalSettingsDialog = nullptr;
+    EmployeeDirectory* employeeDirectory = nullptr;
+    StatusTypeList* statusTypeList = nullptr;
+    StatusTypeEditor* statusTypeEditor = nullptr;
+    NewMessageDialog* newMessageDialog = nullptr;
+    MessageListDialog* messageListDialog = nullptr;
+    PasswordChangeDialog* passwordChangeDialog = nullptr;
+    AboutDialog* aboutDialog = nullptr;
 };
 
 } // namespace tavorin

@@ -69,7 +69,7 @@ void callWithMostArguments(Call& call, Tuple& arguments) {
 } // namespace detail
 
 // A handler for connect() that reports instead of throwing:
-//   connect(button, &QAbstractButton::clicked, this, guarded(this, &TForm4::btn_1Click));
+//   connect(button, &QAbstractButton::clicked, this, guarded(this, &EmployeeEditor::btn_1Click));
 //   connect(panel, &ui::StyledPanel::clicked, this, guarded([this, name] { ... }));
 // A timer's handler passes ReportOrigin::Timer.
 template <typename Handler>

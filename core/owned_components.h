@@ -8,7 +8,7 @@
 
 // Components owned by one widget but drawn in another. The form designer's owner (through which a
 // component is found by name) and parent (in which it is drawn) can differ, as for the own status
-// panels: shown in the header bar pnl1, found through the board area pnl_back. A Qt widget is
+// panels: shown in the header bar headerBar, found through the board area boardArea. A Qt widget is
 // drawn inside its QObject parent, so the owner keeps a named link object instead.
 namespace tavorin {
 

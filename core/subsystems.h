@@ -21,35 +21,35 @@ namespace tavorin {
 
 // The main window's widgets that the subsystems draw into or open.
 struct MainWindowWidgets {
-    QWidget* window = nullptr;      // TForm1 itself: the board build grows its client height
-    QWidget* pnl1 = nullptr;        // header bar
-    QWidget* pnl_back = nullptr;    // board area; owns the board panels and the own panels
-    QMenu* AdvPopupMenu1 = nullptr; // status menu
-    QMenu* AdvPopupMenu2 = nullptr; // colleague menu
-    QMenu* AdvPopupMenu3 = nullptr; // main context menu
-    ui::StatusBadge* AdvSmoothStatusIndicator1 = nullptr; // unread indicator
-    QTimer* Timer1 = nullptr;
-    ui::GlowButton* btn_dropdown = nullptr; // anchor of the status menu, below the own name panel
-    ui::GlowButton* btn_2 = nullptr;        // hidden anchor of the colleague menu on pnl_back
-    QSystemTrayIcon* TrayIcon1 = nullptr;
-    QAction* Fensterffnen1 = nullptr; // "Fenster öffnen" and its separator N6 in the status menu
-    QAction* N6 = nullptr;
-    QAction* N7 = nullptr; // separator of the colleague menu before its status entries
+    QWidget* window = nullptr;      // MainWindow itself: the board build grows its client height
+    QWidget* headerBar = nullptr;        // header bar
+    QWidget* boardArea = nullptr;    // board area; owns the board panels and the own panels
+    QMenu* statusMenu = nullptr; // status menu
+    QMenu* colleagueMenu = nullptr; // colleague menu
+    QMenu* mainMenu = nullptr; // main context menu
+    ui::StatusBadge* unreadIndicator = nullptr; // unread indicator
+    QTimer* updateTimer = nullptr;
+    ui::GlowButton* statusMenuButton = nullptr; // anchor of the status menu, below the own name panel
+    ui::GlowButton* colleagueMenuAnchor = nullptr;        // hidden anchor of the colleague menu on boardArea
+    QSystemTrayIcon* trayIcon = nullptr;
+    QAction* openWindowAction = nullptr; // "Fenster öffnen" and its separator openWindowSeparator in the status menu
+    QAction* openWindowSeparator = nullptr;
+    QAction* colleagueStatusSeparator = nullptr; // separator of the colleague menu before its status entries
 };
 
-// The own panels "MyStatus" and "MyNameButt" are drawn in pnl1 but owned by pnl_back: find them
-// (and the board panels "TB...") with findComponent<ui::StyledPanel>(pnl_back, name) from
+// The own panels "MyStatus" and "MyNameButt" are drawn in headerBar but owned by boardArea: find them
+// (and the board panels "TB...") with findComponent<ui::StyledPanel>(boardArea, name) from
 // core/owned_components.h.
 
 // The dialogs that the main window's menus open. The Part that owns a dialog provides its opener
 // (prepare, show modally, act on the result); the start-up plugs them in. An empty opener makes
 // its menu entry do nothing.
 struct DialogOpeners {
-    std::function<void()> passwordChange;    // "Passwort ändern" (TForm12)
-    std::function<void()> personalSettings;  // "persönliche Einstellungen" (TForm6)
-    std::function<void()> employeeDirectory; // "Mitarbeiterverwaltung" (TForm7)
-    std::function<void()> statusTypes;       // "An-/Abwesenheiten" (TForm8)
-    std::function<void()> about;             // "Info" (TForm13)
+    std::function<void()> passwordChange;    // "Passwort ändern" (PasswordChangeDialog)
+    std::function<void()> personalSettings;  // "persönliche Einstellungen" (PersonalSettingsDialog)
+    std::function<void()> employeeDirectory; // "Mitarbeiterverwaltung" (EmployeeDirectory)
+    std::function<void()> statusTypes;       // "An-/Abwesenheiten" (StatusTypeList)
+    std::function<void()> about;             // "Info" (AboutDialog)
     std::function<void()> passwordStore;     // "Kennwörter" (PasswordStoreDialog)
     std::function<void()> presenceOverview;  // "An-/Abwesenheitsübersicht"
     std::function<void()> absencePlanner;    // "Abwesenheiten planen"
@@ -59,13 +59,13 @@ struct DialogOpeners {
 class BoardOperations {
 public:
     virtual ~BoardOperations() = default;
-    virtual void showmaliste() = 0;
-    virtual void RefreshTeam() = 0;
+    virtual void buildBoard() = 0;
+    virtual void refreshBoard() = 0;
     // A status entry of the status menu: the own status becomes the catalogue entry
     // `catalogueIndex`; an index outside 1..StatusCount does nothing.
-    virtual void Abwesenheit1Click(int catalogueIndex) = 0;
+    virtual void setOwnStatus(int catalogueIndex) = 0;
     // A status entry of the colleague menu: the same for the colleague clicked last.
-    virtual void Abwesenheit2Click(int catalogueIndex) = 0;
+    virtual void setColleagueStatus(int catalogueIndex) = 0;
     // "Status bis …" in the status menu (own status) or the colleague menu (SelectedEmployeeId).
     virtual void statusUntilClick(bool /*colleague*/) {}
     // "Mitarbeiter definieren".
@@ -81,11 +81,11 @@ public:
 class MessageOperations {
 public:
     virtual ~MessageOperations() = default;
-    virtual void RefreshMessageCount() = 0;
+    virtual void refreshMessageCount() = 0;
     // "Nachrichten" in the status menu and a double-click on the indicator.
-    virtual void Nachrichten1Click() = 0;
+    virtual void showMessages() = 0;
     // "Nachricht schreiben" in the colleague menu, for SelectedEmployeeId.
-    virtual void NachrichtSchreibenClick() = 0;
+    virtual void writeMessage() = 0;
 };
 
 } // namespace tavorin

@@ -132,7 +132,7 @@ std::vector<FieldDef> nachrichtenFields(const Dataset& employees) {
     };
 }
 
-TDM::TDM(const QString& databaseFolder, QObject* parent)
+DataModule::DataModule(const QString& databaseFolder, QObject* parent)
     : QObject(parent), con1(new Connection(this)),
       qry_MAAbfrage(new QueryDataset(*con1, QStringLiteral("qry_MAAbfrage"), mitarbeiterFields(),
                                      QStringLiteral("Select * From Mitarbeiter"), this)),
@@ -154,15 +154,15 @@ TDM::TDM(const QString& databaseFolder, QObject* parent)
     ds_Nachrichten->setObjectName(QStringLiteral("ds_Nachrichten"));
 }
 
-TDM::~TDM() = default;
+DataModule::~DataModule() = default;
 
-void TDM::openConnection() {
+void DataModule::openConnection() {
     con1->close();
     con1->setConnectionString(Connection::connectionStringFor(databaseFolder_));
     con1->open();
 }
 
-std::unique_ptr<QueryDataset> TDM::createEmployeeQuery(const QString& sql, QObject* parent) {
+std::unique_ptr<QueryDataset> DataModule::createEmployeeQuery(const QString& sql, QObject* parent) {
     return std::make_unique<QueryDataset>(*con1, QStringLiteral("qry_MAAbfrage"),
                                           mitarbeiterFields(), sql, parent);
 }

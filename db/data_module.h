@@ -22,11 +22,11 @@ std::vector<FieldDef> nachrichtenFields(const Dataset& employees);
 // The data module: the connection and the datasets that every window shares. The program
 // creates exactly one and hands it round in its AppContext; tests make their own. No dataset is
 // open at start.
-class TDM : public QObject {
+class DataModule : public QObject {
     Q_OBJECT
 public:
-    explicit TDM(const QString& databaseFolder = {}, QObject* parent = nullptr);
-    ~TDM() override;
+    explicit DataModule(const QString& databaseFolder = {}, QObject* parent = nullptr);
+    ~DataModule() override;
 
     // The folder that holds Tavdata.mdb, ending with a path separator.
     const QString& databaseFolder() const { return databaseFolder_; }

@@ -16,11 +16,11 @@
 namespace tavorin {
 
 MessageCenter::MessageCenter(AppContext& context, const MainWindowWidgets& widgets, QObject* parent)
-    : QObject(parent), context_(context), indicator_(widgets.AdvSmoothStatusIndicator1),
-      tray_(widgets.TrayIcon1) {
+    : QObject(parent), context_(context), indicator_(widgets.unreadIndicator),
+      tray_(widgets.trayIcon) {
     setObjectName(QStringLiteral("messages"));
-    if (widgets.Timer1)
-        connect(widgets.Timer1, &QTimer::timeout, this,
+    if (widgets.updateTimer)
+        connect(widgets.updateTimer, &QTimer::timeout, this,
                 guarded(this, &MessageCenter::Timer1Tick, ReportOrigin::Timer));
 }
 
@@ -46,8 +46,8 @@ void MessageCenter::showCount(int unread) {
 
 MessageCenter::~MessageCenter() = default;
 
-void MessageCenter::RefreshMessageCount() {
-    db::QueryDataset& messages = *context_.DM->qry_Nachrichten;
+void MessageCenter::refreshMessageCount() {
+    db::QueryDataset& messages = *context_.dataModule->qry_Nachrichten;
     messages.setSql(messaging::messageListStatement(context_.state->CurrentEmployeeId,
                                                     messaging::MessageFilter::Unread));
     messages.open();
@@ -56,9 +56,9 @@ void MessageCenter::RefreshMessageCount() {
 }
 
 void MessageCenter::Timer1Tick() {
-    if (!context_.settings || !platform::readShowNewMessages(*context_.settings) || !context_.DM)
+    if (!context_.settings || !platform::readShowNewMessages(*context_.settings) || !context_.dataModule)
         return;
-    db::TDM& dm = *context_.DM;
+    db::DataModule& dm = *context_.dataModule;
     // All employees, so that every sender's name is found.
     const auto employees = dm.createEmployeeQuery(QStringLiteral("Select * From Mitarbeiter"));
     employees->open();
@@ -83,24 +83,24 @@ void MessageCenter::Timer1Tick() {
     seenUnread_ = messageIds(unread);
 }
 
-void MessageCenter::Nachrichten1Click() {
-    db::QueryDataset& employees = *context_.DM->qry_MAAbfrage;
+void MessageCenter::showMessages() {
+    db::QueryDataset& employees = *context_.dataModule->qry_MAAbfrage;
     employees.setSql(QStringLiteral("Select * From Mitarbeiter"));
     employees.open();
-    if (context_.Form11)
-        context_.Form11->exec();
-    RefreshMessageCount();
+    if (context_.messageListDialog)
+        context_.messageListDialog->exec();
+    refreshMessageCount();
 }
 
-void MessageCenter::NachrichtSchreibenClick() {
-    if (!context_.Form10)
+void MessageCenter::writeMessage() {
+    if (!context_.newMessageDialog)
         return;
-    db::QueryDataset& messages = *context_.DM->qry_Nachrichten;
+    db::QueryDataset& messages = *context_.dataModule->qry_Nachrichten;
     messages.open();
     messages.append();
     messages.fieldByName(QStringLiteral("MAID")).setValue(context_.state->SelectedEmployeeId);
     messages.fieldByName(QStringLiteral("ErstellerID")).setValue(context_.state->CurrentEmployeeId);
-    context_.Form10->exec();
+    context_.newMessageDialog->exec();
 }
 
 } // namespace tavorin

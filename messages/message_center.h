@@ -18,11 +18,11 @@ namespace tavorin {
 struct AppContext;
 
 // The messages as the main window uses them: the unread indicator and its count, the message
-// list and writing a message. The main window calls RefreshMessageCount at start-up (after the
+// list and writing a message. The main window calls refreshMessageCount at start-up (after the
 // runtime state is loaded, before the board is built), and on F5, the refresh button and
-// "Fenster öffnen", each time before its board refresh; never on `Timer1` or "Aktualisieren
+// "Fenster öffnen", each time before its board refresh; never on `updateTimer` or "Aktualisieren
 // (F5)". It calls Nachrichten1Click from "Nachrichten" and from the indicator's double-click,
-// and NachrichtSchreibenClick from "Nachricht schreiben". The double-click is the main window's
+// and writeMessage from "Nachricht schreiben". The double-click is the main window's
 // to wire, once: a second connection would open the list again after it closes.
 //
 // Database errors are not caught: they leave these operations for the application's default
@@ -30,7 +30,7 @@ struct AppContext;
 class MessageCenter : public QObject, public MessageOperations {
     Q_OBJECT
 public:
-    // `context` is borrowed for the whole run; DM, state, Form10 and Form11 are read from it
+    // `context` is borrowed for the whole run; dataModule, state, newMessageDialog and messageListDialog are read from it
     // when an operation runs. The indicator is taken from `widgets` (owned by the main window);
     // without one, the count is taken but shown nowhere.
     MessageCenter(AppContext& context, const MainWindowWidgets& widgets, QObject* parent = nullptr);
@@ -38,15 +38,15 @@ public:
 
     // Closes `qry_Nachrichten`, opens it on the user's unread messages (positioned on the
     // newest) and shows their number on the indicator, which hides at none.
-    void RefreshMessageCount() override;
+    void refreshMessageCount() override;
     // Loads all employees into `qry_MAAbfrage` (so every sender is found), shows the list
     // modally, then recounts.
-    void Nachrichten1Click() override;
+    void showMessages() override;
     // Appends a row for SelectedEmployeeId from CurrentEmployeeId to `qry_Nachrichten` and shows
     // the new message dialog modally. The indicator is not recounted.
-    void NachrichtSchreibenClick() override;
+    void writeMessage() override;
 
-    // A tick of `Timer1`. With "Neue Nachrichten sofort anzeigen" set in the user's own settings,
+    // A tick of `updateTimer`. With "Neue Nachrichten sofort anzeigen" set in the user's own settings,
     // recounts the unread messages and announces in the tray each one that no recount has seen
     // yet, with its sender's name; without it, does nothing. It reads through datasets of its
     // own: the timer also fires while the message dialogs hold qry_Nachrichten.

@@ -22,7 +22,7 @@ namespace tavorin {
 using messaging::filterForIndex;
 using messaging::messageListStatement;
 
-TForm11::TForm11(db::TDM& dm, const RuntimeState& state, const platform::Clock& clock,
+MessageListDialog::MessageListDialog(db::DataModule& dm, const RuntimeState& state, const platform::Clock& clock,
                  QWidget* parent)
     : FormDialog(parent), dm_(dm), state_(state), clock_(clock) {
     setObjectName(QStringLiteral("Form11"));
@@ -35,63 +35,63 @@ TForm11::TForm11(db::TDM& dm, const RuntimeState& state, const platform::Clock& 
     label_->move(12, 7);
     label_->adjustSize();
 
-    btn_1 = messaging::glowButton(this, QStringLiteral("btn_1"), QStringLiteral("Löschen"),
+    deleteButton = messaging::glowButton(this, QStringLiteral("btn_1"), QStringLiteral("Löschen"),
                                   QRect(84, 4, 125, 21));
-    AdvGlowButton2 =
+    markReadButton =
         messaging::glowButton(this, QStringLiteral("AdvGlowButton2"),
                               QStringLiteral("gelesen markieren"), QRect(218, 4, 125, 21));
 
-    cmb_1 = new QComboBox(this);
-    cmb_1->setObjectName(QStringLiteral("cmb_1"));
-    cmb_1->setEditable(false);
-    cmb_1->addItems({messaging::unreadFilterText(), messaging::readFilterText()});
-    cmb_1->setGeometry(456, 4, 89, 21);
+    filterBox = new QComboBox(this);
+    filterBox->setObjectName(QStringLiteral("cmb_1"));
+    filterBox->setEditable(false);
+    filterBox->addItems({messaging::unreadFilterText(), messaging::readFilterText()});
+    filterBox->setGeometry(456, 4, 89, 21);
     // 89 pixels hold "ungelesene" in Tahoma; a wider fall-back font is made smaller until the
     // items fit beside the arrow.
-    for (QFont font = cmb_1->font();
-         cmb_1->sizeHint().width() > cmb_1->width() && font.pixelSize() > 8;) {
+    for (QFont font = filterBox->font();
+         filterBox->sizeHint().width() > filterBox->width() && font.pixelSize() > 8;) {
         font.setPixelSize(font.pixelSize() - 1);
-        cmb_1->setFont(font);
+        filterBox->setFont(font);
     }
 
     gridModel_ = new messaging::MessageGridModel(*dm_.ds_Nachrichten, this);
-    dbgrid1 = new QTableView(this);
-    dbgrid1->setObjectName(QStringLiteral("dbgrid1"));
-    dbgrid1->setGeometry(7, 28, 538, 190);
-    dbgrid1->setModel(gridModel_);
-    dbgrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
-    dbgrid1->setSelectionMode(QAbstractItemView::SingleSelection);
-    dbgrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    dbgrid1->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    dbgrid1->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    dbgrid1->setWordWrap(false);
-    QHeaderView* titles = dbgrid1->horizontalHeader();
+    messageGrid = new QTableView(this);
+    messageGrid->setObjectName(QStringLiteral("dbgrid1"));
+    messageGrid->setGeometry(7, 28, 538, 190);
+    messageGrid->setModel(gridModel_);
+    messageGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    messageGrid->setSelectionMode(QAbstractItemView::SingleSelection);
+    messageGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    messageGrid->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    messageGrid->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    messageGrid->setWordWrap(false);
+    QHeaderView* titles = messageGrid->horizontalHeader();
     titles->setFont(bold);
     titles->setHighlightSections(false);
     titles->setSectionResizeMode(QHeaderView::Interactive);
     titles->setStretchLastSection(false);
     const auto& columns = messaging::messageGridColumns();
     for (std::size_t i = 0; i < columns.size(); ++i)
-        dbgrid1->setColumnWidth(static_cast<int>(i), columns[i].width);
-    QHeaderView* indicator = dbgrid1->verticalHeader();
+        messageGrid->setColumnWidth(static_cast<int>(i), columns[i].width);
+    QHeaderView* indicator = messageGrid->verticalHeader();
     indicator->setFixedWidth(messaging::kIndicatorColumnWidth);
     indicator->setSectionResizeMode(QHeaderView::Fixed);
     indicator->setDefaultSectionSize(fontMetrics().height() + 6);
     indicator->setHighlightSections(false);
 
-    DBMemo1 = messaging::messageMemo(this, QRect(8, 220, 537, 213));
-    DBMemo1->setReadOnly(true);
+    messageText = messaging::messageMemo(this, QRect(8, 220, 537, 213));
+    messageText->setReadOnly(true);
 
-    btn_2 = messaging::glowButton(this, QStringLiteral("btn_2"), QStringLiteral("S&chließen"),
+    closeButton = messaging::glowButton(this, QStringLiteral("btn_2"), QStringLiteral("S&chließen"),
                                   QRect(451, 439, 94, 25));
 
-    connect(btn_1, &QAbstractButton::clicked, this, guarded(this, &TForm11::btn_1Click));
-    connect(AdvGlowButton2, &QAbstractButton::clicked, this,
-            guarded(this, &TForm11::AdvGlowButton2Click));
-    connect(btn_2, &QAbstractButton::clicked, this, guarded(this, &TForm11::btn_2Click));
+    connect(deleteButton, &QAbstractButton::clicked, this, guarded(this, &MessageListDialog::deleteClicked));
+    connect(markReadButton, &QAbstractButton::clicked, this,
+            guarded(this, &MessageListDialog::markReadClicked));
+    connect(closeButton, &QAbstractButton::clicked, this, guarded(this, &MessageListDialog::closeClicked));
     // Only the user's pick is a change of filter; the showing sets the index itself.
-    connect(cmb_1, &QComboBox::activated, this, guarded(this, &TForm11::cmb_1Change));
-    connect(dbgrid1->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+    connect(filterBox, &QComboBox::activated, this, guarded(this, &MessageListDialog::filterChanged));
+    connect(messageGrid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             guarded([this](const QModelIndex& current) { takeGridRow(current.row()); }));
 
     db::Dataset& messages = *dm_.qry_Nachrichten;
@@ -106,14 +106,14 @@ TForm11::TForm11(db::TDM& dm, const RuntimeState& state, const platform::Clock& 
     connect(&messages, &db::Dataset::rowsReset, this, guarded([this] { showCurrentText(); }));
 }
 
-TForm11::~TForm11() = default;
+MessageListDialog::~MessageListDialog() = default;
 
-void TForm11::onShowing() {
+void MessageListDialog::onShowing() {
     messaging::centreOnScreen(*this);
     FormShow();
 }
 
-void TForm11::reportingErrors(const std::function<void()>& work) {
+void MessageListDialog::reportingErrors(const std::function<void()>& work) {
     try {
         work();
     } catch (const db::DatabaseError& error) {
@@ -121,24 +121,24 @@ void TForm11::reportingErrors(const std::function<void()>& work) {
     }
 }
 
-void TForm11::openView(int filterIndex) {
+void MessageListDialog::openView(int filterIndex) {
     const messaging::MessageFilter filter = filterForIndex(filterIndex);
-    AdvGlowButton2->setEnabled(filter == messaging::MessageFilter::Unread);
+    markReadButton->setEnabled(filter == messaging::MessageFilter::Unread);
     db::QueryDataset& messages = *dm_.qry_Nachrichten;
     messages.setSql(messageListStatement(state_.CurrentEmployeeId, filter));
     messages.open();
 }
 
-void TForm11::FormShow() {
-    cmb_1->setCurrentIndex(0);
+void MessageListDialog::FormShow() {
+    filterBox->setCurrentIndex(0);
     reportingErrors([this] { openView(0); });
 }
 
-void TForm11::cmb_1Change(int index) {
+void MessageListDialog::filterChanged(int index) {
     reportingErrors([this, index] { openView(index); });
 }
 
-void TForm11::AdvGlowButton2Click() {
+void MessageListDialog::markReadClicked() {
     reportingErrors([this] {
         db::Dataset& messages = *dm_.qry_Nachrichten;
         // An edit of an empty list would have nothing to mark; no row may come of it.
@@ -154,11 +154,11 @@ void TForm11::AdvGlowButton2Click() {
             messages.cancel();
             throw;
         }
-        openView(cmb_1->currentIndex());
+        openView(filterBox->currentIndex());
     });
 }
 
-void TForm11::btn_1Click() {
+void MessageListDialog::deleteClicked() {
     if (ui::TaskDialog::show(this, messaging::deleteQuestionTitle(),
                              messaging::deleteQuestionText(), ui::TaskDialog::Icon::Question,
                              ui::TaskDialog::Buttons::YesNo) != ui::TaskDialog::Answer::Yes)
@@ -166,33 +166,33 @@ void TForm11::btn_1Click() {
     reportingErrors([this] { dm_.qry_Nachrichten->deleteRecord(); });
 }
 
-void TForm11::btn_2Click() {
+void MessageListDialog::closeClicked() {
     reject();
 }
 
-void TForm11::showCurrentText() {
+void MessageListDialog::showCurrentText() {
     db::Dataset& messages = *dm_.qry_Nachrichten;
     QString text;
     if (messages.active() && messages.currentIndex() >= 0)
         text = messages.fieldByName(QStringLiteral("Nachricht")).asString();
-    DBMemo1->setPlainText(text);
+    messageText->setPlainText(text);
 }
 
-void TForm11::selectCurrentRowInGrid() {
+void MessageListDialog::selectCurrentRowInGrid() {
     const int row = dm_.qry_Nachrichten->currentIndex();
     followingDataset_ = true;
     if (row >= 0 && row < gridModel_->rowCount()) {
         const QModelIndex index = gridModel_->index(row, 0);
-        dbgrid1->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect |
+        messageGrid->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect |
                                                               QItemSelectionModel::Rows);
-        dbgrid1->scrollTo(index);
+        messageGrid->scrollTo(index);
     } else {
-        dbgrid1->selectionModel()->clear();
+        messageGrid->selectionModel()->clear();
     }
     followingDataset_ = false;
 }
 
-void TForm11::takeGridRow(int row) {
+void MessageListDialog::takeGridRow(int row) {
     db::Dataset& messages = *dm_.qry_Nachrichten;
     if (followingDataset_ || row < 0 || !messages.active() || row == messages.currentIndex())
         return;

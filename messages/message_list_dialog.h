@@ -20,7 +20,7 @@ namespace tavorin {
 
 struct RuntimeState;
 namespace db {
-class TDM;
+class DataModule;
 }
 namespace messaging {
 class MessageGridModel;
@@ -28,28 +28,28 @@ class MessageGridModel;
 
 // The message list "Nachrichten:": the signed-in user's unread or read messages from
 // `qry_Nachrichten`, newest first, the selected one's text, marking read and deleting. Created
-// once and shown modally by Nachrichten1Click; every showing starts in the unread view. A
+// once and shown modally by showMessages; every showing starts in the unread view. A
 // database error of a handler is shown in the default error report and the list stays open.
-class TForm11 : public ui::FormDialog {
+class MessageListDialog : public ui::FormDialog {
     Q_OBJECT
 public:
     // All borrowed; they live as long as the program.
-    TForm11(db::TDM& dm, const RuntimeState& state, const platform::Clock& clock,
+    MessageListDialog(db::DataModule& dm, const RuntimeState& state, const platform::Clock& clock,
             QWidget* parent = nullptr);
-    ~TForm11() override;
+    ~MessageListDialog() override;
 
 public slots:
     // The list becomes visible: the unread view, opened now.
     void FormShow();
     // The user picked a filter: 0 "ungelesene", 1 "gelesene".
-    void cmb_1Change(int index);
+    void filterChanged(int index);
     // "gelesen markieren": the current message gets `gelesen` = now and the view is read again.
     // With no message nothing is marked and nothing is said.
-    void AdvGlowButton2Click();
+    void markReadClicked();
     // "Löschen": asks, and on Yes deletes the current message; the list is not read again.
-    void btn_1Click();
+    void deleteClicked();
     // "S&chließen".
-    void btn_2Click();
+    void closeClicked();
 
 protected:
     void onShowing() override;
@@ -62,17 +62,17 @@ private:
     // Runs a handler's work; a database error goes to the default error report.
     void reportingErrors(const std::function<void()>& work);
 
-    db::TDM& dm_;
+    db::DataModule& dm_;
     const RuntimeState& state_;
     const platform::Clock& clock_;
 
     QLabel* label_;
-    ui::GlowButton* btn_1;
-    ui::GlowButton* AdvGlowButton2;
-    QComboBox* cmb_1;
-    QTableView* dbgrid1;
-    QPlainTextEdit* DBMemo1;
-    ui::GlowButton* btn_2;
+    ui::GlowButton* deleteButton;
+    ui::GlowButton* markReadButton;
+    QComboBox* filterBox;
+    QTableView* messageGrid;
+    QPlainTextEdit* messageText;
+    ui::GlowButton* closeButton;
     messaging::MessageGridModel* gridModel_;
     bool followingDataset_ = false;
 };

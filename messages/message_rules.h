@@ -9,10 +9,10 @@
 // indicator's text, how a typed text is stored, the list's columns and the subsystem's texts.
 namespace tavorin::messaging {
 
-// The two views of the message list, by the index of the filter `cmb_1`.
+// The two views of the message list, by the index of the filter `filterBox`.
 enum class MessageFilter { Unread = 0, Read = 1 };
 
-// The filter that an index of `cmb_1` selects; anything but 1 is the unread view.
+// The filter that an index of `filterBox` selects; anything but 1 is the unread view.
 MessageFilter filterForIndex(int index);
 
 // "Select * from Nachrichten where MAID=<id> and gelesen is [not ]null", then on a second line

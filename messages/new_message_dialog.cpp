@@ -20,37 +20,37 @@ bool pendingNewRow(const db::Dataset& messages) {
 }
 } // namespace
 
-TForm10::TForm10(db::TDM& dm, const platform::Clock& clock, QWidget* parent)
+NewMessageDialog::NewMessageDialog(db::DataModule& dm, const platform::Clock& clock, QWidget* parent)
     : FormDialog(parent), dm_(dm), clock_(clock) {
     setObjectName(QStringLiteral("Form10"));
     messaging::makeToolWindow(*this, QStringLiteral("Neue Nachricht"), QSize(551, 260));
 
-    DBMemo1 = messaging::messageMemo(this, QRect(8, 8, 537, 213));
-    AdvGlowButton1 = messaging::glowButton(this, QStringLiteral("AdvGlowButton1"),
+    messageText = messaging::messageMemo(this, QRect(8, 8, 537, 213));
+    sendButton = messaging::glowButton(this, QStringLiteral("AdvGlowButton1"),
                                            QStringLiteral("&Senden"), QRect(351, 227, 94, 25));
-    btn_2 = messaging::glowButton(this, QStringLiteral("btn_2"), QStringLiteral("A&bbrechen"),
+    cancelButton = messaging::glowButton(this, QStringLiteral("btn_2"), QStringLiteral("A&bbrechen"),
                                   QRect(451, 227, 94, 25));
-    setTabOrder(DBMemo1, AdvGlowButton1);
-    setTabOrder(AdvGlowButton1, btn_2);
-    setFirstControl(DBMemo1);
+    setTabOrder(messageText, sendButton);
+    setTabOrder(sendButton, cancelButton);
+    setFirstControl(messageText);
 
-    connect(AdvGlowButton1, &QAbstractButton::clicked, this,
-            guarded(this, &TForm10::AdvGlowButton1Click));
-    connect(btn_2, &QAbstractButton::clicked, this, guarded(this, &TForm10::btn_2Click));
+    connect(sendButton, &QAbstractButton::clicked, this,
+            guarded(this, &NewMessageDialog::sendClicked));
+    connect(cancelButton, &QAbstractButton::clicked, this, guarded(this, &NewMessageDialog::cancelClicked));
 }
 
-TForm10::~TForm10() = default;
+NewMessageDialog::~NewMessageDialog() = default;
 
-void TForm10::onShowing() {
+void NewMessageDialog::onShowing() {
     messaging::centreOnScreen(*this);
     db::Dataset& messages = *dm_.qry_Nachrichten;
     // The memo shows the pending row's text, which is empty for a new row.
-    DBMemo1->setPlainText(pendingNewRow(messages)
+    messageText->setPlainText(pendingNewRow(messages)
                               ? messages.fieldByName(QStringLiteral("Nachricht")).asString()
                               : QString());
 }
 
-void TForm10::AdvGlowButton1Click() {
+void NewMessageDialog::sendClicked() {
     db::Dataset& messages = *dm_.qry_Nachrichten;
     try {
         if (!recipientExists(messages.fieldByName(QStringLiteral("MAID")).asInteger())) {
@@ -61,7 +61,7 @@ void TForm10::AdvGlowButton1Click() {
             return;
         }
         messages.fieldByName(QStringLiteral("Erstellungsdatum")).setValue(clock_.now());
-        const QString text = DBMemo1->toPlainText();
+        const QString text = messageText->toPlainText();
         // An empty memo leaves the column unset (null), as every column an insert does not set,
         // also after a failed attempt with a text.
         messages.fieldByName(QStringLiteral("Nachricht"))
@@ -74,24 +74,24 @@ void TForm10::AdvGlowButton1Click() {
     accept();
 }
 
-bool TForm10::recipientExists(std::int32_t recipientId) {
+bool NewMessageDialog::recipientExists(std::int32_t recipientId) {
     const auto recipient = dm_.createEmployeeQuery(messaging::recipientStatement(recipientId));
     recipient->open();
     return recipient->recordCount() > 0;
 }
 
-void TForm10::btn_2Click() {
+void NewMessageDialog::cancelClicked() {
     reject();
 }
 
-void TForm10::reject() {
+void NewMessageDialog::reject() {
     db::Dataset& messages = *dm_.qry_Nachrichten;
     if (pendingNewRow(messages))
         messages.cancel();
     FormDialog::reject();
 }
 
-void TForm10::keyPressEvent(QKeyEvent* event) {
+void NewMessageDialog::keyPressEvent(QKeyEvent* event) {
     // Escape would throw the typed text away; only "A&bbrechen" does that.
     if (event->key() == Qt::Key_Escape) {
         event->accept();

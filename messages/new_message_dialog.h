@@ -16,25 +16,25 @@ class GlowButton;
 namespace tavorin {
 
 namespace db {
-class TDM;
+class DataModule;
 }
 
-// "Neue Nachricht": the text of the new row that NachrichtSchreibenClick has appended to
+// "Neue Nachricht": the text of the new row that writeMessage has appended to
 // `qry_Nachrichten`. "&Senden" stores the row, "A&bbrechen" discards it; they are the only ways
 // out (Escape does nothing, any other closing discards as "A&bbrechen" does). A failed store is
 // shown in the default error report and leaves the dialog open with the text and the row pending.
-class TForm10 : public ui::FormDialog {
+class NewMessageDialog : public ui::FormDialog {
     Q_OBJECT
 public:
     // Borrowed; they live as long as the program.
-    TForm10(db::TDM& dm, const platform::Clock& clock, QWidget* parent = nullptr);
-    ~TForm10() override;
+    NewMessageDialog(db::DataModule& dm, const platform::Clock& clock, QWidget* parent = nullptr);
+    ~NewMessageDialog() override;
 
 public slots:
     // "&Senden": `Erstellungsdatum` = now, the memo's text as `Nachricht`, store, close with OK.
-    void AdvGlowButton1Click();
+    void sendClicked();
     // "A&bbrechen": discard the pending row, close with Cancel.
-    void btn_2Click();
+    void cancelClicked();
 
     void reject() override;
 
@@ -45,12 +45,12 @@ protected:
 private:
     // Whether the recipient's row is still in Mitarbeiter, read through a query of its own.
     bool recipientExists(std::int32_t recipientId);
-    db::TDM& dm_;
+    db::DataModule& dm_;
     const platform::Clock& clock_;
 
-    QPlainTextEdit* DBMemo1;
-    ui::GlowButton* AdvGlowButton1;
-    ui::GlowButton* btn_2;
+    QPlainTextEdit* messageText;
+    ui::GlowButton* sendButton;
+    ui::GlowButton* cancelButton;
 };
 
 } // namespace tavorin

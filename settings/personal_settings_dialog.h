@@ -23,44 +23,44 @@ struct AppContext;
 // when its boxes are clicked, whatever the dialog's result.
 //
 // Reads from the context at every use (so it may be created before the board subsystem): state,
-// DM, settings, autostart, styler, panelStyler and board. From the main window it needs `window`
-// (its client height grows to fit the rebuilt board) and `Timer1`; either may be null in tests.
-class TForm6 : public ui::FormDialog {
+// dataModule, settings, autostart, styler, panelStyler and board. From the main window it needs `window`
+// (its client height grows to fit the rebuilt board) and `updateTimer`; either may be null in tests.
+class PersonalSettingsDialog : public ui::FormDialog {
     Q_OBJECT
 public:
-    TForm6(const AppContext& context, const MainWindowWidgets& mainWindow,
+    PersonalSettingsDialog(const AppContext& context, const MainWindowWidgets& mainWindow,
            QWidget* parent = nullptr);
 
     void setMainWindow(const MainWindowWidgets& mainWindow) { mainWindow_ = mainWindow; }
 
-    QComboBox* cbb1 = nullptr;  // style
-    QComboBox* cbb2 = nullptr;  // name display
-    QComboBox* cbb3 = nullptr;  // own name
-    QLineEdit* edt_1 = nullptr; // ButtonWidth
-    QLineEdit* edt_2 = nullptr; // StatusWidth
-    QLineEdit* edt_3 = nullptr; // SeparatorWidth
-    QLineEdit* edt_4 = nullptr; // TimerInterval
-    ui::StyledPanel* pnlVS_Status = nullptr;
-    ui::StyledPanel* pnlVS_Name = nullptr;
-    QCheckBox* automstarten = nullptr;
-    QCheckBox* minstarten = nullptr;
+    QComboBox* styleBox = nullptr;  // style
+    QComboBox* nameDisplayBox = nullptr;  // name display
+    QComboBox* ownNameBox = nullptr;  // own name
+    QLineEdit* buttonWidthEdit = nullptr; // ButtonWidth
+    QLineEdit* statusWidthEdit = nullptr; // StatusWidth
+    QLineEdit* separatorWidthEdit = nullptr; // SeparatorWidth
+    QLineEdit* intervalEdit = nullptr; // TimerInterval
+    ui::StyledPanel* sampleStatus = nullptr;
+    ui::StyledPanel* sampleName = nullptr;
+    QCheckBox* autostartBox = nullptr;
+    QCheckBox* startMinimizedBox = nullptr;
     // "Neue Nachrichten sofort anzeigen": stored on Save in the workstation's own settings.
-    QCheckBox* chkb_NeueNachrichten = nullptr;
-    QPushButton* btn_1 = nullptr; // "&Speichern"
-    QPushButton* btn_2 = nullptr; // "A&bbrechen"
+    QCheckBox* announceMessagesBox = nullptr;
+    QPushButton* saveButton = nullptr; // "&Speichern"
+    QPushButton* cancelButton = nullptr; // "A&bbrechen"
 
     // The style number in force when the dialog was last opened; Cancel restores it.
     int cancelStyleNumber() const { return cancelStyleNumber_; }
 
 public slots:
-    void cbb1Change();
-    void cbb2Change();
+    void styleChanged();
+    void nameDisplayChanged();
     // Leaving one of the three width edits; false when it reported a value that is no integer.
-    bool edt_1Exit();
-    void automstartenClick();
-    void minstartenClick();
-    void btn_1Click();
-    void btn_2Click();
+    bool buttonWidthLeft();
+    void autostartClicked();
+    void startMinimizedClicked();
+    void saveClicked();
+    void cancelClicked();
 
     // Escape and Alt+F4 end the dialog like "A&bbrechen", so a previewed style never stays.
     void reject() override;

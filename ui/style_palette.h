@@ -64,7 +64,7 @@ struct MenuColours {
     QColor separator;
 };
 
-// Everything one visual style decides: dialogs and windows, the header bar `pnl1`, the panels of
+// Everything one visual style decides: dialogs and windows, the header bar `headerBar`, the panels of
 // the shared panel styler (board name panels, own name panel), buttons and menus.
 struct StylePalette {
     int styleNumber = kDefaultStyleNumber;

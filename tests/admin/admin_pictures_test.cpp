@@ -55,12 +55,12 @@ private slots:
         admintest::answerDialogsAutomatically();
         admintest::Office office;
         office.state.CurrentEmployeeId = 1; // the administrator, who may tick "Administrator"
-        tavorin::TForm4 editor(office.context);
-        tavorin::TForm7 directory(office.context);
-        tavorin::TForm9 statusEditor(office.context);
-        tavorin::TForm8 statusList(office.context);
-        office.context.Form4 = &editor;
-        office.context.Form9 = &statusEditor;
+        tavorin::EmployeeEditor editor(office.context);
+        tavorin::EmployeeDirectory directory(office.context);
+        tavorin::StatusTypeEditor statusEditor(office.context);
+        tavorin::StatusTypeList statusList(office.context);
+        office.context.employeeEditor = &editor;
+        office.context.statusTypeEditor = &statusEditor;
 
         auto& employees = *office.dm().qry_MAAbfrage;
         employees.open();
@@ -72,11 +72,11 @@ private slots:
         employees.edit();
         editor.prepare(tavorin::admin::EditorMode::Edit);
         editor.show();
-        editor.edt_Passwort->setText(QStringLiteral("geheim"));
+        editor.newPasswordEdit->setText(QStringLiteral("geheim"));
         save(&editor, prefix + QStringLiteral("editor.png"));
-        editor.chkb4->click();
+        editor.administratorBox->click();
         save(&editor, prefix + QStringLiteral("editor-admin.png"));
-        editor.btn_AbbruchClick();
+        editor.cancelClicked();
 
         auto& stati = *office.dm().tbl_Stati;
         stati.open();
@@ -89,11 +89,11 @@ private slots:
         statusEditor.prepare(QStringLiteral("Urlaub"), 0x0000FFFF, 0x000080FF);
         statusEditor.show();
         save(&statusEditor, prefix + QStringLiteral("status-editor.png"));
-        statusEditor.AdvOfficeColorSelector1->showPopup();
+        statusEditor.fromColourPicker->showPopup();
         save(&statusEditor, prefix + QStringLiteral("status-editor-palette.png"),
-             statusEditor.AdvOfficeColorSelector1->popup());
-        statusEditor.AdvOfficeColorSelector1->hidePopup();
-        statusEditor.btn_2Click();
+             statusEditor.fromColourPicker->popup());
+        statusEditor.fromColourPicker->hidePopup();
+        statusEditor.cancelClicked();
     }
 };
 

@@ -29,15 +29,15 @@ public:
         const QString file = folder() + QStringLiteral("Tavdata.mdb");
         auto accounts = tool::createDemoOffice(file.toStdString(), tool::localNow());
         created_ = accounts.isOk();
-        dm_ = std::make_unique<tavorin::db::TDM>(folder());
+        dm_ = std::make_unique<tavorin::db::DataModule>(folder());
         dm_->openConnection();
-        context.DM = dm_.get();
+        context.dataModule = dm_.get();
         context.state = &state;
     }
 
     bool created() const { return created_; }
     QString folder() const { return QDir(dir_.path()).absolutePath() + u'/'; }
-    tavorin::db::TDM& dm() { return *dm_; }
+    tavorin::db::DataModule& dm() { return *dm_; }
 
     // Rows of a Select, read through a query of its own so that the shared datasets stay as the
     // dialogs left them.
@@ -66,7 +66,7 @@ public:
 
 private:
     QTemporaryDir dir_;
-    std::unique_ptr<tavorin::db::TDM> dm_;
+    std::unique_ptr<tavorin::db::DataModule> dm_;
     bool created_ = false;
 };
 

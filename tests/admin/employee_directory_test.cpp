@@ -12,8 +12,8 @@
 #include <QTimer>
 #include <QtTest>
 
-using tavorin::TForm4;
-using tavorin::TForm7;
+using tavorin::EmployeeEditor;
+using tavorin::EmployeeDirectory;
 using ui::TaskDialog;
 
 class EmployeeDirectoryTest : public QObject {
@@ -22,11 +22,11 @@ class EmployeeDirectoryTest : public QObject {
     struct Dialogs {
         explicit Dialogs(admintest::Office& office)
             : editor(office.context), directory(office.context) {
-            office.context.Form4 = &editor;
-            office.context.Form7 = &directory;
+            office.context.employeeEditor = &editor;
+            office.context.employeeDirectory = &directory;
         }
-        TForm4 editor;
-        TForm7 directory;
+        EmployeeEditor editor;
+        EmployeeDirectory directory;
     };
 
     // Reloads qry_MAAbfrage with all employees, as the main menu entry does before showing.
@@ -45,7 +45,7 @@ private slots:
         QVERIFY(office.created());
         Dialogs dialogs(office);
         loadAllEmployees(office);
-        TForm7& directory = dialogs.directory;
+        EmployeeDirectory& directory = dialogs.directory;
         QCOMPARE(directory.windowTitle(), QStringLiteral("Mitarbeiterverwaltung:"));
         QCOMPARE(directory.size(), QSize(569, 249));
 
@@ -98,32 +98,32 @@ private slots:
     void buttonsOnAnEmptyAndAFilledTable() {
         admintest::Office office;
         Dialogs dialogs(office);
-        TForm7& directory = dialogs.directory;
+        EmployeeDirectory& directory = dialogs.directory;
         auto& employees = *office.dm().qry_MAAbfrage;
         employees.setSql(QStringLiteral("Select * From Mitarbeiter where ID=-1"));
         employees.open();
         QCOMPARE(employees.recordCount(), 0);
-        QVERIFY(directory.AdvGlowButton1->isEnabled());
-        QVERIFY(!directory.AdvGlowButton2->isEnabled());
-        QVERIFY(!directory.AdvGlowButton3->isEnabled());
+        QVERIFY(directory.addButton->isEnabled());
+        QVERIFY(!directory.editButton->isEnabled());
+        QVERIFY(!directory.deleteButton->isEnabled());
         // Even when called, Edit and Delete do nothing on no row.
-        directory.AdvGlowButton2Click();
-        directory.AdvGlowButton3Click();
+        directory.editClicked();
+        directory.deleteClicked();
         QVERIFY(TaskDialog::shownForTesting().isEmpty());
         QCOMPARE(employees.state(), tavorin::db::DatasetState::Browse);
 
         loadAllEmployees(office);
-        QVERIFY(directory.AdvGlowButton2->isEnabled());
-        QVERIFY(directory.AdvGlowButton3->isEnabled());
+        QVERIFY(directory.editButton->isEnabled());
+        QVERIFY(directory.deleteButton->isEnabled());
         struct Caption {
             ui::GlowButton* button;
             const char* text;
             QRect geometry;
         };
-        const Caption captions[] = {{directory.AdvGlowButton1, "&Hinzufügen", {467, 4, 94, 25}},
-                                    {directory.AdvGlowButton2, "&Bearbeiten", {467, 35, 94, 25}},
-                                    {directory.AdvGlowButton3, "&Löschen", {467, 66, 94, 25}},
-                                    {directory.btn_2, "S&chließen", {467, 216, 94, 25}}};
+        const Caption captions[] = {{directory.addButton, "&Hinzufügen", {467, 4, 94, 25}},
+                                    {directory.editButton, "&Bearbeiten", {467, 35, 94, 25}},
+                                    {directory.deleteButton, "&Löschen", {467, 66, 94, 25}},
+                                    {directory.closeButton, "S&chließen", {467, 216, 94, 25}}};
         for (const Caption& c : captions) {
             QCOMPARE(c.button->text(), QString::fromUtf8(c.text));
             QCOMPARE(c.button->geometry(), c.geometry);
@@ -135,7 +135,7 @@ private slots:
         Dialogs dialogs(office);
         loadAllEmployees(office);
         auto& employees = *office.dm().qry_MAAbfrage;
-        tavorin::admin::DataGrid* grid = dialogs.directory.DBAdvGrid1;
+        tavorin::admin::DataGrid* grid = dialogs.directory.dataGrid;
         grid->selectRow(4);
         QCOMPARE(employees.currentIndex(), 4);
         employees.moveTo(2);
@@ -151,7 +151,7 @@ private slots:
         QVERIFY(admintest::moveToId(employees, 2));
         const int watching = office.watchRows(QStringLiteral("AnzeigeMAID=2"));
         TaskDialog::queueAnswerForTesting(TaskDialog::Answer::No);
-        dialogs.directory.AdvGlowButton3Click();
+        dialogs.directory.deleteClicked();
 
         const auto shown = TaskDialog::lastShown();
         QVERIFY(shown);
@@ -178,7 +178,7 @@ private slots:
         const int others = office.watchRows(QStringLiteral("AnzeigeMAID=3"));
 
         TaskDialog::queueAnswerForTesting(TaskDialog::Answer::Yes);
-        dialogs.directory.AdvGlowButton3Click();
+        dialogs.directory.deleteClicked();
 
         QCOMPARE(office.count(QStringLiteral("Select * From Mitarbeiter where ID=2")), 0);
         QCOMPARE(office.count(QStringLiteral("Select * From Mitarbeiter")), 9);
@@ -190,7 +190,7 @@ private slots:
         QCOMPARE(office.dm().qry_MAListe->sql(),
                  QStringLiteral("Delete From MAAnzeige where AnzeigeMAID=2"));
         // The grid shows the row the query moved to.
-        QCOMPARE(dialogs.directory.DBAdvGrid1->selectionModel()->currentIndex().row(),
+        QCOMPARE(dialogs.directory.dataGrid->selectionModel()->currentIndex().row(),
                  employees.currentIndex());
     }
 
@@ -229,7 +229,7 @@ private slots:
         }
         QVERIFY(admintest::moveToId(employees, target));
         TaskDialog::queueAnswerForTesting(TaskDialog::Answer::Yes);
-        dialogs.directory.AdvGlowButton3Click();
+        dialogs.directory.deleteClicked();
 
         const QString row =
             QStringLiteral("Select * From Mitarbeiter where ID=") + QString::number(target);
@@ -266,13 +266,13 @@ private slots:
             sawNewRow = dialogs.editor.isVisible() &&
                         employees.state() == tavorin::db::DatasetState::Insert &&
                         employees.recordCount() == 11;
-            QTest::keyClicks(dialogs.editor.DBAdvEdit1, QStringLiteral("Neumann"));
+            QTest::keyClicks(dialogs.editor.lastNameEdit, QStringLiteral("Neumann"));
             if (closeBox)
                 dialogs.editor.close();
             else
-                dialogs.editor.btn_AbbruchClick();
+                dialogs.editor.cancelClicked();
         });
-        dialogs.directory.AdvGlowButton1Click();
+        dialogs.directory.addClicked();
         QVERIFY(sawNewRow);
         QCOMPARE(employees.state(), tavorin::db::DatasetState::Browse);
         QCOMPARE(employees.recordCount(), 10);
@@ -285,15 +285,15 @@ private slots:
         loadAllEmployees(office);
         auto& employees = *office.dm().qry_MAAbfrage;
         QTimer::singleShot(0, &dialogs.editor, [&] {
-            QTest::keyClicks(dialogs.editor.DBAdvEdit1, QStringLiteral("Neumann"));
-            QTest::keyClicks(dialogs.editor.edt_UserID, QStringLiteral("rneumann"));
-            dialogs.editor.btn_1Click();
+            QTest::keyClicks(dialogs.editor.lastNameEdit, QStringLiteral("Neumann"));
+            QTest::keyClicks(dialogs.editor.signInNameEdit, QStringLiteral("rneumann"));
+            dialogs.editor.saveClicked();
         });
-        dialogs.directory.AdvGlowButton1Click();
+        dialogs.directory.addClicked();
         QCOMPARE(employees.recordCount(), 11);
         QCOMPARE(office.count(QStringLiteral("Select * From Mitarbeiter where USERID='rneumann'")),
                  1);
-        const QAbstractItemModel* model = dialogs.directory.DBAdvGrid1->model();
+        const QAbstractItemModel* model = dialogs.directory.dataGrid->model();
         QCOMPARE(model->index(10, 1).data().toString(), QStringLiteral("Neumann"));
     }
 
@@ -302,15 +302,15 @@ private slots:
         Dialogs dialogs(office);
         loadAllEmployees(office);
         auto& employees = *office.dm().qry_MAAbfrage;
-        dialogs.directory.DBAdvGrid1->selectRow(2);
+        dialogs.directory.dataGrid->selectRow(2);
         QString shownName;
         QTimer::singleShot(0, &dialogs.editor, [&] {
-            shownName = dialogs.editor.DBAdvEdit1->text();
-            dialogs.editor.DBAdvEdit3->selectAll();
-            QTest::keyClicks(dialogs.editor.DBAdvEdit3, QStringLiteral("0711 999"));
-            dialogs.editor.btn_1Click();
+            shownName = dialogs.editor.lastNameEdit->text();
+            dialogs.editor.phoneEdit->selectAll();
+            QTest::keyClicks(dialogs.editor.phoneEdit, QStringLiteral("0711 999"));
+            dialogs.editor.saveClicked();
         });
-        dialogs.directory.AdvGlowButton2Click();
+        dialogs.directory.editClicked();
         QCOMPARE(shownName, QStringLiteral("Weiß"));
         QCOMPARE(employees.state(), tavorin::db::DatasetState::Browse);
         QCOMPARE(office.count(QStringLiteral("Select * From Mitarbeiter where Telefon='0711 999'")),
@@ -320,7 +320,7 @@ private slots:
     void closeAnswersCancel() {
         admintest::Office office;
         Dialogs dialogs(office);
-        QTimer::singleShot(0, &dialogs.directory, [&] { dialogs.directory.btn_2Click(); });
+        QTimer::singleShot(0, &dialogs.directory, [&] { dialogs.directory.closeClicked(); });
         QCOMPARE(dialogs.directory.showForAllEmployees(), int(QDialog::Rejected));
         // The query stays open on all employees.
         QCOMPARE(office.dm().qry_MAAbfrage->recordCount(), 10);

@@ -15,7 +15,7 @@
 #include <QLineEdit>
 #include <QtTest>
 
-using tavorin::TForm4;
+using tavorin::EmployeeEditor;
 using tavorin::admin::EditorMode;
 using tavorin::db::DatasetState;
 using ui::TaskDialog;
@@ -44,9 +44,9 @@ void storeRights(tavorin::db::Dataset& row, const Rights& rights) {
     row.post();
 }
 
-QString boxes(const TForm4& editor) {
+QString boxes(const EmployeeEditor& editor) {
     QString text;
-    for (const QCheckBox* box : {editor.chkb4, editor.chkb1, editor.chkb2, editor.chkb3})
+    for (const QCheckBox* box : {editor.administratorBox, editor.employeesRightBox, editor.overviewRightBox, editor.messagesRightBox})
         text +=
             box->isChecked() ? (box->isEnabled() ? u'X' : u'x') : (box->isEnabled() ? u'-' : u'_');
     return text;
@@ -79,7 +79,7 @@ private slots:
 
     void controlsInTabOrder() {
         admintest::Office office;
-        TForm4 editor(office.context);
+        EmployeeEditor editor(office.context);
         QCOMPARE(editor.windowTitle(), QStringLiteral("Mitarbeiter:"));
         QCOMPARE(editor.size(), QSize(358, 409));
         struct Control {
@@ -127,16 +127,16 @@ private slots:
                 chain << w->objectName();
         QCOMPARE(chain, names);
         editor.show();
-        const QStringList salutations{editor.cbbAnrede->itemText(0), editor.cbbAnrede->itemText(1)};
+        const QStringList salutations{editor.salutationBox->itemText(0), editor.salutationBox->itemText(1)};
         QCOMPARE(salutations, (QStringList{"Herr", "Frau"}));
-        for (QLineEdit* masked : {editor.edt_Passwort, editor.edt_Wiederholung}) {
+        for (QLineEdit* masked : {editor.newPasswordEdit, editor.repeatPasswordEdit}) {
             QCOMPARE(masked->echoMode(), QLineEdit::Password);
             QCOMPARE(
                 masked->style()->styleHint(QStyle::SH_LineEdit_PasswordCharacter, nullptr, masked),
                 int('*'));
         }
-        QVERIFY(editor.focusWidget() == editor.cbbAnrede ||
-                editor.focusWidget() == editor.cbbAnrede->lineEdit());
+        QVERIFY(editor.focusWidget() == editor.salutationBox ||
+                editor.focusWidget() == editor.salutationBox->lineEdit());
         editor.hide();
     }
 
@@ -164,13 +164,13 @@ private slots:
         QFETCH(QString, boxes);
         admintest::Office office;
         office.state.CurrentEmployeeId = 1; // the administrator
-        TForm4 editor(office.context);
+        EmployeeEditor editor(office.context);
         auto& employees = openEmployee(office, 3);
         // What a previous showing left must not carry over.
-        editor.edt_Passwort->setText(QStringLiteral("alt"));
-        editor.edt_Wiederholung->setText(QStringLiteral("alt"));
-        editor.chkb4->setChecked(true);
-        editor.chkb1->setEnabled(false);
+        editor.newPasswordEdit->setText(QStringLiteral("alt"));
+        editor.repeatPasswordEdit->setText(QStringLiteral("alt"));
+        editor.administratorBox->setChecked(true);
+        editor.employeesRightBox->setEnabled(false);
         if (mode == int(EditorMode::NewEmployee)) {
             employees.append();
         } else {
@@ -180,17 +180,17 @@ private slots:
         }
         editor.prepare(EditorMode(mode));
         QCOMPARE(::boxes(editor), boxes);
-        QVERIFY(editor.chkb4->isEnabled());
-        QVERIFY(editor.edt_Passwort->text().isEmpty());
-        QVERIFY(editor.edt_Wiederholung->text().isEmpty());
+        QVERIFY(editor.administratorBox->isEnabled());
+        QVERIFY(editor.newPasswordEdit->text().isEmpty());
+        QVERIFY(editor.repeatPasswordEdit->text().isEmpty());
         const bool isNew = mode == int(EditorMode::NewEmployee);
-        QCOMPARE(editor.DBAdvEdit1->text(), isNew ? QString() : QStringLiteral("Weiß"));
-        QCOMPARE(editor.DBAdvEdit2->text(), isNew ? QString() : QStringLiteral("Käthe"));
-        QCOMPARE(editor.cbbAnrede->currentText(), isNew ? QString() : QStringLiteral("Frau"));
-        QCOMPARE(editor.DBAdvEdit4->text(),
+        QCOMPARE(editor.lastNameEdit->text(), isNew ? QString() : QStringLiteral("Weiß"));
+        QCOMPARE(editor.firstNameEdit->text(), isNew ? QString() : QStringLiteral("Käthe"));
+        QCOMPARE(editor.salutationBox->currentText(), isNew ? QString() : QStringLiteral("Frau"));
+        QCOMPARE(editor.emailEdit->text(),
                  isNew ? QString() : QStringLiteral("k.weiss@example.de"));
-        QCOMPARE(editor.edt_UserID->text(), isNew ? QString() : QStringLiteral("kweiss"));
-        editor.btn_AbbruchClick();
+        QCOMPARE(editor.signInNameEdit->text(), isNew ? QString() : QStringLiteral("kweiss"));
+        editor.cancelClicked();
     }
 
     void administratorRuleAndWhatSaveStores_data() {
@@ -217,7 +217,7 @@ private slots:
         QFETCH(QString, stored);
         admintest::Office office;
         office.state.CurrentEmployeeId = 1;
-        TForm4 editor(office.context);
+        EmployeeEditor editor(office.context);
         auto& employees = openEmployee(office, 4);
         storeRights(employees,
                     {before[0] == u'1', before[1] == u'1', before[2] == u'1', before[3] == u'1'});
@@ -226,7 +226,7 @@ private slots:
         for (const QString& name : clicks)
             editor.findChild<QCheckBox*>(name)->click();
         QCOMPARE(::boxes(editor), boxes);
-        editor.btn_1Click();
+        editor.saveClicked();
         QCOMPARE(employees.state(), DatasetState::Browse);
         QCOMPARE(storedRights(office, 4), stored);
     }
@@ -254,18 +254,18 @@ private slots:
         QFETCH(bool, changed);
         QFETCH(bool, refused);
         admintest::Office office;
-        TForm4 editor(office.context);
+        EmployeeEditor editor(office.context);
         const QString before = stored(office, 5, QStringLiteral("Passwort")).toString();
         QCOMPARE(before, tavorin::PasswordDigest(QStringLiteral("demo")));
         auto& employees = openEmployee(office, 5);
         employees.edit();
         editor.prepare(EditorMode::Edit);
         editor.show();
-        editor.DBAdvEdit3->selectAll();
-        QTest::keyClicks(editor.DBAdvEdit3, QStringLiteral("0711 1"));
-        QTest::keyClicks(editor.edt_Passwort, password);
-        QTest::keyClicks(editor.edt_Wiederholung, repetition);
-        editor.btn_1Click();
+        editor.phoneEdit->selectAll();
+        QTest::keyClicks(editor.phoneEdit, QStringLiteral("0711 1"));
+        QTest::keyClicks(editor.newPasswordEdit, password);
+        QTest::keyClicks(editor.repeatPasswordEdit, repetition);
+        editor.saveClicked();
         QCOMPARE(editor.isVisible(), refused);
         if (refused) {
             QCOMPARE(TaskDialog::shownForTesting().size(), 1);
@@ -277,12 +277,12 @@ private slots:
             QCOMPARE(shown.buttons, TaskDialog::Buttons::Ok);
             // Nothing is written, and the fields stay as typed for the correction.
             QCOMPARE(employees.state(), DatasetState::Edit);
-            QCOMPARE(editor.edt_Passwort->text(), password);
-            QCOMPARE(editor.edt_Wiederholung->text(), repetition);
-            QCOMPARE(editor.DBAdvEdit3->text(), QStringLiteral("0711 1"));
+            QCOMPARE(editor.newPasswordEdit->text(), password);
+            QCOMPARE(editor.repeatPasswordEdit->text(), repetition);
+            QCOMPARE(editor.phoneEdit->text(), QStringLiteral("0711 1"));
             QCOMPARE(stored(office, 5, QStringLiteral("Telefon")).toString(),
                      QStringLiteral("0711 4711-44"));
-            editor.btn_AbbruchClick();
+            editor.cancelClicked();
         } else {
             QVERIFY(TaskDialog::shownForTesting().isEmpty());
         }
@@ -294,7 +294,7 @@ private slots:
     // one, and the old digest is emptied so that it no longer gives the previous password away.
     void passwordGoesIntoBothStoresThenOnlyTheNewOne() {
         admintest::Office office;
-        TForm4 editor(office.context);
+        EmployeeEditor editor(office.context);
         jet::Database& database = office.dm().con1->database();
         namespace pw = tavorin::passwords;
         for (const bool olderAllowed : {true, false}) {
@@ -306,9 +306,9 @@ private slots:
             employees.edit();
             editor.prepare(EditorMode::Edit);
             editor.show();
-            QTest::keyClicks(editor.edt_Passwort, password);
-            QTest::keyClicks(editor.edt_Wiederholung, password);
-            editor.btn_1Click();
+            QTest::keyClicks(editor.newPasswordEdit, password);
+            QTest::keyClicks(editor.repeatPasswordEdit, password);
+            editor.saveClicked();
             QVERIFY(!editor.isVisible());
             QVERIFY(TaskDialog::shownForTesting().isEmpty());
             QCOMPARE(stored(office, 5, QStringLiteral("Passwort")).toString(),
@@ -341,7 +341,7 @@ private slots:
         QFETCH(QString, userId);
         QFETCH(bool, refused);
         admintest::Office office;
-        TForm4 editor(office.context);
+        EmployeeEditor editor(office.context);
         auto& employees = openEmployee(office, 5); // lschroeder
         const int before = office.count(QStringLiteral("Select * From Mitarbeiter"));
         if (mode == int(EditorMode::NewEmployee))
@@ -350,9 +350,9 @@ private slots:
             employees.edit();
         editor.prepare(EditorMode(mode));
         editor.show();
-        editor.edt_UserID->selectAll();
-        editor.edt_UserID->insert(userId); // keyClicks takes ASCII only
-        editor.btn_1Click();
+        editor.signInNameEdit->selectAll();
+        editor.signInNameEdit->insert(userId); // keyClicks takes ASCII only
+        editor.saveClicked();
         QCOMPARE(editor.isVisible(), refused);
         if (refused) {
             const auto shown = TaskDialog::lastShown();
@@ -362,9 +362,9 @@ private slots:
                                       QStringLiteral("\" wird bereits von einem anderen "
                                                      "Mitarbeiter verwendet!"));
             QCOMPARE(shown->icon, TaskDialog::Icon::Error);
-            QCOMPARE(editor.edt_UserID->text(), userId);
-            QCOMPARE(editor.focusWidget(), editor.edt_UserID);
-            editor.btn_AbbruchClick();
+            QCOMPARE(editor.signInNameEdit->text(), userId);
+            QCOMPARE(editor.focusWidget(), editor.signInNameEdit);
+            editor.cancelClicked();
             QCOMPARE(office.count(QStringLiteral("Select * From Mitarbeiter")), before);
             QCOMPARE(stored(office, 5, QStringLiteral("USERID")).toString(),
                      QStringLiteral("lschroeder"));
@@ -393,27 +393,27 @@ private slots:
         QFETCH(QString, stored);
         admintest::Office office;
         office.state.CurrentEmployeeId = signedIn;
-        TForm4 editor(office.context);
+        EmployeeEditor editor(office.context);
         const QString before = storedRights(office, row);
         auto& employees = openEmployee(office, row);
         employees.edit();
         editor.prepare(EditorMode::Edit);
         editor.show();
-        QCOMPARE(editor.chkb4->isVisible(), true);
-        QCOMPARE(editor.chkb4->isEnabled(), enabled);
-        QCOMPARE(editor.chkb4->isChecked(), before[0] == u'1');
-        editor.chkb4->click();
-        editor.chkb4Click(); // as if the click had reached it
-        editor.btn_1Click();
+        QCOMPARE(editor.administratorBox->isVisible(), true);
+        QCOMPARE(editor.administratorBox->isEnabled(), enabled);
+        QCOMPARE(editor.administratorBox->isChecked(), before[0] == u'1');
+        editor.administratorBox->click();
+        editor.administratorClicked(); // as if the click had reached it
+        editor.saveClicked();
         QVERIFY(!editor.isVisible());
         QCOMPARE(storedRights(office, row), stored);
 
         // A new employee gets the box unticked, enabled only for the administrator.
         employees.append();
         editor.prepare(EditorMode::NewEmployee);
-        QCOMPARE(editor.chkb4->isEnabled(), enabled);
-        QVERIFY(!editor.chkb4->isChecked());
-        editor.btn_AbbruchClick();
+        QCOMPARE(editor.administratorBox->isEnabled(), enabled);
+        QVERIFY(!editor.administratorBox->isChecked());
+        editor.cancelClicked();
     }
 
     void onlyAnAdministratorSetsAnAdministratorsPassword_data() {
@@ -432,17 +432,17 @@ private slots:
         QFETCH(bool, enabled);
         admintest::Office office;
         office.state.CurrentEmployeeId = signedIn;
-        TForm4 editor(office.context);
+        EmployeeEditor editor(office.context);
         const QString before = stored(office, row, QStringLiteral("Passwort")).toString();
         auto& employees = openEmployee(office, row);
         employees.edit();
         editor.prepare(EditorMode::Edit);
         editor.show();
-        QCOMPARE(editor.edt_Passwort->isEnabled(), enabled);
-        QCOMPARE(editor.edt_Wiederholung->isEnabled(), enabled);
-        QTest::keyClicks(editor.edt_Passwort, QStringLiteral("uebernahme"));
-        QTest::keyClicks(editor.edt_Wiederholung, QStringLiteral("uebernahme"));
-        editor.btn_1Click();
+        QCOMPARE(editor.newPasswordEdit->isEnabled(), enabled);
+        QCOMPARE(editor.repeatPasswordEdit->isEnabled(), enabled);
+        QTest::keyClicks(editor.newPasswordEdit, QStringLiteral("uebernahme"));
+        QTest::keyClicks(editor.repeatPasswordEdit, QStringLiteral("uebernahme"));
+        editor.saveClicked();
         QVERIFY(!editor.isVisible());
         QCOMPARE(stored(office, row, QStringLiteral("Passwort")).toString(),
                  enabled ? tavorin::PasswordDigest(QStringLiteral("uebernahme")) : before);
@@ -451,23 +451,23 @@ private slots:
     void theLastAdministratorKeepsHisRight() {
         admintest::Office office;
         office.state.CurrentEmployeeId = 1;
-        TForm4 editor(office.context);
+        EmployeeEditor editor(office.context);
         const QString before = storedRights(office, 1);
         QCOMPARE(before[0], u'1');
         auto& employees = openEmployee(office, 1);
         employees.edit();
         editor.prepare(EditorMode::Edit);
         editor.show();
-        editor.chkb4->click();
-        QVERIFY(!editor.chkb4->isChecked());
-        editor.btn_1Click();
+        editor.administratorBox->click();
+        QVERIFY(!editor.administratorBox->isChecked());
+        editor.saveClicked();
         QVERIFY(editor.isVisible());
         const auto shown = TaskDialog::lastShown();
         QVERIFY(shown);
         QCOMPARE(shown->text, QStringLiteral("Der letzte Administrator kann das Recht "
                                              "\"Administrator\" nicht verlieren!"));
         QCOMPARE(shown->icon, TaskDialog::Icon::Error);
-        editor.btn_AbbruchClick();
+        editor.cancelClicked();
         QCOMPARE(storedRights(office, 1), before);
     }
 
@@ -480,19 +480,19 @@ private slots:
         office.state.TimerInterval = 2;
         office.state.NameDisplay = 4;
         office.state.MyNameDisplay = 3;
-        TForm4 editor(office.context);
+        EmployeeEditor editor(office.context);
         auto& employees = openEmployee(office, 1);
         employees.append();
         editor.prepare(EditorMode::NewEmployee);
         editor.show();
-        editor.cbbAnrede->setCurrentIndex(1);
-        QTest::keyClicks(editor.DBAdvEdit1, QStringLiteral("Neumann"));
-        editor.DBAdvEdit2->insert(QStringLiteral("Rüdiger")); // keyClicks takes ASCII only
-        QTest::keyClicks(editor.edt_UserID, QStringLiteral("rneumann"));
-        QTest::keyClicks(editor.edt_Passwort, QStringLiteral("start"));
-        QTest::keyClicks(editor.edt_Wiederholung, QStringLiteral("start"));
-        editor.chkb3->click();
-        editor.btn_1Click();
+        editor.salutationBox->setCurrentIndex(1);
+        QTest::keyClicks(editor.lastNameEdit, QStringLiteral("Neumann"));
+        editor.firstNameEdit->insert(QStringLiteral("Rüdiger")); // keyClicks takes ASCII only
+        QTest::keyClicks(editor.signInNameEdit, QStringLiteral("rneumann"));
+        QTest::keyClicks(editor.newPasswordEdit, QStringLiteral("start"));
+        QTest::keyClicks(editor.repeatPasswordEdit, QStringLiteral("start"));
+        editor.messagesRightBox->click();
+        editor.saveClicked();
         QVERIFY(!editor.isVisible());
 
         // What the sign-in looks at: the row found by its sign-in name and the digest of the
@@ -532,7 +532,7 @@ private slots:
     void editingKeepsDisplaySettingsAndPassword() {
         admintest::Office office;
         office.state.ButtonWidth = 999;
-        TForm4 editor(office.context);
+        EmployeeEditor editor(office.context);
         const char* columns[] = {"WinPosition", "Style",          "ButtonWidth",
                                  "StatusWidth", "SeparatorWidth", "TimerInterval",
                                  "NameDisplay", "MyNameDisplay",  "Passwort"};
@@ -543,9 +543,9 @@ private slots:
         employees.edit();
         editor.prepare(EditorMode::Edit);
         editor.show();
-        editor.DBAdvEdit2->selectAll();
-        QTest::keyClicks(editor.DBAdvEdit2, QStringLiteral("Annegret"));
-        editor.btn_1Click();
+        editor.firstNameEdit->selectAll();
+        QTest::keyClicks(editor.firstNameEdit, QStringLiteral("Annegret"));
+        editor.saveClicked();
         QCOMPARE(stored(office, 6, QStringLiteral("Vorname")).toString(),
                  QStringLiteral("Annegret"));
         for (std::size_t i = 0; i < std::size(columns); ++i)
@@ -563,18 +563,18 @@ private slots:
         QFETCH(int, how);
         admintest::Office office;
         office.state.CurrentEmployeeId = 1;
-        TForm4 editor(office.context);
+        EmployeeEditor editor(office.context);
         auto& employees = openEmployee(office, 7);
         employees.edit();
         editor.prepare(EditorMode::Edit);
         editor.show();
-        editor.DBAdvEdit1->selectAll();
-        QTest::keyClicks(editor.DBAdvEdit1, QStringLiteral("Anders"));
+        editor.lastNameEdit->selectAll();
+        QTest::keyClicks(editor.lastNameEdit, QStringLiteral("Anders"));
         QCOMPARE(employees.fieldByName(QStringLiteral("Nachname")).asString(),
                  QStringLiteral("Anders"));
-        editor.chkb4->click();
+        editor.administratorBox->click();
         if (how == 0)
-            editor.btn_AbbruchClick();
+            editor.cancelClicked();
         else if (how == 1)
             editor.close();
         else
@@ -610,7 +610,7 @@ private slots:
         QFETCH(QString, control);
         QFETCH(QString, column);
         admintest::Office office;
-        TForm4 editor(office.context);
+        EmployeeEditor editor(office.context);
         auto& employees = openEmployee(office, 8);
         employees.append();
         editor.prepare(EditorMode::NewEmployee);
@@ -630,7 +630,7 @@ private slots:
         const QString full = QString(250, u'a') + QStringLiteral("bcdef");
         QCOMPARE(edit->text(), full);
         QCOMPARE(employees.fieldByName(column).asString(), full);
-        editor.btn_1Click();
+        editor.saveClicked();
         QVERIFY(TaskDialog::shownForTesting().isEmpty());
         const int id = employees.fieldByName(QStringLiteral("ID")).asInteger();
         QCOMPARE(stored(office, id, column).toString(), full);
@@ -638,26 +638,26 @@ private slots:
 
     void aFailedPostKeepsTheEditorOpen() {
         admintest::Office office;
-        TForm4 editor(office.context);
+        EmployeeEditor editor(office.context);
         auto& employees = openEmployee(office, 9);
         employees.edit();
         editor.prepare(EditorMode::Edit);
         editor.show();
-        QTest::keyClicks(editor.DBAdvEdit3, QStringLiteral("-1"));
+        QTest::keyClicks(editor.phoneEdit, QStringLiteral("-1"));
         // Another workstation deletes the row meanwhile.
         auto other =
             office.dm().createEmployeeQuery(QStringLiteral("Select * From Mitarbeiter where ID=9"));
         other->open();
         other->deleteRecord();
 
-        editor.btn_1Click();
+        editor.saveClicked();
         const auto shown = TaskDialog::lastShown();
         QVERIFY(shown);
         QCOMPARE(shown->kind, TaskDialog::Kind::ErrorReport);
         QVERIFY(!shown->text.isEmpty());
         QVERIFY(editor.isVisible());
         QCOMPARE(employees.state(), DatasetState::Edit);
-        editor.btn_AbbruchClick();
+        editor.cancelClicked();
         QVERIFY(!editor.isVisible());
     }
 };

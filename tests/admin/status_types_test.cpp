@@ -18,8 +18,8 @@
 #include <QTimer>
 #include <QtTest>
 
-using tavorin::TForm8;
-using tavorin::TForm9;
+using tavorin::StatusTypeList;
+using tavorin::StatusTypeEditor;
 using tavorin::db::DatasetState;
 using ui::TaskDialog;
 
@@ -27,12 +27,12 @@ namespace {
 
 struct Dialogs {
     explicit Dialogs(admintest::Office& office) : editor(office.context), list(office.context) {
-        office.context.Form8 = &list;
-        office.context.Form9 = &editor;
+        office.context.statusTypeList = &list;
+        office.context.statusTypeEditor = &editor;
         office.dm().tbl_Stati->open();
     }
-    TForm9 editor;
-    TForm8 list;
+    StatusTypeEditor editor;
+    StatusTypeList list;
 };
 
 struct StoredType {
@@ -115,20 +115,20 @@ private slots:
         admintest::Office office;
         QVERIFY(office.created());
         Dialogs dialogs(office);
-        TForm8& list = dialogs.list;
+        StatusTypeList& list = dialogs.list;
         QCOMPARE(list.windowTitle(), QStringLiteral("An-/Abwesenheiten"));
         QCOMPARE(list.size(), QSize(428, 265));
-        QCOMPARE(list.DBAdvGrid1->geometry(), QRect(4, 4, 309, 237));
-        const QAbstractItemModel* model = list.DBAdvGrid1->model();
+        QCOMPARE(list.dataGrid->geometry(), QRect(4, 4, 309, 237));
+        const QAbstractItemModel* model = list.dataGrid->model();
         QCOMPARE(model->headerData(0, Qt::Horizontal).toString(), QStringLiteral("Bezeichnung"));
         QCOMPARE(model->headerData(1, Qt::Horizontal).toString(), QStringLiteral("Farbe"));
         QCOMPARE(model->headerData(1, Qt::Horizontal, Qt::TextAlignmentRole).value<Qt::Alignment>(),
                  Qt::Alignment(Qt::AlignCenter));
-        QCOMPARE(list.DBAdvGrid1->columnWidth(0), 200);
-        QCOMPARE(list.DBAdvGrid1->columnWidth(1), 64);
-        QVERIFY(list.DBAdvGrid1->isColumnHidden(2));
-        QVERIFY(list.DBAdvGrid1->isColumnHidden(3));
-        QCOMPARE(list.DBAdvGrid1->verticalHeader()->width(), 20);
+        QCOMPARE(list.dataGrid->columnWidth(0), 200);
+        QCOMPARE(list.dataGrid->columnWidth(1), 64);
+        QVERIFY(list.dataGrid->isColumnHidden(2));
+        QVERIFY(list.dataGrid->isColumnHidden(3));
+        QCOMPARE(list.dataGrid->verticalHeader()->width(), 20);
         QStringList names;
         for (int row = 0; row < model->rowCount(); ++row)
             names << model->index(row, 0).data().toString();
@@ -139,7 +139,7 @@ private slots:
         office.dm().tbl_Stati->moveTo(3);
         list.show();
         QCOMPARE(office.dm().tbl_Stati->currentIndex(), 0);
-        QCOMPARE(list.DBAdvGrid1->selectionModel()->currentIndex().row(), 0);
+        QCOMPARE(list.dataGrid->selectionModel()->currentIndex().row(), 0);
         list.hide();
     }
 
@@ -166,7 +166,7 @@ private slots:
         Dialogs dialogs(office);
         QVERIFY(admintest::moveToId(*office.dm().tbl_Stati, id));
         TaskDialog::queueAnswerForTesting(TaskDialog::Answer(answer));
-        dialogs.list.AdvGlowButton3Click();
+        dialogs.list.deleteClicked();
 
         const auto& shown = TaskDialog::shownForTesting();
         QCOMPARE(shown.size(), 1);
@@ -227,7 +227,7 @@ private slots:
         Dialogs dialogs(office);
         QVERIFY(admintest::moveToId(*office.dm().tbl_Stati, id));
         TaskDialog::queueAnswerForTesting(TaskDialog::Answer::Yes);
-        dialogs.list.AdvGlowButton3Click();
+        dialogs.list.deleteClicked();
         const auto& shown = TaskDialog::shownForTesting();
         QCOMPARE(shown.size(), 1); // no question before or after
         QCOMPARE(shown[0].title, QStringLiteral("Fehler!"));
@@ -241,20 +241,20 @@ private slots:
     void newTypeWithoutColours() {
         admintest::Office office;
         Dialogs dialogs(office);
-        TForm9& editor = dialogs.editor;
+        StatusTypeEditor& editor = dialogs.editor;
         QString shownName = QStringLiteral("<not shown>");
         QString hints;
         Qt::CheckState mdays = Qt::PartiallyChecked;
-        editor.edt_Bezeichnung->setText(QStringLiteral("left over"));
+        editor.typeNameEdit->setText(QStringLiteral("left over"));
         QTimer::singleShot(0, &editor, [&] {
-            shownName = editor.edt_Bezeichnung->text();
-            hints = editor.AdvOfficeColorSelector1->toolTip() + u'|' +
-                    editor.AdvOfficeColorSelector2->toolTip();
-            mdays = editor.chkbx_1->checkState();
-            QTest::keyClicks(editor.edt_Bezeichnung, QStringLiteral("Dienstreise"));
-            editor.AdvGlowButton1Click();
+            shownName = editor.typeNameEdit->text();
+            hints = editor.fromColourPicker->toolTip() + u'|' +
+                    editor.toColourPicker->toolTip();
+            mdays = editor.severalDaysBox->checkState();
+            QTest::keyClicks(editor.typeNameEdit, QStringLiteral("Dienstreise"));
+            editor.saveClicked();
         });
-        dialogs.list.AdvGlowButton1Click();
+        dialogs.list.addClicked();
         QCOMPARE(shownName, QString());
         QCOMPARE(hints, QStringLiteral("Automatic|Automatic"));
         QCOMPARE(mdays, Qt::Unchecked);
@@ -264,7 +264,7 @@ private slots:
         QCOMPARE(stored.farbebis, QStringLiteral("clNone"));
         QVERIFY(stored.quickLaunch);
         QVERIFY(!stored.mdays);
-        QCOMPARE(dialogs.list.DBAdvGrid1->model()->rowCount(), 6);
+        QCOMPARE(dialogs.list.dataGrid->model()->rowCount(), 6);
     }
 
     void colourTextOfThePickedColour_data() {
@@ -288,19 +288,19 @@ private slots:
         QFETCH(QString, farbebis);
         admintest::Office office;
         Dialogs dialogs(office);
-        TForm9& editor = dialogs.editor;
+        StatusTypeEditor& editor = dialogs.editor;
         QVERIFY(admintest::moveToId(*office.dm().tbl_Stati, 4));
         QColor previewFrom, previewTo;
         QString hint;
         QTimer::singleShot(0, &editor, [&] {
-            pick(editor.AdvOfficeColorSelector1, from);
-            pick(editor.AdvOfficeColorSelector2, to);
-            previewFrom = editor.AdvPanel2->color();
-            previewTo = editor.AdvPanel2->colorTo();
-            hint = editor.AdvOfficeColorSelector2->toolTip();
-            editor.AdvGlowButton1Click();
+            pick(editor.fromColourPicker, from);
+            pick(editor.toColourPicker, to);
+            previewFrom = editor.previewPanel->color();
+            previewTo = editor.previewPanel->colorTo();
+            hint = editor.toColourPicker->toolTip();
+            editor.saveClicked();
         });
-        dialogs.list.AdvGlowButton2Click();
+        dialogs.list.editClicked();
         QCOMPARE(previewFrom, from);
         QCOMPARE(previewTo, to);
         QCOMPARE(hint, ui::rgbHint(to));
@@ -343,19 +343,19 @@ private slots:
         QFETCH(QString, savedFarbebis);
         admintest::Office office;
         Dialogs dialogs(office);
-        TForm9& editor = dialogs.editor;
+        StatusTypeEditor& editor = dialogs.editor;
         storeColours(office, 3, farbe, farbebis);
         QColor pickerFrom, pickerTo, previewFrom, previewTo;
         Qt::CheckState mdays = Qt::PartiallyChecked;
         QTimer::singleShot(0, &editor, [&] {
-            pickerFrom = editor.AdvOfficeColorSelector1->color();
-            pickerTo = editor.AdvOfficeColorSelector2->color();
-            previewFrom = editor.AdvPanel2->color();
-            previewTo = editor.AdvPanel2->colorTo();
-            mdays = editor.chkbx_1->checkState();
-            editor.AdvGlowButton1Click();
+            pickerFrom = editor.fromColourPicker->color();
+            pickerTo = editor.toColourPicker->color();
+            previewFrom = editor.previewPanel->color();
+            previewTo = editor.previewPanel->colorTo();
+            mdays = editor.severalDaysBox->checkState();
+            editor.saveClicked();
         });
-        dialogs.list.AdvGlowButton2Click();
+        dialogs.list.editClicked();
         QCOMPARE(pickerFrom, shownFrom);
         QCOMPARE(pickerTo, shownTo);
         QCOMPARE(previewFrom, shownFrom);
@@ -378,19 +378,19 @@ private slots:
         QFETCH(bool, escape);
         admintest::Office office;
         Dialogs dialogs(office);
-        TForm9& editor = dialogs.editor;
+        StatusTypeEditor& editor = dialogs.editor;
         QVERIFY(!(editor.windowFlags() & Qt::WindowCloseButtonHint));
         QVERIFY(admintest::moveToId(*office.dm().tbl_Stati, 3));
         QTimer::singleShot(0, &editor, [&] {
-            editor.edt_Bezeichnung->setText(QStringLiteral("Ferien"));
-            pick(editor.AdvOfficeColorSelector1, QColor(255, 0, 0));
-            editor.chkbx_1->click();
+            editor.typeNameEdit->setText(QStringLiteral("Ferien"));
+            pick(editor.fromColourPicker, QColor(255, 0, 0));
+            editor.severalDaysBox->click();
             if (escape)
                 QTest::keyClick(&editor, Qt::Key_Escape);
             else
-                editor.btn_2Click();
+                editor.cancelClicked();
         });
-        dialogs.list.AdvGlowButton2Click();
+        dialogs.list.editClicked();
         QCOMPARE(office.dm().tbl_Stati->state(), DatasetState::Browse);
         QCOMPARE(office.dm().tbl_Stati->fieldByName(QStringLiteral("MDays")).asBoolean(), true);
         const StoredType stored = storedType(office, 3);
@@ -402,21 +402,21 @@ private slots:
     void severalDaysBox() {
         admintest::Office office;
         Dialogs dialogs(office);
-        TForm9& editor = dialogs.editor;
+        StatusTypeEditor& editor = dialogs.editor;
         auto& stati = *office.dm().tbl_Stati;
         // A row whose MDays is empty, as only a pending row can be.
         stati.append();
         editor.prepare(QStringLiteral("Seminar"), std::nullopt, std::nullopt);
-        QCOMPARE(editor.chkbx_1->checkState(), Qt::PartiallyChecked);
+        QCOMPARE(editor.severalDaysBox->checkState(), Qt::PartiallyChecked);
         QVERIFY(stati.fieldByName(QStringLiteral("MDays")).isNull());
         // Clicks give Yes and No only, written into the pending row at once.
         const Qt::CheckState expected[] = {Qt::Checked, Qt::Unchecked, Qt::Checked};
         for (const Qt::CheckState state : expected) {
-            editor.chkbx_1->click();
-            QCOMPARE(editor.chkbx_1->checkState(), state);
+            editor.severalDaysBox->click();
+            QCOMPARE(editor.severalDaysBox->checkState(), state);
             QCOMPARE(stati.fieldByName(QStringLiteral("MDays")).asBoolean(), state == Qt::Checked);
         }
-        editor.AdvGlowButton1Click();
+        editor.saveClicked();
         QVERIFY(storedType(office, 6).mdays);
     }
 
@@ -443,11 +443,11 @@ private slots:
         admintest::Office office;
         Dialogs dialogs(office);
         storeColours(office, 4, farbe, farbebis);
-        TForm8& list = dialogs.list;
+        StatusTypeList& list = dialogs.list;
         list.show();
-        const QImage image = list.DBAdvGrid1->viewport()->grab().toImage();
-        const QRect cell = list.DBAdvGrid1->visualRect(list.DBAdvGrid1->model()->index(3, 1));
-        const QColor gridColour = list.DBAdvGrid1->palette().color(QPalette::Base);
+        const QImage image = list.dataGrid->viewport()->grab().toImage();
+        const QRect cell = list.dataGrid->visualRect(list.dataGrid->model()->index(3, 1));
+        const QColor gridColour = list.dataGrid->palette().color(QPalette::Base);
         const auto near = [](const QColor& a, const QColor& b) {
             return std::abs(a.red() - b.red()) < 40 && std::abs(a.green() - b.green()) < 40 &&
                    std::abs(a.blue() - b.blue()) < 40;
@@ -465,7 +465,7 @@ private slots:
         admintest::Office office;
         Dialogs dialogs(office);
         storeColours(office, 3, QStringLiteral("Rot"), QStringLiteral("clMaroon"));
-        TForm8& list = dialogs.list;
+        StatusTypeList& list = dialogs.list;
         list.show();
         QTRY_VERIFY(TaskDialog::lastShown().has_value());
         const auto shown = TaskDialog::lastShown();
@@ -473,7 +473,7 @@ private slots:
         QCOMPARE(shown->text, QStringLiteral("'Rot' ist kein gültiger Integerwert"));
         QCOMPARE(TaskDialog::shownForTesting().size(), 1);
         // The list still paints, the other rows with their colours.
-        const QImage image = list.DBAdvGrid1->viewport()->grab().toImage();
+        const QImage image = list.dataGrid->viewport()->grab().toImage();
         QVERIFY(!image.isNull());
         QVERIFY(list.isVisible());
 
@@ -485,11 +485,11 @@ private slots:
         qsizetype reportsBeforeTheEditor = 0;
         QTimer::singleShot(0, &dialogs.editor, [&] {
             reportsBeforeTheEditor = TaskDialog::shownForTesting().size();
-            shownFrom = dialogs.editor.AdvOfficeColorSelector1->color();
-            shownTo = dialogs.editor.AdvOfficeColorSelector2->color();
-            dialogs.editor.AdvGlowButton1Click();
+            shownFrom = dialogs.editor.fromColourPicker->color();
+            shownTo = dialogs.editor.toColourPicker->color();
+            dialogs.editor.saveClicked();
         });
-        list.AdvGlowButton2Click();
+        list.editClicked();
         QCOMPARE(reportsBeforeTheEditor, 2);
         QCOMPARE(TaskDialog::shownForTesting().last().kind, TaskDialog::Kind::ErrorReport);
         QCOMPARE(TaskDialog::shownForTesting().last().text,
@@ -509,22 +509,22 @@ private slots:
         auto& stati = *office.dm().tbl_Stati;
         QVERIFY(admintest::moveToId(stati, 5));
         stati.edit();
-        TForm9& editor = dialogs.editor;
+        StatusTypeEditor& editor = dialogs.editor;
         editor.prepare(QStringLiteral("Besprechung"), tavorin::clNone, tavorin::clNone);
         editor.show();
-        editor.edt_Bezeichnung->setText(QStringLiteral("Termin"));
+        editor.typeNameEdit->setText(QStringLiteral("Termin"));
         tavorin::db::TableDataset other(*office.dm().con1, QStringLiteral("probe"),
                                         tavorin::db::statiFields(), QStringLiteral("Stati"));
         other.open();
         QVERIFY(admintest::moveToId(other, 5));
         other.deleteRecord();
-        editor.AdvGlowButton1Click();
+        editor.saveClicked();
         const auto shown = TaskDialog::lastShown();
         QVERIFY(shown);
         QCOMPARE(shown->kind, TaskDialog::Kind::ErrorReport);
         QVERIFY(editor.isVisible());
         QCOMPARE(stati.state(), DatasetState::Edit);
-        editor.btn_2Click();
+        editor.cancelClicked();
         QVERIFY(!editor.isVisible());
     }
 };

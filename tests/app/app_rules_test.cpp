@@ -39,8 +39,8 @@ TEST(HeaderGeometry, DefaultsPlaceThePanelsAndTheBadge) {
     const header::Geometry g = header::headerGeometry(150, 5, 5);
     EXPECT_EQ(g.MyStatus, (header::Rect{35, 2, 5, 20})); // spans 35 to 40
     EXPECT_EQ(g.MyNameButt, (header::Rect{43, 2, 105, 20}));
-    EXPECT_EQ(g.btn_dropdown, g.MyNameButt);
-    EXPECT_EQ(g.AdvSmoothStatusIndicator1, (header::Rect{152, 4, 16, 16}));
+    EXPECT_EQ(g.statusMenuButton, g.MyNameButt);
+    EXPECT_EQ(g.unreadIndicator, (header::Rect{152, 4, 16, 16}));
 }
 
 TEST(HeaderGeometry, FollowsTheWidthsAndNeverGoesNegative) {
@@ -57,7 +57,7 @@ TEST(HeaderGeometry, FollowsTheWidthsAndNeverGoesNegative) {
     for (const auto& c : cases) {
         const header::Geometry g = header::headerGeometry(c.button, c.status, c.separator);
         EXPECT_EQ(g.MyNameButt, c.name) << c.button;
-        EXPECT_EQ(g.AdvSmoothStatusIndicator1.left, c.badgeLeft) << c.button;
+        EXPECT_EQ(g.unreadIndicator.left, c.badgeLeft) << c.button;
         EXPECT_EQ(g.MyStatus.width, c.status);
     }
     EXPECT_EQ(header::headerGeometry(150, -4, 5).MyStatus.width, 0);
@@ -157,7 +157,7 @@ TEST(SignInStatement, QuotesTheNameAsALiteral) {
 TEST(SignInCheck, MessagesInTheirOrderAndTheRowLeftCurrent) {
     apptest::OfficeFolder office;
     REQUIRE_REFERENCE(office);
-    db::TDM dm(office.folder());
+    db::DataModule dm(office.folder());
     dm.openConnection();
     const QString noName = QStringLiteral("Es wurde kein Benutzername eingegeben!");
     const QString noPassword = QStringLiteral("Es wurde kein Passwort eingegeben!");
@@ -196,7 +196,7 @@ TEST(SignInCheck, AnEmptyStoredPasswordNeverSignsIn) {
     apptest::OfficeFolder office;
     REQUIRE_REFERENCE(office);
     office.setColumns(QStringLiteral("Mitarbeiter"), 2, {{QStringLiteral("Passwort"), QString()}});
-    db::TDM dm(office.folder());
+    db::DataModule dm(office.folder());
     dm.openConnection();
     EXPECT_EQ(checkSignIn(*dm.qry_MAAbfrage, QStringLiteral("jmueller"), QStringLiteral("x")),
               QStringLiteral("Anmeldename oder Passwort ist falsch!"));
@@ -205,7 +205,7 @@ TEST(SignInCheck, AnEmptyStoredPasswordNeverSignsIn) {
 TEST(StatusCatalogue, LoadsTheRowsInIdOrderWithTheirColours) {
     apptest::OfficeFolder office;
     REQUIRE_REFERENCE(office);
-    db::TDM dm(office.folder());
+    db::DataModule dm(office.folder());
     dm.openConnection();
     RuntimeState state;
     std::vector<int> seen;
@@ -231,7 +231,7 @@ TEST(StatusCatalogue, MoreThanFiftyRowsAllGetTheirEntry) {
     apptest::OfficeFolder office;
     REQUIRE_REFERENCE(office);
     office.addStatusTypes(56);
-    db::TDM dm(office.folder());
+    db::DataModule dm(office.folder());
     dm.openConnection();
     RuntimeState state;
     loadStatusCatalogue(*dm.tbl_Stati, state, {});
@@ -243,7 +243,7 @@ TEST(StatusCatalogue, AnEmptyTableGivesAnEmptyCatalogue) {
     apptest::OfficeFolder office;
     REQUIRE_REFERENCE(office);
     office.removeAllStatusTypes();
-    db::TDM dm(office.folder());
+    db::DataModule dm(office.folder());
     dm.openConnection();
     RuntimeState state;
     int entries = 0;
@@ -260,7 +260,7 @@ TEST(StatusCatalogue, AnUnreadableColourTextCostsOnlyThatRowItsColours) {
                       {{QStringLiteral("Farbe"), QStringLiteral("Blau")}});
     office.setColumns(QStringLiteral("Stati"), 3,
                       {{QStringLiteral("Farbebis"), QStringLiteral("Orange")}});
-    db::TDM dm(office.folder());
+    db::DataModule dm(office.folder());
     dm.openConnection();
     RuntimeState state;
     int entries = 0;

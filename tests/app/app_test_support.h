@@ -51,7 +51,7 @@ public:
     // Sets columns of one row of a table through a data module of its own.
     void setColumns(const QString& table, int id,
                     const std::vector<std::pair<QString, QVariant>>& values) const {
-        tavorin::db::TDM dm(folder());
+        tavorin::db::DataModule dm(folder());
         dm.openConnection();
         tavorin::db::QueryDataset& query = table == u"Stati" ? *statiQuery(dm) : *dm.qry_MAAbfrage;
         query.setSql(QStringLiteral("Select * From %1 where ID=%2").arg(table).arg(id));
@@ -66,7 +66,7 @@ public:
 
     // Appends status types named "Status 1", "Status 2", ... with their own colours.
     void addStatusTypes(int count) const {
-        tavorin::db::TDM dm(folder());
+        tavorin::db::DataModule dm(folder());
         dm.openConnection();
         tavorin::db::TableDataset& stati = *dm.tbl_Stati;
         stati.open();
@@ -82,7 +82,7 @@ public:
     }
 
     void removeAllStatusTypes() const {
-        tavorin::db::TDM dm(folder());
+        tavorin::db::DataModule dm(folder());
         dm.openConnection();
         tavorin::db::TableDataset& stati = *dm.tbl_Stati;
         stati.open();
@@ -93,7 +93,7 @@ public:
 
 private:
     // The data module has no query on Stati; a test makes its own.
-    static tavorin::db::QueryDataset* statiQuery(tavorin::db::TDM& dm) {
+    static tavorin::db::QueryDataset* statiQuery(tavorin::db::DataModule& dm) {
         auto* query = new tavorin::db::QueryDataset(*dm.con1, QStringLiteral("qry_Stati"),
                                                     tavorin::db::statiFields(),
                                                     QStringLiteral("Select * From Stati"), &dm);

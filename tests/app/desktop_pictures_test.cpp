@@ -105,17 +105,17 @@ private slots:
                                          QStringList{QStringLiteral("tavorin")}});
         program.createWindows();
         AppContext& context = program.context();
-        TForm3& signIn = *context.Form3;
+        SignInDialog& signIn = *context.signInDialog;
         apptest::whenShown(
             [&signIn]() -> QWidget* { return signIn.isVisible() ? &signIn : nullptr; },
             [&signIn](QWidget*) {
-                QTest::keyClicks(signIn.edt_user, QStringLiteral("admin"));
-                QTest::keyClicks(signIn.edt_password, QStringLiteral("demo"));
+                QTest::keyClicks(signIn.userEdit, QStringLiteral("admin"));
+                QTest::keyClicks(signIn.passwordEdit, QStringLiteral("demo"));
                 QTest::qWait(100);
                 QVERIFY(savePicture(&signIn, QStringLiteral("sign-in")));
-                signIn.btn_okClick();
+                signIn.signInClicked();
             });
-        TForm1& window = program.mainWindow();
+        MainWindow& window = program.mainWindow();
         window.show();
         QVERIFY(program.state().CurrentEmployeeId != 0);
         bool done = false;
@@ -141,17 +141,17 @@ private slots:
         simple("Form13", "about");
         context.dialogs.about();
         simple("Form11", "message-list");
-        context.messages->Nachrichten1Click();
+        context.messages->showMessages();
         program.state().SelectedEmployeeId = 2;
         simple("Form10", "message-new");
-        context.messages->NachrichtSchreibenClick();
+        context.messages->writeMessage();
 
         // The directory, from it the editor, and in the editor an edit field's own menu.
         apptest::whenShown(modal("Form7"), [&context](QWidget* directory) {
             QVERIFY(savePicture(directory, QStringLiteral("employee-directory")));
             apptest::whenShown(modal("Form4"), [&context](QWidget* editor) {
                 QVERIFY(savePicture(editor, QStringLiteral("employee-editor")));
-                QLineEdit* edit = context.Form4->DBAdvEdit1;
+                QLineEdit* edit = context.employeeEditor->lastNameEdit;
                 edit->setFocus();
                 edit->selectAll();
                 apptest::whenShown(
@@ -171,7 +171,7 @@ private slots:
                                         edit->mapToGlobal(QPoint(20, 10)));
                 QCoreApplication::sendEvent(edit, &event);
             });
-            context.Form7->AdvGlowButton2Click();
+            context.employeeDirectory->editClicked();
             qobject_cast<QDialog*>(directory)->reject();
         });
         context.dialogs.employeeDirectory();
@@ -186,11 +186,11 @@ private slots:
                     QTimer::singleShot(100, editor,
                                        [editor] { qobject_cast<QDialog*>(editor)->reject(); });
                 });
-                ui::ColorPicker* picker = context.Form9->AdvOfficeColorSelector1;
+                ui::ColorPicker* picker = context.statusTypeEditor->fromColourPicker;
                 picker->showPopup();
                 picker->popup()->findChild<QToolButton*>(QStringLiteral("moreColors"))->click();
             });
-            context.Form8->AdvGlowButton2Click();
+            context.statusTypeList->editClicked();
             qobject_cast<QDialog*>(list)->reject();
         });
         context.dialogs.statusTypes();

@@ -46,10 +46,10 @@ public:
     int columns = 1;
     int lastRow = 4;
 
-    void showmaliste() override { calls_ << QStringLiteral("showmaliste"); }
-    void RefreshTeam() override { calls_ << QStringLiteral("RefreshTeam"); }
-    void Abwesenheit1Click(int) override { calls_ << QStringLiteral("Abwesenheit1Click"); }
-    void Abwesenheit2Click(int) override { calls_ << QStringLiteral("Abwesenheit2Click"); }
+    void buildBoard() override { calls_ << QStringLiteral("showmaliste"); }
+    void refreshBoard() override { calls_ << QStringLiteral("RefreshTeam"); }
+    void setOwnStatus(int) override { calls_ << QStringLiteral("Abwesenheit1Click"); }
+    void setColleagueStatus(int) override { calls_ << QStringLiteral("Abwesenheit2Click"); }
     void teamSelection() override { calls_ << QStringLiteral("teamSelection"); }
     bool boardBuilt() const override { return built; }
     int lastEntryIndex() const override { return lastEntry; }
@@ -63,9 +63,9 @@ private:
 class RecordingMessages final : public MessageOperations {
 public:
     explicit RecordingMessages(QStringList& calls) : calls_(calls) {}
-    void RefreshMessageCount() override { calls_ << QStringLiteral("RefreshMessageCount"); }
-    void Nachrichten1Click() override { calls_ << QStringLiteral("Nachrichten1Click"); }
-    void NachrichtSchreibenClick() override { calls_ << QStringLiteral("NachrichtSchreibenClick"); }
+    void refreshMessageCount() override { calls_ << QStringLiteral("RefreshMessageCount"); }
+    void showMessages() override { calls_ << QStringLiteral("Nachrichten1Click"); }
+    void writeMessage() override { calls_ << QStringLiteral("NachrichtSchreibenClick"); }
 
 private:
     QStringList& calls_;
@@ -102,18 +102,18 @@ struct Running {
         }
     }
 
-    TForm1& window() { return program->mainWindow(); }
+    MainWindow& window() { return program->mainWindow(); }
     RuntimeState& state() { return program->state(); }
 
     // Shows the main window and signs in as the administrator; true when the start-up ran.
     bool signIn() {
         if (!officeCreated)
             return false;
-        TForm3& dialog = *program->context().Form3;
+        SignInDialog& dialog = *program->context().signInDialog;
         QTimer::singleShot(0, &window(), [&dialog] {
-            dialog.edt_user->setText(QStringLiteral("admin"));
-            dialog.edt_password->setText(QStringLiteral("demo"));
-            QTest::mouseClick(dialog.btn_ok, Qt::LeftButton);
+            dialog.userEdit->setText(QStringLiteral("admin"));
+            dialog.passwordEdit->setText(QStringLiteral("demo"));
+            QTest::mouseClick(dialog.signInButton, Qt::LeftButton);
         });
         window().show();
         calls.clear();
@@ -122,7 +122,7 @@ struct Running {
 };
 
 // What the desktop does to the window when its minimize button is pressed.
-void minimize(TForm1& window) {
+void minimize(MainWindow& window) {
     window.setWindowState(window.windowState() | Qt::WindowMinimized);
 }
 
@@ -147,27 +147,27 @@ private slots:
     void minimizingTwiceLeavesOneEntryToComeBackBy() {
         Running running(Subsystems::Recorded);
         QVERIFY(running.signIn());
-        TForm1& window = running.window();
-        const qsizetype entries = window.AdvPopupMenu1->actions().size();
+        MainWindow& window = running.window();
+        const qsizetype entries = window.statusMenu->actions().size();
         for (int round = 0; round < 2; ++round) {
             window.show(); // brought back by the desktop, not by "Fenster öffnen"
             minimize(window);
             QVERIFY(window.isHidden());
             QVERIFY(!window.isMinimized());
-            QVERIFY(window.Fensterffnen1->isVisible());
-            QVERIFY(window.N6->isVisible());
+            QVERIFY(window.openWindowAction->isVisible());
+            QVERIFY(window.openWindowSeparator->isVisible());
             // The desktop's late notice of the minimize leaves the window where it is.
             QCoreApplication::processEvents();
             QVERIFY(window.isHidden());
         }
-        QCOMPARE(window.AdvPopupMenu1->actions().size(), entries);
-        QCOMPARE(entriesCaptioned(window.AdvPopupMenu1, QStringLiteral("Fenster öffnen")), 1);
-        QVERIFY(window.TrayIcon1->isVisible());
+        QCOMPARE(window.statusMenu->actions().size(), entries);
+        QCOMPARE(entriesCaptioned(window.statusMenu, QStringLiteral("Fenster öffnen")), 1);
+        QVERIFY(window.trayIcon->isVisible());
 
         // The board goes on refreshing in the tray; the unread count waits for the window.
-        window.Timer1->start(1);
+        window.updateTimer->start(1);
         QTRY_VERIFY(running.calls.contains(QStringLiteral("RefreshTeam")));
-        window.Timer1->stop();
+        window.updateTimer->stop();
         QVERIFY(!running.calls.contains(QStringLiteral("RefreshMessageCount")));
     }
 
@@ -188,16 +188,16 @@ private slots:
         Running running(Subsystems::Recorded, arguments);
         running.trayAvailable = trayAvailable;
         QVERIFY(running.signIn());
-        TForm1& window = running.window();
+        MainWindow& window = running.window();
         if (!trayIconShown)
-            window.TrayIcon1->hide();
+            window.trayIcon->hide();
         if (!window.isMinimized())
             minimize(window);
         QCoreApplication::processEvents();
         QVERIFY(window.isVisible());
         QVERIFY(window.isMinimized());
-        QVERIFY(!window.Fensterffnen1->isVisible());
-        QVERIFY(!window.N6->isVisible());
+        QVERIFY(!window.openWindowAction->isVisible());
+        QVERIFY(!window.openWindowSeparator->isVisible());
     }
 
     // "/min" with a tray to come back from starts in the tray, as a minimize would put it there.
@@ -205,31 +205,31 @@ private slots:
         Running running(Subsystems::Recorded, {QStringLiteral("tavorin"), QStringLiteral("/min")});
         running.trayAvailable = true;
         QVERIFY(running.signIn());
-        TForm1& window = running.window();
+        MainWindow& window = running.window();
         QVERIFY(window.isHidden());
         QVERIFY(!window.isMinimized());
-        QVERIFY(window.Fensterffnen1->isVisible());
-        QVERIFY(window.N6->isVisible());
-        window.Fensterffnen1->trigger();
+        QVERIFY(window.openWindowAction->isVisible());
+        QVERIFY(window.openWindowSeparator->isVisible());
+        window.openWindowAction->trigger();
         QVERIFY(window.isVisible());
         QVERIFY(!window.isMinimized());
-        QVERIFY(!window.Fensterffnen1->isVisible());
+        QVERIFY(!window.openWindowAction->isVisible());
     }
 
     void fensterOeffnenShowsRecountsRefreshesAndHidesItself() {
         Running running(Subsystems::Recorded);
         QVERIFY(running.signIn());
-        TForm1& window = running.window();
+        MainWindow& window = running.window();
         minimize(window);
         QCoreApplication::processEvents();
-        window.Fensterffnen1->trigger();
+        window.openWindowAction->trigger();
         QVERIFY(window.isVisible());
         QVERIFY(!window.isMinimized());
         // Showing again repeats nothing of the start-up: no sign-in, no board build.
         QCOMPARE(running.calls, (QStringList{QStringLiteral("RefreshMessageCount"),
                                              QStringLiteral("RefreshTeam")}));
-        QVERIFY(!window.Fensterffnen1->isVisible());
-        QVERIFY(!window.N6->isVisible());
+        QVERIFY(!window.openWindowAction->isVisible());
+        QVERIFY(!window.openWindowSeparator->isVisible());
         QCoreApplication::processEvents();
         QVERIFY(window.isVisible());
     }
@@ -237,20 +237,20 @@ private slots:
     void theTrayIconsClicksOpenTheirMenus() {
         Running running(Subsystems::Recorded);
         QVERIFY(running.signIn());
-        TForm1& window = running.window();
+        MainWindow& window = running.window();
         minimize(window);
-        QCOMPARE(window.TrayIcon1->toolTip(), QStringLiteral("Tavorin"));
-        QVERIFY(!window.TrayIcon1->icon().isNull());
-        QCOMPARE(window.TrayIcon1->contextMenu(), window.AdvPopupMenu3);
+        QCOMPARE(window.trayIcon->toolTip(), QStringLiteral("Tavorin"));
+        QVERIFY(!window.trayIcon->icon().isNull());
+        QCOMPARE(window.trayIcon->contextMenu(), window.mainMenu);
 
         QCursor::setPos(QPoint(120, 90));
-        emit window.TrayIcon1->activated(QSystemTrayIcon::Context);
-        QVERIFY(!window.AdvPopupMenu1->isVisible());
-        emit window.TrayIcon1->activated(QSystemTrayIcon::Trigger);
-        QTRY_VERIFY(window.AdvPopupMenu1->isVisible());
-        QCOMPARE(window.AdvPopupMenu1->pos(), QCursor::pos());
-        QVERIFY(window.Fensterffnen1->isVisible());
-        window.AdvPopupMenu1->hide();
+        emit window.trayIcon->activated(QSystemTrayIcon::Context);
+        QVERIFY(!window.statusMenu->isVisible());
+        emit window.trayIcon->activated(QSystemTrayIcon::Trigger);
+        QTRY_VERIFY(window.statusMenu->isVisible());
+        QCOMPARE(window.statusMenu->pos(), QCursor::pos());
+        QVERIFY(window.openWindowAction->isVisible());
+        window.statusMenu->hide();
         QVERIFY(window.isHidden()); // opening the menu does not bring the window back
     }
 
@@ -264,8 +264,8 @@ private slots:
         QFETCH(bool, onTheRefreshButton);
         Running running(Subsystems::Recorded);
         QVERIFY(running.signIn());
-        TForm1& window = running.window();
-        QWidget* target = onTheRefreshButton ? static_cast<QWidget*>(window.btn_1) : &window;
+        MainWindow& window = running.window();
+        QWidget* target = onTheRefreshButton ? static_cast<QWidget*>(window.refreshButton) : &window;
         QTest::keyClick(target, Qt::Key_F5);
         QCOMPARE(running.calls, (QStringList{QStringLiteral("RefreshMessageCount"),
                                              QStringLiteral("RefreshTeam")}));
@@ -278,9 +278,9 @@ private slots:
     void hilfeDoesNothing() {
         Running running(Subsystems::Recorded);
         QVERIFY(running.signIn());
-        TForm1& window = running.window();
-        QCOMPARE(window.Hilfe1->text(), QStringLiteral("Hilfe"));
-        window.Hilfe1->trigger();
+        MainWindow& window = running.window();
+        QCOMPARE(window.helpAction->text(), QStringLiteral("Hilfe"));
+        window.helpAction->trigger();
         QVERIFY(running.calls.isEmpty());
         QVERIFY(running.shell.openedFiles.isEmpty());
         QVERIFY(running.shell.openedUrls.isEmpty());
@@ -291,10 +291,10 @@ private slots:
     void programmBeendenEndsTheProgramFromTheTray() {
         Running running(Subsystems::Recorded);
         QVERIFY(running.signIn());
-        TForm1& window = running.window();
+        MainWindow& window = running.window();
         minimize(window);
-        QSignalSpy closed(&window, &TForm1::closed);
-        window.Programmbeenden1->trigger();
+        QSignalSpy closed(&window, &MainWindow::closed);
+        window.quitAction->trigger();
         QCOMPARE(closed.size(), 1);
         QCOMPARE(running.settings.userIntegers.size(), std::size_t{4});
     }
@@ -333,14 +333,14 @@ private slots:
         QFETCH(int, height);
         Running running(Subsystems::Recorded);
         QVERIFY(running.signIn());
-        TForm1& window = running.window();
+        MainWindow& window = running.window();
         running.state().ButtonWidth = buttonWidth;
         running.board.columns = 2;
         running.board.built = built;
         running.board.lastEntry = lastEntry;
         running.board.lastRow = lastRow;
         window.resize(size);
-        window.WMExitSizeMove();
+        window.moveOrResizeEnded();
         QCOMPARE(running.calls.contains(QStringLiteral("showmaliste")), rebuilt);
         QCOMPARE(window.size(), QSize(size.width(), height));
     }
@@ -371,19 +371,19 @@ private slots:
     void onlyTheEndOfAResizeRebuildsTheBoard() {
         Running running(Subsystems::Real);
         QVERIFY(running.signIn());
-        TForm1& window = running.window();
+        MainWindow& window = running.window();
         // The administrator watches his nine colleagues, one column at the designed width.
         QCOMPARE(window.width(), 204);
         const auto namePanel = [&window](int employeeId) {
             return QPointer<ui::StyledPanel>(
-                findComponent<ui::StyledPanel>(window.pnl_back, board::namePanelName(employeeId)));
+                findComponent<ui::StyledPanel>(window.boardArea, board::namePanelName(employeeId)));
         };
         const QPointer<ui::StyledPanel> second = namePanel(3);
         QVERIFY(second);
         QCOMPARE(second->pos(), QPoint(13, 37));
 
         window.resize(299, window.height());
-        window.WMExitSizeMove();
+        window.moveOrResizeEnded();
         QVERIFY(second); // still one column: the board stays as it was
 
         window.resize(354, 100);
@@ -392,7 +392,7 @@ private slots:
         // Windows tells the end of a move or resize itself (WM_EXITSIZEMOVE, tests/windows).
         QTest::qWait(400);
         QVERIFY(second);
-        window.WMExitSizeMove();
+        window.moveOrResizeEnded();
 #endif
         QTRY_VERIFY(!second);
         QTRY_VERIFY(namePanel(3));

@@ -49,20 +49,20 @@ public:
         program_->createWindows();
     }
 
-    TForm1& window() { return program_->mainWindow(); }
+    MainWindow& window() { return program_->mainWindow(); }
     AppContext& context() { return program_->context(); }
 
     // Shows the main window and answers the sign-in; true when the start-up went through.
     bool show(bool signIn = true) {
-        TForm3& dialog = *program_->context().Form3;
+        SignInDialog& dialog = *program_->context().signInDialog;
         QTimer::singleShot(0, &window(), [&dialog, signIn] {
             if (!signIn) {
-                dialog.btn_cancelClick();
+                dialog.cancelClicked();
                 return;
             }
-            dialog.edt_user->setText(QStringLiteral("admin"));
-            dialog.edt_password->setText(QStringLiteral("demo"));
-            dialog.btn_okClick();
+            dialog.userEdit->setText(QStringLiteral("admin"));
+            dialog.passwordEdit->setText(QStringLiteral("demo"));
+            dialog.signInClicked();
         });
         window().show();
         return program_->state().CurrentEmployeeId != 0;
@@ -79,7 +79,7 @@ public:
         return handle && handle->isExposed() && !handle->frameMargins().isNull();
     }
 
-    void close() { window().Programmbeenden1->trigger(); }
+    void close() { window().quitAction->trigger(); }
 
 private:
     platform::FakeClock clock_{QDateTime(QDate(2026, 12, 30), QTime(9, 0))};
@@ -208,14 +208,14 @@ private slots:
         QVERIFY(start.show());
         QTest::qWait(300);
         QVERIFY(!start.window().isVisible());
-        QVERIFY(start.window().Fensterffnen1->isVisible());
+        QVERIFY(start.window().openWindowAction->isVisible());
         // Never mapped, so the window manager holds no state for it.
         QVERIFY(windowManagerState(start.window()).isEmpty());
-        start.window().Fensterffnen1->trigger();
+        start.window().openWindowAction->trigger();
         QTRY_VERIFY(start.framed());
         QTRY_COMPARE(windowManagerState(start.window()), QStringLiteral("Normal"));
         QTRY_COMPARE(start.frame(), storedRect(stored));
-        QVERIFY(!start.window().Fensterffnen1->isVisible());
+        QVERIFY(!start.window().openWindowAction->isVisible());
         start.close();
         QCOMPARE(storedRect(settings.userIntegers), storedRect(stored));
     }
@@ -228,7 +228,7 @@ private slots:
                                  {UserValue::Height, 180}};
         settings.userIntegers = stored;
         Start start(office_.office, settings);
-        QSignalSpy closed(&start.window(), &TForm1::closed);
+        QSignalSpy closed(&start.window(), &MainWindow::closed);
         QVERIFY(!start.show(false));
         QCOMPARE(closed.size(), 1);
         QCOMPARE(settings.userIntegers, stored);
@@ -277,7 +277,7 @@ private slots:
         else if (dialog == u"Form6")
             context.dialogs.personalSettings();
         else
-            context.messages->Nachrichten1Click();
+            context.messages->showMessages();
         QVERIFY(looked);
         QVERIFY2(actions.contains(u"_NET_WM_ACTION_MOVE"), qPrintable(actions));
         // The window asks for moving alone: no close box, no minimize or maximize button (the

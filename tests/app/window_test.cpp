@@ -50,16 +50,16 @@ public:
     QStringList calls;
     // Set, the board's refresh fails as a lost share makes it fail.
     bool failRefresh = false;
-    void showmaliste() override { calls << QStringLiteral("showmaliste"); }
-    void RefreshTeam() override {
+    void buildBoard() override { calls << QStringLiteral("showmaliste"); }
+    void refreshBoard() override {
         calls << QStringLiteral("RefreshTeam");
         if (failRefresh)
             throw db::DatabaseError(QStringLiteral("Netzwerkpfad nicht gefunden"));
     }
-    void Abwesenheit1Click(int catalogueIndex) override {
+    void setOwnStatus(int catalogueIndex) override {
         calls << QStringLiteral("Abwesenheit1Click %1").arg(catalogueIndex);
     }
-    void Abwesenheit2Click(int catalogueIndex) override {
+    void setColleagueStatus(int catalogueIndex) override {
         calls << QStringLiteral("Abwesenheit2Click %1").arg(catalogueIndex);
     }
     void teamSelection() override { calls << QStringLiteral("teamSelection"); }
@@ -72,9 +72,9 @@ public:
 class FakeMessages final : public MessageOperations {
 public:
     QStringList* calls = nullptr;
-    void RefreshMessageCount() override { *calls << QStringLiteral("RefreshMessageCount"); }
-    void Nachrichten1Click() override { *calls << QStringLiteral("Nachrichten1Click"); }
-    void NachrichtSchreibenClick() override { *calls << QStringLiteral("NachrichtSchreibenClick"); }
+    void refreshMessageCount() override { *calls << QStringLiteral("RefreshMessageCount"); }
+    void showMessages() override { *calls << QStringLiteral("Nachrichten1Click"); }
+    void writeMessage() override { *calls << QStringLiteral("NachrichtSchreibenClick"); }
 };
 
 // One program on one office file, started as the executable starts it.
@@ -97,16 +97,16 @@ struct Started {
         program->context().messages = &messages;
     }
 
-    TForm1& window() { return program->mainWindow(); }
-    TForm3& signIn() { return *program->context().Form3; }
+    MainWindow& window() { return program->mainWindow(); }
+    SignInDialog& signIn() { return *program->context().signInDialog; }
     RuntimeState& state() { return program->state(); }
 
     // Shows the main window; the sign-in dialog, once it runs, gets these entries.
     void showAndSignIn(const QString& user, const QString& password) {
         QTimer::singleShot(0, &window(), [this, user, password] {
-            signIn().edt_user->setText(user);
-            signIn().edt_password->setText(password);
-            QTest::mouseClick(signIn().btn_ok, Qt::LeftButton);
+            signIn().userEdit->setText(user);
+            signIn().passwordEdit->setText(password);
+            QTest::mouseClick(signIn().signInButton, Qt::LeftButton);
         });
         window().show();
     }
@@ -196,16 +196,16 @@ private slots:
         QFETCH(QString, password);
         QFETCH(QString, message);
         REQUIRE_OFFICE(office);
-        db::TDM dm(office.folder());
+        db::DataModule dm(office.folder());
         dm.openConnection();
-        TForm3 dialog(dm);
+        SignInDialog dialog(dm);
         dialog.show();
-        QTest::keyClicks(dialog.edt_user, user);
-        QTest::keyClick(dialog.edt_user, Qt::Key_Return); // moves on, signs nobody in
+        QTest::keyClicks(dialog.userEdit, user);
+        QTest::keyClick(dialog.userEdit, Qt::Key_Return); // moves on, signs nobody in
         QCOMPARE(TaskDialog::shownForTesting().size(), 0);
-        QCOMPARE(dialog.focusWidget(), dialog.edt_password);
-        QTest::keyClicks(dialog.edt_password, password);
-        QTest::keyClick(dialog.edt_password, Qt::Key_Return);
+        QCOMPARE(dialog.focusWidget(), dialog.passwordEdit);
+        QTest::keyClicks(dialog.passwordEdit, password);
+        QTest::keyClick(dialog.passwordEdit, Qt::Key_Return);
         QCOMPARE(TaskDialog::shownForTesting().size(), 1);
         const TaskDialog::Shown shown = TaskDialog::shownForTesting().first();
         QCOMPARE(shown.title, QStringLiteral("Fehler!"));
@@ -213,9 +213,9 @@ private slots:
         QCOMPARE(shown.icon, TaskDialog::Icon::Error);
         // The dialog stays open with what was typed.
         QVERIFY(dialog.isVisible());
-        QCOMPARE(dialog.edt_user->text(), user);
-        QCOMPARE(dialog.edt_password->text(), password);
-        QCOMPARE(dialog.edt_password->echoMode(), QLineEdit::Password);
+        QCOMPARE(dialog.userEdit->text(), user);
+        QCOMPARE(dialog.passwordEdit->text(), password);
+        QCOMPARE(dialog.passwordEdit->echoMode(), QLineEdit::Password);
     }
 
     void signInLeavesTheQueryOnTheUsersRow_data() {
@@ -230,13 +230,13 @@ private slots:
         QFETCH(QString, user);
         QFETCH(int, id);
         REQUIRE_OFFICE(office);
-        db::TDM dm(office.folder());
+        db::DataModule dm(office.folder());
         dm.openConnection();
-        TForm3 dialog(dm);
+        SignInDialog dialog(dm);
         QTimer::singleShot(0, &dialog, [&] {
-            dialog.edt_user->setText(user);
-            dialog.edt_password->setText(QStringLiteral("abc"));
-            QTest::mouseClick(dialog.btn_ok, Qt::LeftButton);
+            dialog.userEdit->setText(user);
+            dialog.passwordEdit->setText(QStringLiteral("abc"));
+            QTest::mouseClick(dialog.signInButton, Qt::LeftButton);
         });
         QCOMPARE(dialog.exec(), int(QDialog::Accepted));
         QVERIFY(TaskDialog::shownForTesting().isEmpty());
@@ -253,8 +253,8 @@ private slots:
     void signInCancelledByButtonOrCloseBox() {
         QFETCH(bool, closeBox);
         REQUIRE_OFFICE(office);
-        db::TDM dm(office.folder());
-        TForm3 dialog(dm);
+        db::DataModule dm(office.folder());
+        SignInDialog dialog(dm);
         QCOMPARE(dialog.windowTitle(), QStringLiteral("Anmeldung:"));
         QCOMPARE(dialog.size(), QSize(275, 100));
         QTimer::singleShot(0, &dialog, [&] {
@@ -262,19 +262,19 @@ private slots:
             if (closeBox)
                 dialog.close();
             else
-                QTest::mouseClick(dialog.btn_cancel, Qt::LeftButton);
+                QTest::mouseClick(dialog.cancelButton, Qt::LeftButton);
         });
         QCOMPARE(dialog.exec(), int(QDialog::Rejected));
     }
 
     void aDatabaseErrorInTheSignInGoesToTheErrorReport() {
         REQUIRE_OFFICE(office);
-        db::TDM dm(office.folder()); // never connected
-        TForm3 dialog(dm);
+        db::DataModule dm(office.folder()); // never connected
+        SignInDialog dialog(dm);
         dialog.show();
-        dialog.edt_user->setText(QStringLiteral("admin"));
-        dialog.edt_password->setText(QStringLiteral("abc"));
-        QTest::mouseClick(dialog.btn_ok, Qt::LeftButton);
+        dialog.userEdit->setText(QStringLiteral("admin"));
+        dialog.passwordEdit->setText(QStringLiteral("abc"));
+        QTest::mouseClick(dialog.signInButton, Qt::LeftButton);
         QCOMPARE(errorReports().size(), 1);
         QVERIFY(dialog.isVisible());
         QCOMPARE(dialog.result(), 0);
@@ -315,7 +315,7 @@ private slots:
     void aSignedInAdministratorGetsTheWholeStartUp() {
         REQUIRE_OFFICE(office);
         Started started(office.folder());
-        TForm1& window = started.window();
+        MainWindow& window = started.window();
         QCOMPARE(window.windowTitle(), QStringLiteral("Tavorin"));
         started.showAndSignIn(QStringLiteral("admin"), QStringLiteral("abc"));
         QVERIFY(window.isVisible());
@@ -329,23 +329,23 @@ private slots:
         QCOMPARE(state.CurrentStatusIndex, 1);
         QCOMPARE(state.StatusCount(), 4);
         QVERIFY(!state.FirstShowPending);
-        QVERIFY(!started.program->context().DM->qry_MAAbfrage->active());
-        QVERIFY(started.program->context().DM->con1->connected());
+        QVERIFY(!started.program->context().dataModule->qry_MAAbfrage->active());
+        QVERIFY(started.program->context().dataModule->con1->connected());
         QCOMPARE(started.board.calls, (QStringList{QStringLiteral("RefreshMessageCount"),
                                                    QStringLiteral("showmaliste")}));
 
         // The status menu: the fixed entries, then one per status type with tag 1000 + k.
-        const QList<QAction*> own = statusEntries(window.AdvPopupMenu1);
+        const QList<QAction*> own = statusEntries(window.statusMenu);
         QCOMPARE(own.size(), 4);
         QCOMPARE(own.first()->text(), QStringLiteral("Anwesend"));
         QCOMPARE(own.last()->text(), QStringLiteral("Homeoffice"));
         QCOMPARE(own.last()->data().toInt(), 1004);
-        QCOMPARE(window.AdvPopupMenu1->actions().at(4), window.Fensterffnen1);
-        QVERIFY(!window.Fensterffnen1->isVisible());
-        QVERIFY(!window.N6->isVisible());
+        QCOMPARE(window.statusMenu->actions().at(4), window.openWindowAction);
+        QVERIFY(!window.openWindowAction->isVisible());
+        QVERIFY(!window.openWindowSeparator->isVisible());
         own.at(1)->trigger();
         QCOMPARE(started.board.calls.last(), QStringLiteral("Abwesenheit1Click 2"));
-        const QList<QAction*> colleague = statusEntries(window.AdvPopupMenu2);
+        const QList<QAction*> colleague = statusEntries(window.colleagueMenu);
         QCOMPARE(colleague.size(), 4);
         QCOMPARE(colleague.at(2)->data().toInt(), 5003);
         colleague.at(2)->trigger();
@@ -353,11 +353,11 @@ private slots:
 
         // The header bar with the default widths.
         auto* myStatus =
-            findComponent<ui::StyledPanel>(window.pnl_back, QStringLiteral("MyStatus"));
+            findComponent<ui::StyledPanel>(window.boardArea, QStringLiteral("MyStatus"));
         auto* myName =
-            findComponent<ui::StyledPanel>(window.pnl_back, QStringLiteral("MyNameButt"));
+            findComponent<ui::StyledPanel>(window.boardArea, QStringLiteral("MyNameButt"));
         QVERIFY(myStatus && myName);
-        QCOMPARE(myStatus->parentWidget(), window.pnl1);
+        QCOMPARE(myStatus->parentWidget(), window.headerBar);
         QCOMPARE(myStatus->geometry(), QRect(35, 2, 5, 20));
         QCOMPARE(myStatus->tag(), 10000);
         QCOMPARE(myStatus->color(), QColor(0x00, 0xFF, 0x00)); // Anwesend: clLime to clGreen
@@ -366,24 +366,24 @@ private slots:
         QCOMPARE(myName->tag(), 10001);
         QCOMPARE(myName->caption(), QStringLiteral("<b>Admin, </b>"));
         QCOMPARE(myName->cursor().shape(), Qt::PointingHandCursor);
-        QCOMPARE(window.btn_dropdown->geometry(), QRect(43, 2, 105, 20));
-        QCOMPARE(window.btn_dropdown->text(), QStringLiteral("Abwesend"));
-        QCOMPARE(window.AdvSmoothStatusIndicator1->geometry(), QRect(152, 4, 16, 16));
-        QVERIFY(window.AdvSmoothStatusIndicator1->isHidden());
-        QCOMPARE(window.btn_1->geometry(), QRect(5, 2, 22, 20));
-        QCOMPARE(window.pnl1->height(), 25);
+        QCOMPARE(window.statusMenuButton->geometry(), QRect(43, 2, 105, 20));
+        QCOMPARE(window.statusMenuButton->text(), QStringLiteral("Abwesend"));
+        QCOMPARE(window.unreadIndicator->geometry(), QRect(152, 4, 16, 16));
+        QVERIFY(window.unreadIndicator->isHidden());
+        QCOMPARE(window.refreshButton->geometry(), QRect(5, 2, 22, 20));
+        QCOMPARE(window.headerBar->height(), 25);
         QCOMPARE(window.height(), 25); // the header bar alone until the board is built
 
         // Timer, tray and the forwarding of the header bar.
-        QVERIFY(window.Timer1->isActive());
-        QCOMPARE(window.Timer1->interval(), 60000);
-        QVERIFY(window.TrayIcon1->isVisible());
+        QVERIFY(window.updateTimer->isActive());
+        QCOMPARE(window.updateTimer->interval(), 60000);
+        QVERIFY(window.trayIcon->isVisible());
         started.board.calls.clear();
-        QTest::mouseClick(window.btn_1, Qt::LeftButton);
+        QTest::mouseClick(window.refreshButton, Qt::LeftButton);
         QTest::keyClick(&window, Qt::Key_F5);
-        window.Timer1->start(1);
+        window.updateTimer->start(1);
         QTRY_VERIFY(started.board.calls.size() >= 5);
-        window.Timer1->stop();
+        window.updateTimer->stop();
         started.board.calls = started.board.calls.mid(0, 5);
         QCOMPARE(started.board.calls,
                  (QStringList{QStringLiteral("RefreshMessageCount"), QStringLiteral("RefreshTeam"),
@@ -417,19 +417,19 @@ private slots:
         QFETCH(bool, canWriteMessages);
         REQUIRE_OFFICE(office);
         Started started(office.folder());
-        TForm1& window = started.window();
-        QVERIFY(!window.Mitarbeiterverwaltung1->isEnabled());
-        QVERIFY(!window.Datenbankpfad1->isEnabled());
+        MainWindow& window = started.window();
+        QVERIFY(!window.employeeDirectoryAction->isEnabled());
+        QVERIFY(!window.databaseFolderAction->isEnabled());
         started.showAndSignIn(user, QStringLiteral("abc"));
-        QCOMPARE(window.Einstellungen1->isEnabled(), true);
-        QCOMPARE(window.persnlicheEinstellungen1->isEnabled(), true);
-        QCOMPARE(window.Mitarbeiterdefinieren1->isEnabled(), true);
-        QCOMPARE(window.Mitarbeiterverwaltung1->isEnabled(), directory);
-        QCOMPARE(window.Abwesenheiten1->isEnabled(), statusTypes);
-        QCOMPARE(window.Datenbankpfad1->isEnabled(), databasePath);
-        QCOMPARE(statusEntries(window.AdvPopupMenu2).size(), colleagueEntries);
-        QCOMPARE(window.N7->isVisible(), colleagueEntries > 0);
-        QCOMPARE(statusEntries(window.AdvPopupMenu1).size(), 4);
+        QCOMPARE(window.settingsAction->isEnabled(), true);
+        QCOMPARE(window.personalSettingsAction->isEnabled(), true);
+        QCOMPARE(window.teamSelectionAction->isEnabled(), true);
+        QCOMPARE(window.employeeDirectoryAction->isEnabled(), directory);
+        QCOMPARE(window.statusTypesAction->isEnabled(), statusTypes);
+        QCOMPARE(window.databaseFolderAction->isEnabled(), databasePath);
+        QCOMPARE(statusEntries(window.colleagueMenu).size(), colleagueEntries);
+        QCOMPARE(window.colleagueStatusSeparator->isVisible(), colleagueEntries > 0);
+        QCOMPARE(statusEntries(window.statusMenu).size(), 4);
         QCOMPARE(started.state().CanWriteMessages, canWriteMessages);
     }
 
@@ -451,9 +451,9 @@ private slots:
         Started started(office.folder());
         started.showAndSignIn(QStringLiteral("admin"), QStringLiteral("abc"));
         QCOMPARE(started.state().TimerInterval, minutes);
-        QCOMPARE(started.window().Timer1->isActive(), active);
+        QCOMPARE(started.window().updateTimer->isActive(), active);
         if (active)
-            QCOMPARE(started.window().Timer1->interval(), interval);
+            QCOMPARE(started.window().updateTimer->interval(), interval);
     }
 
     void theUsersSettingsShapeTheHeaderBar() {
@@ -463,13 +463,13 @@ private slots:
                           {{QStringLiteral("MyNameDisplay"), 3}, {QStringLiteral("Style"), 4}});
         Started started(office.folder());
         started.showAndSignIn(QStringLiteral("kweiss"), QStringLiteral("abc"));
-        TForm1& window = started.window();
+        MainWindow& window = started.window();
         auto* myName =
-            findComponent<ui::StyledPanel>(window.pnl_back, QStringLiteral("MyNameButt"));
+            findComponent<ui::StyledPanel>(window.boardArea, QStringLiteral("MyNameButt"));
         QVERIFY(myName);
         QCOMPARE(myName->geometry(), QRect(43, 2, 75, 20));
         QCOMPARE(myName->caption(), QStringLiteral("<b>Urlaub</b>"));
-        QCOMPARE(window.AdvSmoothStatusIndicator1->x(), 122);
+        QCOMPARE(window.unreadIndicator->x(), 122);
         QCOMPARE(started.program->context().styler->styleNumber(), 4);
         QCOMPARE(started.state().NameDisplay, 1);
         QCOMPARE(started.state().WinPosition, 3);
@@ -480,11 +480,11 @@ private slots:
         Started started(office.folder());
         started.showAndSignIn(QStringLiteral("o'brien"), QStringLiteral("abc")); // Homeoffice
         auto* myStatus =
-            findComponent<ui::StyledPanel>(started.window().pnl_back, QStringLiteral("MyStatus"));
+            findComponent<ui::StyledPanel>(started.window().boardArea, QStringLiteral("MyStatus"));
         QVERIFY(myStatus);
         QCOMPARE(started.state().CurrentStatusIndex, 4);
-        QCOMPARE(myStatus->color(), started.window().pnl1->color());
-        QCOMPARE(myStatus->colorTo(), started.window().pnl1->colorTo());
+        QCOMPARE(myStatus->color(), started.window().headerBar->color());
+        QCOMPARE(myStatus->colorTo(), started.window().headerBar->colorTo());
     }
 
     void anUnknownStatusIsTheBlankEntry() {
@@ -495,7 +495,7 @@ private slots:
         started.showAndSignIn(QStringLiteral("admin"), QStringLiteral("abc"));
         QCOMPARE(started.state().CurrentStatusIndex, 0);
         QCOMPARE(
-            findComponent<ui::StyledPanel>(started.window().pnl_back, QStringLiteral("MyNameButt"))
+            findComponent<ui::StyledPanel>(started.window().boardArea, QStringLiteral("MyNameButt"))
                 ->caption(),
             QStringLiteral("<b></b>"));
     }
@@ -505,7 +505,7 @@ private slots:
         Started started(office.folder());
         QCOMPARE(started.program->context().styler->styleNumber(), 15);
         started.showAndSignIn(QStringLiteral("admin"), QStringLiteral("abc"));
-        TForm1& window = started.window();
+        MainWindow& window = started.window();
         // The corner of the frame at 10/10; the client keeps its designed width.
         QCOMPARE(window.frameGeometry().topLeft(), QPoint(10, 10));
         QCOMPARE(window.width(), 204);
@@ -514,8 +514,8 @@ private slots:
         window.resize(300, 130);
         const QRect frame = window.frameGeometry();
         QCOMPARE(frame.topLeft(), QPoint(40, 60));
-        QSignalSpy closed(&window, &TForm1::closed);
-        window.Programmbeenden1->trigger();
+        QSignalSpy closed(&window, &MainWindow::closed);
+        window.quitAction->trigger();
         QCOMPARE(closed.size(), 1);
         QVERIFY(!window.isVisible());
         using platform::UserValue;
@@ -572,14 +572,14 @@ private slots:
     void aCancelledSignInEndsTheProgram() {
         REQUIRE_OFFICE(office);
         Started started(office.folder());
-        QSignalSpy closed(&started.window(), &TForm1::closed);
-        QTimer::singleShot(0, &started.window(), [&] { started.signIn().btn_cancelClick(); });
+        QSignalSpy closed(&started.window(), &MainWindow::closed);
+        QTimer::singleShot(0, &started.window(), [&] { started.signIn().cancelClicked(); });
         started.window().show();
         QVERIFY(started.window().closedDuringStartup());
         QVERIFY(!started.window().isVisible());
         QCOMPARE(closed.size(), 1);
         QVERIFY(started.board.calls.isEmpty());
-        QVERIFY(statusEntries(started.window().AdvPopupMenu1).isEmpty());
+        QVERIFY(statusEntries(started.window().statusMenu).isEmpty());
         // A window that never appeared has no place to keep.
         QVERIFY(started.settings.userIntegers.empty());
     }
@@ -608,15 +608,15 @@ private slots:
         }
         Started started(office.folder());
         QVERIFY(TaskDialog::shownForTesting().isEmpty()); // the file exists
-        QTimer::singleShot(0, &started.window(), [&] { started.signIn().btn_cancelClick(); });
+        QTimer::singleShot(0, &started.window(), [&] { started.signIn().cancelClicked(); });
         started.window().show();
         QVERIFY(started.window().isVisible());
         QVERIFY(!started.signIn().isVisible());
         QCOMPARE(errorReports().size(), 1);
         QVERIFY(started.board.calls.isEmpty());
-        QVERIFY(!findComponent<QWidget>(started.window().pnl_back, QStringLiteral("MyStatus")));
-        QVERIFY(statusEntries(started.window().AdvPopupMenu1).isEmpty());
-        QVERIFY(!started.window().Timer1->isActive());
+        QVERIFY(!findComponent<QWidget>(started.window().boardArea, QStringLiteral("MyStatus")));
+        QVERIFY(statusEntries(started.window().statusMenu).isEmpty());
+        QVERIFY(!started.window().updateTimer->isActive());
         QCOMPARE(started.window().height(), 228);
         // Shown again later: no second attempt.
         started.window().hide();
@@ -636,7 +636,7 @@ private slots:
         QCOMPARE(errorReports().first().text,
                  QStringLiteral("'rot' ist kein gültiger Integerwert"));
         // Every status type has its entries, and the rest of the start-up ran.
-        const QList<QAction*> entries = statusEntries(started.window().AdvPopupMenu1);
+        const QList<QAction*> entries = statusEntries(started.window().statusMenu);
         QCOMPARE(entries.size(), 4);
         for (QAction* entry : entries)
             QVERIFY(entry->isEnabled());
@@ -645,10 +645,10 @@ private slots:
         QVERIFY(started.board.calls.contains(QStringLiteral("showmaliste")));
         // That status is drawn in the header bar's colours.
         auto* myStatus =
-            findComponent<ui::StyledPanel>(started.window().pnl_back, QStringLiteral("MyStatus"));
+            findComponent<ui::StyledPanel>(started.window().boardArea, QStringLiteral("MyStatus"));
         QVERIFY(myStatus);
-        QCOMPARE(myStatus->color(), started.window().pnl1->color());
-        QCOMPARE(myStatus->colorTo(), started.window().pnl1->colorTo());
+        QCOMPARE(myStatus->color(), started.window().headerBar->color());
+        QCOMPARE(myStatus->colorTo(), started.window().headerBar->colorTo());
     }
 
     void theAdministratorCanReachAStatusTypeWithAnUnreadableColour() {
@@ -658,9 +658,9 @@ private slots:
         Started started(office.folder());
         started.showAndSignIn(QStringLiteral("admin"), QStringLiteral("abc"));
         QCOMPARE(errorReports().size(), 1);
-        QVERIFY(started.window().Abwesenheiten1->isEnabled());
-        QVERIFY(started.window().Mitarbeiterverwaltung1->isEnabled());
-        QCOMPARE(statusEntries(started.window().AdvPopupMenu1).size(), 4);
+        QVERIFY(started.window().statusTypesAction->isEnabled());
+        QVERIFY(started.window().employeeDirectoryAction->isEnabled());
+        QCOMPARE(statusEntries(started.window().statusMenu).size(), 4);
         QVERIFY(started.state().entry(1).QuickLaunch);
         QVERIFY(!started.state().entry(3).QuickLaunch);
     }
@@ -677,18 +677,18 @@ private slots:
         dialogs.about = [&] { opened << QStringLiteral("about"); };
         dialogs.passwordStore = [&] { opened << QStringLiteral("passwordStore"); };
         started.showAndSignIn(QStringLiteral("admin"), QStringLiteral("abc"));
-        TForm1& window = started.window();
+        MainWindow& window = started.window();
         for (QAction* action :
-             {window.Passwortndern1, window.persnlicheEinstellungen1, window.Mitarbeiterverwaltung1,
-              window.Abwesenheiten1, window.Info1, window.Hilfe1, window.Kennwoerter1})
+             {window.changePasswordAction, window.personalSettingsAction, window.employeeDirectoryAction,
+              window.statusTypesAction, window.aboutAction, window.helpAction, window.Kennwoerter1})
             action->trigger();
         QCOMPARE(opened, (QStringList{"passwordChange", "personalSettings", "employeeDirectory",
                                       "statusTypes", "about", "passwordStore"}));
         started.board.calls.clear();
-        window.AktualisierenF51->trigger();
-        window.Mitarbeiterdefinieren1->trigger();
-        window.Nachrichten1->trigger();
-        window.Nachrichtschreiben1->trigger();
+        window.refreshAction->trigger();
+        window.teamSelectionAction->trigger();
+        window.messagesAction->trigger();
+        window.writeMessageAction->trigger();
         QCOMPARE(started.board.calls,
                  (QStringList{"RefreshTeam", "teamSelection", "Nachrichten1Click",
                               "NachrichtSchreibenClick"}));
@@ -700,16 +700,16 @@ private slots:
         REQUIRE_OFFICE(office);
         Started started(office.folder());
         started.showAndSignIn(QStringLiteral("admin"), QStringLiteral("abc"));
-        TForm1& window = started.window();
+        MainWindow& window = started.window();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         const int caughtBefore = TavorinApplication::exceptionsCaughtByNotify();
         started.board.failRefresh = true;
         started.board.calls.clear();
-        QMenu* menu = window.AdvPopupMenu3;
+        QMenu* menu = window.mainMenu;
         for (int click = 1; click <= 2; ++click) {
             menu->popup(window.mapToGlobal(QPoint(20, 20)));
             QVERIFY(QTest::qWaitForWindowExposed(menu));
-            const QRect entry = menu->actionGeometry(window.AktualisierenF51);
+            const QRect entry = menu->actionGeometry(window.refreshAction);
             QVERIFY(!entry.isEmpty());
             // Hover first: a popup menu takes the click for the entry under the mouse.
             QTest::mouseMove(menu, entry.center());
@@ -767,7 +767,7 @@ private slots:
     // whose password is safely kept.
     void thePasswordSettingWarnsAndClearsTheOldDigests() {
         REQUIRE_OFFICE(office);
-        db::TDM dm(office.folder());
+        db::DataModule dm(office.folder());
         dm.openConnection();
         PasswordStoreDialog dialog(dm);
         QVERIFY(!dialog.prepare()); // no table, and the question answered No
@@ -776,18 +776,18 @@ private slots:
 
         TaskDialog::queueAnswerForTesting(TaskDialog::Answer::Yes);
         QVERIFY(dialog.prepare());
-        QVERIFY(dialog.chkbOlderVersions->isChecked());
+        QVERIFY(dialog.olderVersionsBox->isChecked());
         QVERIFY(passwords::signIn(dm.con1->database(), 2, u"abc",
                                   u"70350F6027BCE3713F6B76473084309B", passwords::fileNow())
                     .value());
         QVERIFY(dialog.prepare());
-        QVERIFY(dialog.lblSummary->text().contains(QStringLiteral("5 Mitarbeiter nur im alten")));
+        QVERIFY(dialog.summaryLabel->text().contains(QStringLiteral("5 Mitarbeiter nur im alten")));
 
         // Declined: nothing changes.
         TaskDialog::resetForTesting();
         dialog.show();
-        dialog.chkbOlderVersions->setChecked(false);
-        dialog.btn_okClick();
+        dialog.olderVersionsBox->setChecked(false);
+        dialog.saveClicked();
         QCOMPARE(TaskDialog::lastShown()->icon, TaskDialog::Icon::Warning);
         QVERIFY(TaskDialog::lastShown()->text.startsWith(
             QStringLiteral("Ältere Programmversionen können danach 1 Mitarbeiter nicht mehr")));
@@ -795,7 +795,7 @@ private slots:
         QVERIFY(passwords::readState(dm.con1->database())->olderVersionsAllowed);
 
         TaskDialog::queueAnswerForTesting(TaskDialog::Answer::Yes);
-        dialog.btn_okClick();
+        dialog.saveClicked();
         QVERIFY(!dialog.isVisible());
         QVERIFY(!passwords::readState(dm.con1->database())->olderVersionsAllowed);
         auto overview = passwords::overview(dm.con1->database());
@@ -815,13 +815,13 @@ private slots:
         apptest::OfficeFolder other;
         QVERIFY(other.copyReference());
         DatabaseFileDialog::queueAnswerForTesting(other.file());
-        started.window().Datenbankpfad1->trigger();
+        started.window().databaseFolderAction->trigger();
         QCOMPARE(TaskDialog::shownForTesting().size(), 2);
         QCOMPARE(TaskDialog::lastShown()->title, QStringLiteral("Info:"));
         QCOMPARE(DatabaseFileDialog::startFoldersForTesting(), QList<QString>{office.folder()});
         QCOMPARE(started.settings.databaseFolder, other.chosenFolder());
         // The open connection stays on the first file.
-        QCOMPARE(started.program->context().DM->databaseFolder(), office.folder());
+        QCOMPARE(started.program->context().dataModule->databaseFolder(), office.folder());
     }
 };
 
@@ -840,12 +840,12 @@ private slots:
         QVERIFY(accounts.isOk());
         Started started(office.folder());
         QTimer::singleShot(0, &started.window(), [&] {
-            TForm3& dialog = started.signIn();
-            QTest::keyClicks(dialog.edt_user, QStringLiteral("admin"));
-            QTest::keyClicks(dialog.edt_password, QStringLiteral("demo"));
+            SignInDialog& dialog = started.signIn();
+            QTest::keyClicks(dialog.userEdit, QStringLiteral("admin"));
+            QTest::keyClicks(dialog.passwordEdit, QStringLiteral("demo"));
             QTest::qWait(50);
             QVERIFY(dialog.grab().save(folder + QStringLiteral("/sign-in.png")));
-            QTest::mouseClick(dialog.btn_ok, Qt::LeftButton);
+            QTest::mouseClick(dialog.signInButton, Qt::LeftButton);
         });
         started.window().show();
         QVERIFY(QTest::qWaitForWindowExposed(&started.window()));
@@ -861,7 +861,7 @@ private slots:
         TaskDialog::setTestMode(true);
         apptest::OfficeFolder office;
         QVERIFY(tool::createDemoOffice(office.file().toStdString(), tool::localNow()).isOk());
-        db::TDM dm(office.folder());
+        db::DataModule dm(office.folder());
         dm.openConnection();
         PasswordStoreDialog dialog(dm);
         QVERIFY(dialog.prepare());

@@ -37,31 +37,31 @@ class FakeMainWindow : public QWidget {
 public:
     FakeMainWindow(ui::PanelStyler* headerStyler, ui::PanelStyler* nameStyler,
                    ui::PanelStyler* backgroundStyler)
-        : pnl1(new ui::StyledPanel(this)), pnl_back(new ui::StyledPanel(this)),
-          AdvPopupMenu1(new QMenu(this)), AdvPopupMenu2(new QMenu(this)),
-          AdvPopupMenu3(new QMenu(this)), Timer1(new QTimer(this)) {
+        : headerBar(new ui::StyledPanel(this)), boardArea(new ui::StyledPanel(this)),
+          statusMenu(new QMenu(this)), colleagueMenu(new QMenu(this)),
+          mainMenu(new QMenu(this)), updateTimer(new QTimer(this)) {
         setObjectName(QStringLiteral("TForm1"));
-        pnl1->setObjectName(QStringLiteral("pnl1"));
-        pnl1->setStyler(headerStyler);
-        pnl1->setFixedHeight(25);
-        pnl_back->setObjectName(QStringLiteral("pnl_back"));
-        pnl_back->setStyler(backgroundStyler);
+        headerBar->setObjectName(QStringLiteral("pnl1"));
+        headerBar->setStyler(headerStyler);
+        headerBar->setFixedHeight(25);
+        boardArea->setObjectName(QStringLiteral("pnl_back"));
+        boardArea->setStyler(backgroundStyler);
         auto* layout = new QVBoxLayout(this);
         layout->setContentsMargins(0, 0, 0, 0);
         layout->setSpacing(0);
-        layout->addWidget(pnl1);
-        layout->addWidget(pnl_back, 1);
-        AdvPopupMenu1->setObjectName(QStringLiteral("AdvPopupMenu1"));
-        AdvPopupMenu2->setObjectName(QStringLiteral("AdvPopupMenu2"));
-        AdvPopupMenu3->setObjectName(QStringLiteral("AdvPopupMenu3"));
-        AdvPopupMenu2->addAction(QStringLiteral("Nachricht schreiben"));
+        layout->addWidget(headerBar);
+        layout->addWidget(boardArea, 1);
+        statusMenu->setObjectName(QStringLiteral("AdvPopupMenu1"));
+        colleagueMenu->setObjectName(QStringLiteral("AdvPopupMenu2"));
+        mainMenu->setObjectName(QStringLiteral("AdvPopupMenu3"));
+        colleagueMenu->addAction(QStringLiteral("Nachricht schreiben"));
 
-        // Owned by the board area, shown in the header bar: here simply children of pnl1.
-        myStatus = new ui::StyledPanel(pnl1);
+        // Owned by the board area, shown in the header bar: here simply children of headerBar.
+        myStatus = new ui::StyledPanel(headerBar);
         myStatus->setObjectName(QStringLiteral("MyStatus"));
         myStatus->setTag(10000);
         myStatus->setGeometry(35, 2, 5, 20);
-        myName = new ui::StyledPanel(pnl1);
+        myName = new ui::StyledPanel(headerBar);
         myName->setObjectName(QStringLiteral("MyNameButt"));
         myName->setTag(10001);
         myName->setGeometry(43, 2, 105, 20);
@@ -72,21 +72,21 @@ public:
     tavorin::MainWindowWidgets widgets() {
         tavorin::MainWindowWidgets w;
         w.window = this;
-        w.pnl1 = pnl1;
-        w.pnl_back = pnl_back;
-        w.AdvPopupMenu1 = AdvPopupMenu1;
-        w.AdvPopupMenu2 = AdvPopupMenu2;
-        w.AdvPopupMenu3 = AdvPopupMenu3;
-        w.Timer1 = Timer1;
+        w.headerBar = headerBar;
+        w.boardArea = boardArea;
+        w.statusMenu = statusMenu;
+        w.colleagueMenu = colleagueMenu;
+        w.mainMenu = mainMenu;
+        w.updateTimer = updateTimer;
         return w;
     }
 
-    ui::StyledPanel* pnl1;
-    ui::StyledPanel* pnl_back;
-    QMenu* AdvPopupMenu1;
-    QMenu* AdvPopupMenu2;
-    QMenu* AdvPopupMenu3;
-    QTimer* Timer1;
+    ui::StyledPanel* headerBar;
+    ui::StyledPanel* boardArea;
+    QMenu* statusMenu;
+    QMenu* colleagueMenu;
+    QMenu* mainMenu;
+    QTimer* updateTimer;
     ui::StyledPanel* myStatus = nullptr;
     ui::StyledPanel* myName = nullptr;
 };
@@ -100,7 +100,7 @@ public:
           window(&headerStyler, &nameStyler, &backgroundStyler) {
         context.clock = &clock;
         context.state = &state;
-        context.DM = &dm;
+        context.dataModule = &dm;
         context.panelStyler = &nameStyler;
         context.headerStyler = &headerStyler;
         dm.openConnection();
@@ -163,7 +163,7 @@ public:
 
     platform::FakeClock clock;
     tavorin::RuntimeState state;
-    tavorin::db::TDM dm;
+    tavorin::db::DataModule dm;
     ui::PanelStyler nameStyler;
     ui::PanelStyler headerStyler;
     ui::PanelStyler backgroundStyler;

@@ -50,10 +50,10 @@ private slots:
         program.window.myName->setCaption(QStringLiteral("<b>Brandt, Helga</b>"));
         program.window.myName->setBorderWidth(1);
         program.window.myStatus->setBorderWidth(1);
-        program.window.myStatus->setBorderColor(program.window.pnl1->borderColor());
+        program.window.myStatus->setBorderColor(program.window.headerBar->borderColor());
         program.window.resize(320, 100);
         program.window.show();
-        program.board->showmaliste();
+        program.board->buildBoard();
         QVERIFY(QTest::qWaitForWindowExposed(&program.window));
         const QString name =
             QStringLiteral("/board-%1.png").arg(QString::fromLatin1(QTest::currentDataTag()));

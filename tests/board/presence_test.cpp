@@ -56,9 +56,9 @@ QVariant columnOf(Program& program, qint32 employeeId, const char* column) {
 
 class RecordingMessages final : public MessageOperations {
 public:
-    void RefreshMessageCount() override {}
-    void Nachrichten1Click() override {}
-    void NachrichtSchreibenClick() override { ++writes; }
+    void refreshMessageCount() override {}
+    void showMessages() override {}
+    void writeMessage() override { ++writes; }
     int writes = 0;
 };
 
@@ -92,7 +92,7 @@ private slots:
         QCOMPARE(columnOf(program, 1, "StatusBis").toDateTime(),
                  QDateTime(program.clock.now().date(), QTime(14, 30)));
 
-        program.board->Abwesenheit1Click(3);
+        program.board->setOwnStatus(3);
         QVERIFY(!columnOf(program, 1, "StatusBis").isValid());
     }
 
@@ -119,7 +119,7 @@ private slots:
     void colleagueUntilShowsAndLapses() {
         Program program(office_->folder());
         program.signIn(1);
-        program.board->showmaliste();
+        program.board->buildBoard();
         program.state.SelectedEmployeeId = 5;
         whenShown<StatusUntilDialog>([](StatusUntilDialog& dialog) {
             dialog.setStatus(3);
@@ -132,7 +132,7 @@ private slots:
         QCOMPARE(program.board->statusStrip(5)->color(), urlaub);
 
         program.clock.set(QDateTime(QDate(2026, 12, 30), QTime(11, 20)));
-        program.board->RefreshTeam();
+        program.board->refreshBoard();
         QCOMPARE(program.board->statusStrip(5)->color(), anwesend);
         QVERIFY(program.board->namePanel(5)->hint().startsWith(
             QStringLiteral("Anwesend\r\nseit: 11:15")));
@@ -154,26 +154,26 @@ private slots:
         absence.Von = start.addSecs(3600);
         absence.Bis = board::endOfDay(start.date().addDays(2));
         board::addAbsence(*program.dm.con1, absence, start);
-        program.board->showmaliste();
+        program.board->buildBoard();
         program.state.SelectedEmployeeId = 5;
         program.board->setColleagueStatus(3, start.addSecs(1800));
-        program.board->RefreshTeam();
+        program.board->refreshBoard();
         QCOMPARE(program.board->statusStrip(5)->color(), urlaub);
         QVERIFY(program.board->statusStrip(4)->color() != urlaub);
 
         QSignalSpy redrawn(program.board.get(), &TeamBoard::entryRedrawn);
         const std::uint64_t selects = program.dm.con1->selectsRun();
-        program.board->RefreshTeam();
+        program.board->refreshBoard();
         QCOMPARE(redrawn.size(), 0);
 
         program.clock.set(start.addSecs(2400)); // the "bis" of 5 has passed
-        program.board->RefreshTeam();
+        program.board->refreshBoard();
         QCOMPARE(redrawn.size(), 1);
         QCOMPARE(redrawn.at(0).at(0).value<qint32>(), 5);
         QCOMPARE(program.board->statusStrip(5)->color(), anwesend);
 
         program.clock.set(start.addSecs(3660)); // the planned absence of 4 has begun
-        program.board->RefreshTeam();
+        program.board->refreshBoard();
         QCOMPARE(redrawn.size(), 2);
         QCOMPARE(redrawn.at(1).at(0).value<qint32>(), 4);
         QCOMPARE(program.board->statusStrip(4)->color(), urlaub);
@@ -181,17 +181,17 @@ private slots:
 
         Program other(office_->folder());
         other.setStatusInFile(3, 2, program.clock.now()); // "Abwesend", which 3 had not
-        program.board->RefreshTeam();
+        program.board->refreshBoard();
         QCOMPARE(redrawn.size(), 3);
         QCOMPARE(redrawn.at(2).at(0).value<qint32>(), 3);
         QCOMPARE(program.board->statusStrip(3)->color(), QColor(255, 0, 0));
         QVERIFY(program.dm.con1->selectsRun() > selects);
-        program.board->RefreshTeam();
+        program.board->refreshBoard();
         QCOMPARE(redrawn.size(), 3);
 
         // This program's own write through its connection is read at the next refresh too.
         program.setStatusInFile(2, 3, program.clock.now());
-        program.board->RefreshTeam();
+        program.board->refreshBoard();
         QCOMPARE(redrawn.size(), 4);
         QCOMPARE(redrawn.at(3).at(0).value<qint32>(), 2);
         QCOMPARE(program.board->statusStrip(2)->color(), urlaub);
@@ -259,10 +259,10 @@ private slots:
                  QStringLiteral("Das Ende liegt vor dem Beginn."));
         QCOMPARE(board::readAbsences(*program.dm.con1).size(), std::size_t(1));
 
-        program.board->showmaliste();
+        program.board->buildBoard();
         QVERIFY(program.board->statusStrip(5)->color() != urlaub);
         program.clock.set(QDateTime(QDate(2026, 12, 31), QTime(8, 0)));
-        program.board->RefreshTeam();
+        program.board->refreshBoard();
         QCOMPARE(program.board->statusStrip(5)->color(), urlaub);
         QCOMPARE(program.board->namePanel(5)->hint(),
                  QStringLiteral("Urlaub\r\nseit: 00:00:00\r\nbis: 08.01.2027"));
@@ -280,7 +280,7 @@ private slots:
         program.signIn(1);
         RecordingMessages messages;
         program.context.messages = &messages;
-        PresenceOverviewDialog overview(program.context, program.window.Timer1);
+        PresenceOverviewDialog overview(program.context, program.window.updateTimer);
         overview.refresh();
         const int all = static_cast<int>(overview.shownRows().size());
         QVERIFY(all >= 6);

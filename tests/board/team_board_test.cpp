@@ -56,7 +56,7 @@ private slots:
         Program program(office_->folder());
         program.signIn(1);
         const std::uint64_t selectsBefore = program.dm.con1->selectsRun();
-        program.board->showmaliste();
+        program.board->buildBoard();
         TeamBoard& board = *program.board;
         // The watch list, then one query for all five colleagues.
         QCOMPARE(program.dm.con1->selectsRun() - selectsBefore, std::uint64_t{2});
@@ -67,8 +67,8 @@ private slots:
         QCOMPARE(board.lastRowIndex(), 4);
         QCOMPARE(program.window.size(), QSize(204, 228)); // already taller than 4 * 35 + 60
 
-        const QColor header = program.window.pnl1->color();
-        const QColor headerTo = program.window.pnl1->colorTo();
+        const QColor header = program.window.headerBar->color();
+        const QColor headerTo = program.window.headerBar->colorTo();
         const struct {
             qint32 id;
             std::optional<qint32> lastStatus;
@@ -113,7 +113,7 @@ private slots:
             QCOMPARE(name->cursor().shape(), Qt::PointingHandCursor);
             QCOMPARE(strip->borderWidth(), 1);
             QCOMPARE(name->borderWidth(), 1);
-            QCOMPARE(strip->borderColor(), program.window.pnl1->borderColor());
+            QCOMPARE(strip->borderColor(), program.window.headerBar->borderColor());
             QCOMPARE(name->styler(), &program.nameStyler);
             QCOMPARE(strip->caption(), QString());
             QCOMPARE(name->caption(), QString::fromUtf8(c.caption));
@@ -154,7 +154,7 @@ private slots:
         program.signIn(1);
         program.state.ButtonWidth = buttonWidth;
         program.window.resize(clientBefore);
-        program.board->showmaliste();
+        program.board->buildBoard();
 
         QCOMPARE(program.board->columnCount(), columns);
         QCOMPARE(program.board->lastRowIndex(), cells.back().y());
@@ -173,21 +173,21 @@ private slots:
     void emptyBoardShrinksToTheHeaderBar() {
         Program program(office_->folder());
         program.signIn(1);
-        program.board->showmaliste();
-        QCOMPARE(boardPanelNames(program.window.pnl_back).size(), 10);
+        program.board->buildBoard();
+        QCOMPARE(boardPanelNames(program.window.boardArea).size(), 10);
 
         tavorin::board::saveWatchList(*program.dm.con1, 1, {});
-        program.board->showmaliste();
+        program.board->buildBoard();
         QVERIFY(program.board->boardBuilt());
         QCOMPARE(program.board->lastEntryIndex(), -1);
         QCOMPARE(program.window.size(), QSize(194, 25));
-        QVERIFY(boardPanelNames(program.window.pnl_back).isEmpty());
+        QVERIFY(boardPanelNames(program.window.boardArea).isEmpty());
     }
 
     void userWithoutWatchRowsGetsAnEmptyBoard() {
         Program program(office_->folder());
         program.signIn(2);
-        program.board->showmaliste();
+        program.board->buildBoard();
         QCOMPARE(program.board->lastEntryIndex(), -1);
         QCOMPARE(program.window.size(), QSize(194, 25));
     }
@@ -195,11 +195,11 @@ private slots:
     void rebuildLeavesNoOldControl() {
         Program program(office_->folder());
         program.signIn(1);
-        program.board->showmaliste();
+        program.board->buildBoard();
         const std::int32_t fewer[] = {6, 2};
         tavorin::board::saveWatchList(*program.dm.con1, 1, fewer);
-        program.board->showmaliste();
-        QCOMPARE(boardPanelNames(program.window.pnl_back),
+        program.board->buildBoard();
+        QCOMPARE(boardPanelNames(program.window.boardArea),
                  (QStringList{"TB2002", "TB2006", "TB3002", "TB3006"}));
         QCOMPARE(shownIds(*program.board), (std::vector<qint32>{6, 2}));
         QCOMPARE(program.board->namePanel(6)->y(), 2);
@@ -208,9 +208,9 @@ private slots:
     void failedBuildLeavesBoardBuiltFalse() {
         Program program(office_->folder());
         program.signIn(1);
-        program.board->showmaliste();
+        program.board->buildBoard();
         program.dm.con1->close();
-        QVERIFY_THROWS_EXCEPTION(tavorin::db::DatabaseError, program.board->showmaliste());
+        QVERIFY_THROWS_EXCEPTION(tavorin::db::DatabaseError, program.board->buildBoard());
         QVERIFY(!program.board->boardBuilt());
     }
 
@@ -225,10 +225,10 @@ private slots:
         program.signIn(1);
         program.state.CanWriteMessages = canWrite;
         program.window.show();
-        program.board->showmaliste();
+        program.board->buildBoard();
         ui::StyledPanel* name = program.board->namePanel(4);
         QTest::mouseClick(name, Qt::LeftButton);
-        QMenu* menu = program.window.AdvPopupMenu2;
+        QMenu* menu = program.window.colleagueMenu;
         if (!canWrite) {
             QCOMPARE(program.state.SelectedEmployeeId, 0);
             QVERIFY(!menu->isVisible());
@@ -245,13 +245,13 @@ private slots:
     void refreshRedrawsOnlyChangedEntries() {
         Program program(office_->folder());
         program.signIn(1);
-        program.board->showmaliste();
+        program.board->buildBoard();
         QSignalSpy redrawn(program.board.get(), &TeamBoard::entryRedrawn);
         const QString müllerBefore = program.board->namePanel(2)->hint();
 
         program.clock.set(QDateTime(QDate(2026, 12, 30), QTime(11, 15, 20)));
         program.setStatusInFile(3, 2, program.clock.now());
-        program.board->RefreshTeam();
+        program.board->refreshBoard();
         QCOMPARE(redrawn.size(), 1);
         QCOMPARE(redrawn.at(0).at(0).value<qint32>(), 3);
         ui::StyledPanel* weiss = program.board->namePanel(3);
@@ -265,13 +265,13 @@ private slots:
         QCOMPARE(program.board->namePanel(2)->hint(), müllerBefore);
 
         // Nothing changed since: nothing is drawn.
-        program.board->RefreshTeam();
+        program.board->refreshBoard();
         QCOMPARE(redrawn.size(), 1);
 
         // The same status again, later: no redraw, the tooltip keeps the earlier time.
         program.clock.advanceSeconds(600);
         program.setStatusInFile(3, 2, program.clock.now());
-        program.board->RefreshTeam();
+        program.board->refreshBoard();
         QCOMPARE(redrawn.size(), 1);
         // A copy that knows nothing of "bis" leaves the file's StatusBis; its seconds are not
         // those of the new StatusDateTime, so the board takes it for a leftover.
@@ -281,22 +281,22 @@ private slots:
     void refreshOnAnEmptyBoardRunsNoQuery() {
         Program program(office_->folder());
         program.signIn(2);
-        program.board->showmaliste();
+        program.board->buildBoard();
         // With the connection closed any query would throw.
         program.dm.con1->close();
-        program.board->RefreshTeam();
+        program.board->refreshBoard();
         QCOMPARE(program.board->lastEntryIndex(), -1);
     }
 
     void refreshKeepsADeletedColleague() {
         Program program(office_->folder());
         program.signIn(1);
-        program.board->showmaliste();
+        program.board->buildBoard();
         auto row =
             program.dm.createEmployeeQuery(QStringLiteral("Select * From Mitarbeiter where id=4"));
         row->open();
         row->deleteRecord();
-        program.board->RefreshTeam();
+        program.board->refreshBoard();
         QVERIFY(program.board->namePanel(4));
         QCOMPARE(program.board->lastEntryIndex(), 4);
     }
@@ -306,7 +306,7 @@ private slots:
     void refreshAndStatusChangesLeaveTheSharedEmployeeQueryAlone() {
         Program program(office_->folder());
         program.signIn(1);
-        program.board->showmaliste();
+        program.board->buildBoard();
         tavorin::db::QueryDataset& shared = *program.dm.qry_MAAbfrage;
         shared.setSql(QStringLiteral("Select * From Mitarbeiter"));
         shared.open();
@@ -316,10 +316,10 @@ private slots:
             .setValue(QStringLiteral("noch nicht gespeichert"));
 
         program.setStatusInFile(3, 2, program.clock.now());
-        program.board->RefreshTeam();
-        program.board->Abwesenheit1Click(2);
+        program.board->refreshBoard();
+        program.board->setOwnStatus(2);
         program.state.SelectedEmployeeId = 5;
-        program.board->Abwesenheit2Click(2);
+        program.board->setColleagueStatus(2);
 
         QCOMPARE(shared.state(), tavorin::db::DatasetState::Edit);
         QCOMPARE(shared.currentIndex(), 2);
@@ -358,7 +358,7 @@ private slots:
         program.state.MyNameDisplay = myNameDisplay;
         program.window.myName->setCaption(QStringLiteral("unverändert"));
         program.clock.set(QDateTime(QDate(2026, 12, 30), QTime(12, 34, 56)));
-        program.board->Abwesenheit1Click(catalogueIndex);
+        program.board->setOwnStatus(catalogueIndex);
 
         QCOMPARE(program.state.CurrentStatusIndex, catalogueIndex);
         auto row =
@@ -370,20 +370,20 @@ private slots:
         QVERIFY(row->fieldByName(QStringLiteral("StatusBis")).isNull());
         QCOMPARE(program.window.myName->caption(), ownName);
         QCOMPARE(program.window.myStatus->color(),
-                 colour.isValid() ? colour : program.window.pnl1->color());
+                 colour.isValid() ? colour : program.window.headerBar->color());
     }
 
     void colleagueStatusFromTheColleagueMenu() {
         Program program(office_->folder());
         program.signIn(1);
         program.window.show();
-        program.board->showmaliste();
+        program.board->buildBoard();
         QSignalSpy redrawn(program.board.get(), &TeamBoard::entryRedrawn);
         QTest::mouseClick(program.board->namePanel(5), Qt::LeftButton);
         QCOMPARE(program.state.SelectedEmployeeId, 5);
-        program.window.AdvPopupMenu2->hide();
+        program.window.colleagueMenu->hide();
 
-        program.board->Abwesenheit2Click(2);
+        program.board->setColleagueStatus(2);
         auto row =
             program.dm.createEmployeeQuery(QStringLiteral("Select * From Mitarbeiter where id=5"));
         row->open();
@@ -397,16 +397,16 @@ private slots:
         // The bookkeeping keeps the earlier status: the next refresh draws the entry once more.
         QCOMPARE(program.board->bookkeeping().entries[3].lastStatusId, std::optional<qint32>(4));
         QCOMPARE(redrawn.size(), 1);
-        program.board->RefreshTeam();
+        program.board->refreshBoard();
         QCOMPARE(redrawn.size(), 2);
-        program.board->RefreshTeam();
+        program.board->refreshBoard();
         QCOMPARE(redrawn.size(), 2);
     }
 
     void statusOfADeletedColleagueCreatesNoRow() {
         Program program(office_->folder());
         program.signIn(1);
-        program.board->showmaliste();
+        program.board->buildBoard();
         program.state.SelectedEmployeeId = 5;
         auto gone =
             program.dm.createEmployeeQuery(QStringLiteral("Select * From Mitarbeiter where id=5"));
@@ -414,7 +414,7 @@ private slots:
         gone->deleteRecord();
         const QString captionBefore = program.board->namePanel(5)->caption();
 
-        program.board->Abwesenheit2Click(2);
+        program.board->setColleagueStatus(2);
         const auto shown = ui::TaskDialog::lastShown();
         QVERIFY(shown);
         QCOMPARE(shown->title, TeamBoard::employeeGoneTitle());
@@ -431,8 +431,8 @@ private slots:
         program.signIn(1);
         program.state.SelectedEmployeeId = 2;
         for (int catalogueIndex : {0, 5, -1, 1002, 5002}) {
-            program.board->Abwesenheit1Click(catalogueIndex);
-            program.board->Abwesenheit2Click(catalogueIndex);
+            program.board->setOwnStatus(catalogueIndex);
+            program.board->setColleagueStatus(catalogueIndex);
         }
         QCOMPARE(program.state.CurrentStatusIndex, 1);
         QVERIFY(!ui::TaskDialog::lastShown());
@@ -442,13 +442,13 @@ private slots:
     void twoProgramsOnOneFile() {
         Program admin(office_->folder());
         admin.signIn(1);
-        admin.board->showmaliste();
+        admin.board->buildBoard();
         Program weiss(office_->folder());
         weiss.signIn(3);
         weiss.clock.set(QDateTime(QDate(2026, 12, 30), QTime(14, 0, 1)));
-        weiss.board->Abwesenheit1Click(4);
+        weiss.board->setOwnStatus(4);
 
-        admin.board->RefreshTeam();
+        admin.board->refreshBoard();
         QCOMPARE(admin.board->namePanel(3)->caption(),
                  QStringLiteral("<b>Weiß, Käthe</b><br>Homeoffice"));
         QCOMPARE(admin.board->namePanel(3)->hint(), QStringLiteral("Homeoffice\r\nseit: 14:00:01"));

@@ -13,7 +13,7 @@
 
 using boardtest::OfficeCopy;
 using boardtest::Program;
-using tavorin::TForm5;
+using tavorin::TeamSelectionDialog;
 
 namespace {
 
@@ -25,10 +25,10 @@ QStringList itemsOf(const QListWidget* list) {
 }
 
 // Every pair of lists in step, and each employee in exactly one of them.
-void verifyListsInStep(const TForm5& form, const QStringList& allIds) {
-    QCOMPARE(form.lst_addlist->count(), form.lst_addlistid->count());
-    QCOMPARE(form.lst_mylist->count(), form.lst_mylistid->count());
-    QStringList ids = itemsOf(form.lst_addlistid) + itemsOf(form.lst_mylistid);
+void verifyListsInStep(const TeamSelectionDialog& form, const QStringList& allIds) {
+    QCOMPARE(form.availableList->count(), form.availableIds->count());
+    QCOMPARE(form.chosenList->count(), form.chosenIds->count());
+    QStringList ids = itemsOf(form.availableIds) + itemsOf(form.chosenIds);
     ids.sort();
     QCOMPARE(ids, allIds);
 }
@@ -78,8 +78,8 @@ private slots:
         QVERIFY(office_->ok());
         program_ = std::make_unique<Program>(office_->folder());
         program_->signIn(1);
-        program_->board->showmaliste();
-        form_ = std::make_unique<TForm5>(program_->context, &program_->window);
+        program_->board->buildBoard();
+        form_ = std::make_unique<TeamSelectionDialog>(program_->context, &program_->window);
     }
     void cleanup() {
         form_.reset();
@@ -129,23 +129,23 @@ private slots:
     void openingTakesTheBoardInBoardOrder() {
         const std::int32_t order[] = {5, 2, 6};
         tavorin::board::saveWatchList(*program_->dm.con1, 1, order);
-        program_->board->showmaliste();
+        program_->board->buildBoard();
         form_->fillLists(program_->board->bookkeeping().entries);
-        QCOMPARE(itemsOf(form_->lst_mylist),
+        QCOMPARE(itemsOf(form_->chosenList),
                  (QStringList{"O'Brien, Seán", "Müller, Jürgen", "Großmann, Björn"}));
-        QCOMPARE(itemsOf(form_->lst_mylistid), (QStringList{"5", "2", "6"}));
+        QCOMPARE(itemsOf(form_->chosenIds), (QStringList{"5", "2", "6"}));
         // The administrator has no first name: no comma.
-        QCOMPARE(itemsOf(form_->lst_addlist),
+        QCOMPARE(itemsOf(form_->availableList),
                  (QStringList{"Admin", "Weiß, Käthe", "Öztürk, Ayşe"}));
         verifyListsInStep(*form_, allIds);
     }
 
     void openingWithAnEmptyBoardListsEveryoneOnTheLeft() {
         tavorin::board::saveWatchList(*program_->dm.con1, 1, {});
-        program_->board->showmaliste();
+        program_->board->buildBoard();
         form_->fillLists(program_->board->bookkeeping().entries);
-        QCOMPARE(itemsOf(form_->lst_addlistid), allIds);
-        QCOMPARE(form_->lst_mylist->count(), 0);
+        QCOMPARE(itemsOf(form_->availableIds), allIds);
+        QCOMPARE(form_->chosenList->count(), 0);
     }
 
     void moves_data() {
@@ -177,20 +177,20 @@ private slots:
         form_->fillLists(program_->board->bookkeeping().entries);
         for (const QString& step : script.split(u' ', Qt::SkipEmptyParts)) {
             if (step == QStringLiteral(">"))
-                form_->btn_add->click();
+                form_->addButton->click();
             else if (step == QStringLiteral(">>"))
-                form_->btn_addall->click();
+                form_->addAllButton->click();
             else if (step == QStringLiteral("<"))
-                form_->btn_remove->click();
+                form_->removeButton->click();
             else if (step == QStringLiteral("<<"))
-                form_->btn_removeall->click();
+                form_->removeAllButton->click();
             else if (step.startsWith(u'a'))
-                form_->lst_addlist->setCurrentRow(step.mid(1).toInt());
+                form_->availableList->setCurrentRow(step.mid(1).toInt());
             else
-                form_->lst_mylist->setCurrentRow(step.mid(1).toInt());
+                form_->chosenList->setCurrentRow(step.mid(1).toInt());
         }
-        QCOMPARE(itemsOf(form_->lst_addlistid), left);
-        QCOMPARE(itemsOf(form_->lst_mylistid), right);
+        QCOMPARE(itemsOf(form_->availableIds), left);
+        QCOMPARE(itemsOf(form_->chosenIds), right);
         verifyListsInStep(*form_, allIds);
     }
 
@@ -198,13 +198,13 @@ private slots:
         const std::int32_t otherUser[] = {1, 3};
         tavorin::board::saveWatchList(*program_->dm.con1, 2, otherUser);
         form_->fillLists(program_->board->bookkeeping().entries);
-        form_->btn_removeall->click();
+        form_->removeAllButton->click();
         for (int row : {5, 0, 2}) { // Großmann, Admin, Öztürk (the list shrinks as it goes)
-            form_->lst_addlist->setCurrentRow(row);
-            form_->btn_add->click();
+            form_->availableList->setCurrentRow(row);
+            form_->addButton->click();
         }
-        QCOMPARE(itemsOf(form_->lst_mylistid), (QStringList{"6", "1", "4"}));
-        form_->btn_speichern->click();
+        QCOMPARE(itemsOf(form_->chosenIds), (QStringList{"6", "1", "4"}));
+        form_->saveButton->click();
 
         QCOMPARE(form_->result(), int(QDialog::Accepted));
         const auto [watched, written] = watchRowsOf(*program_, 1);
@@ -217,8 +217,8 @@ private slots:
 
     void emptySaveShrinksTheWindow() {
         form_->fillLists(program_->board->bookkeeping().entries);
-        form_->btn_removeall->click();
-        form_->btn_speichern->click();
+        form_->removeAllButton->click();
+        form_->saveButton->click();
         QVERIFY(watchRowsOf(*program_, 1).first.empty());
         QCOMPARE(program_->board->lastEntryIndex(), -1);
         QCOMPARE(program_->window.size(), QSize(194, 25));
@@ -226,8 +226,8 @@ private slots:
 
     void cancelWritesNothing() {
         form_->fillLists(program_->board->bookkeeping().entries);
-        form_->btn_removeall->click();
-        form_->btn_abbrechen->click();
+        form_->removeAllButton->click();
+        form_->cancelButton->click();
         QCOMPARE(form_->result(), int(QDialog::Rejected));
         QCOMPARE(watchRowsOf(*program_, 1).first, (std::vector<qint32>{2, 3, 4, 5, 6}));
         QCOMPARE(boardIds(*program_), (std::vector<qint32>{2, 3, 4, 5, 6}));
@@ -235,23 +235,23 @@ private slots:
 
     void failedSaveKeepsTheDialogOpenAndTheEarlierSelection() {
         form_->fillLists(program_->board->bookkeeping().entries);
-        form_->btn_removeall->click();
+        form_->removeAllButton->click();
         form_->show();
         program_->dm.con1->close();
-        QVERIFY_THROWS_EXCEPTION(tavorin::db::DatabaseError, form_->btn_speichernClick());
+        QVERIFY_THROWS_EXCEPTION(tavorin::db::DatabaseError, form_->saveClicked());
         QVERIFY(form_->isVisible());
-        QCOMPARE(form_->lst_addlist->count(), 6);
+        QCOMPARE(form_->availableList->count(), 6);
         program_->dm.openConnection();
         QCOMPARE(watchRowsOf(*program_, 1).first, (std::vector<qint32>{2, 3, 4, 5, 6}));
     }
 
     // "Mitarbeiter definieren" from the board: the modal dialog, answered while it runs.
     void teamSelectionRunsTheDialog() {
-        program_->context.Form5 = form_.get();
+        program_->context.teamSelectionDialog = form_.get();
         QTimer::singleShot(0, form_.get(), [this] {
-            form_->lst_mylist->setCurrentRow(0);
-            form_->btn_remove->click();
-            form_->btn_speichern->click();
+            form_->chosenList->setCurrentRow(0);
+            form_->removeButton->click();
+            form_->saveButton->click();
         });
         program_->board->teamSelection();
         QCOMPARE(boardIds(*program_), (std::vector<qint32>{3, 4, 5, 6}));
@@ -261,7 +261,7 @@ private slots:
 private:
     std::unique_ptr<OfficeCopy> office_;
     std::unique_ptr<Program> program_;
-    std::unique_ptr<TForm5> form_;
+    std::unique_ptr<TeamSelectionDialog> form_;
 };
 
 TAVORIN_QTEST_MAIN(TeamSelectionTest)

@@ -12,7 +12,7 @@ using dbtest::DatabaseFolder;
 
 // AnzeigeMAID of a watcher's rows in ascending MAAnzeige ID, with GRPID and a null OrderID
 // checked on the way.
-std::vector<int> watchedBy(tavorin::db::TDM& dm, int watcher) {
+std::vector<int> watchedBy(tavorin::db::DataModule& dm, int watcher) {
     tavorin::db::QueryDataset& rows = *dm.qry_MAListe;
     rows.setSql(QStringLiteral("Select * From MAAnzeige where MAID=") + QString::number(watcher));
     rows.open();
@@ -36,11 +36,11 @@ class WatchListStore : public ::testing::Test {
 protected:
     void SetUp() override {
         COPY_REFERENCE(folder_);
-        dm_ = std::make_unique<tavorin::db::TDM>(folder_.folder());
+        dm_ = std::make_unique<tavorin::db::DataModule>(folder_.folder());
         dm_->openConnection();
     }
     DatabaseFolder folder_;
-    std::unique_ptr<tavorin::db::TDM> dm_;
+    std::unique_ptr<tavorin::db::DataModule> dm_;
 };
 
 TEST_F(WatchListStore, ReplacesOnlyTheWatchersRowsInListOrder) {

@@ -132,7 +132,7 @@ TEST(ConnectionOpen, RefusesAnotherProviderAndAStringWithoutFile) {
 TEST(ConnectionOpen, OpensAndClosesTheReferenceFile) {
     dbtest::DatabaseFolder folder;
     COPY_REFERENCE(folder);
-    tavorin::db::TDM dm(folder.folder());
+    tavorin::db::DataModule dm(folder.folder());
     EXPECT_FALSE(dm.con1->connected());
     EXPECT_EQ(dbtest::errorOf([&] { dm.qry_MAAbfrage->open(); }),
               QStringLiteral("Die Verbindung zur Datenbank ist nicht geöffnet."));

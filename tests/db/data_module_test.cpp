@@ -10,10 +10,10 @@
 namespace {
 
 using tavorin::db::DatasetState;
-using tavorin::db::TDM;
+using tavorin::db::DataModule;
 
 TEST(DataModule, StartsWithNoDatasetOpen) {
-    TDM dm(QStringLiteral("/srv/tavorin/"));
+    DataModule dm(QStringLiteral("/srv/tavorin/"));
     EXPECT_EQ(dm.objectName(), QStringLiteral("DM"));
     EXPECT_EQ(dm.con1->objectName(), QStringLiteral("con1"));
     EXPECT_FALSE(dm.con1->connected());
@@ -46,7 +46,7 @@ TEST(DataModule, DeclaresTheColumnsOfTheReferenceFileInItsOrder) {
     REQUIRE_FIXTURE(path, dbtest::kReference);
     auto db = jet::Database::open(path);
     ASSERT_TRUE(db.isOk());
-    TDM dm;
+    DataModule dm;
     const std::pair<const char*, tavorin::db::Dataset*> tables[] = {
         {"Mitarbeiter", dm.qry_MAAbfrage},
         {"Stati", dm.tbl_Stati},
@@ -69,7 +69,7 @@ class DerivedFieldsTest : public ::testing::Test {
 protected:
     void SetUp() override {
         COPY_REFERENCE(folder_);
-        dm_ = std::make_unique<TDM>(folder_.folder());
+        dm_ = std::make_unique<DataModule>(folder_.folder());
         dm_->openConnection();
     }
     void openUnread() {
@@ -90,7 +90,7 @@ protected:
     }
     dbtest::GermanLocale german_;
     dbtest::DatabaseFolder folder_;
-    std::unique_ptr<TDM> dm_;
+    std::unique_ptr<DataModule> dm_;
 };
 
 using Shown = std::vector<std::array<QString, 3>>;
@@ -221,7 +221,7 @@ TEST(DeclaredColumns, OpeningOnATableThatLacksOneFailsNamingIt) {
     for (const auto& c : cases) {
         dbtest::DatabaseFolder folder;
         ASSERT_TRUE(jet::createDatabase(folder.file(), jet::DateTime{46000.0}, {c.schema}).isOk());
-        TDM dm(folder.folder());
+        DataModule dm(folder.folder());
         dm.openConnection();
         EXPECT_EQ(dbtest::errorOf([&] { dm.tbl_Stati->open(); }), c.error) << c.what;
         EXPECT_EQ(dm.tbl_Stati->state(), DatasetState::Inactive) << c.what;
@@ -237,7 +237,7 @@ TEST(DeclaredColumns, AFailedPostKeepsThePendingRowAndWritesNothing) {
     ASSERT_TRUE(jet::createDatabase(folder.file(), jet::DateTime{46000.0},
                                     {statiSchema(true, jet::ColumnType::Boolean, 10)})
                     .isOk());
-    TDM dm(folder.folder());
+    DataModule dm(folder.folder());
     dm.openConnection();
     auto& s = *dm.tbl_Stati;
     s.open();
@@ -270,7 +270,7 @@ namespace {
 TEST(DataSources, ShowTheRowsOfTheirDatasets) {
     dbtest::DatabaseFolder folder;
     COPY_REFERENCE(folder);
-    TDM dm(folder.folder());
+    DataModule dm(folder.folder());
     dm.openConnection();
     auto& model = *dm.ds_stati;
     EXPECT_EQ(&model.dataset(), dm.tbl_Stati);

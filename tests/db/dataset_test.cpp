@@ -9,18 +9,18 @@
 namespace {
 
 using tavorin::db::DatasetState;
-using tavorin::db::TDM;
+using tavorin::db::DataModule;
 
 class DatasetTest : public ::testing::Test {
 protected:
     void SetUp() override {
         COPY_REFERENCE(folder_);
-        dm_ = std::make_unique<TDM>(folder_.folder());
+        dm_ = std::make_unique<DataModule>(folder_.folder());
         dm_->openConnection();
     }
     // A second program's data module on the same file.
-    std::unique_ptr<TDM> otherProgram() {
-        auto other = std::make_unique<TDM>(folder_.folder());
+    std::unique_ptr<DataModule> otherProgram() {
+        auto other = std::make_unique<DataModule>(folder_.folder());
         other->openConnection();
         return other;
     }
@@ -36,7 +36,7 @@ protected:
     }
     dbtest::GermanLocale german_;
     dbtest::DatabaseFolder folder_;
-    std::unique_ptr<TDM> dm_;
+    std::unique_ptr<DataModule> dm_;
 };
 
 TEST_F(DatasetTest, NavigatesASnapshot) {

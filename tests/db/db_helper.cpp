@@ -27,7 +27,7 @@ int main(int argc, char** argv) {
     }
     try {
         if (args.size() == 5 && args[0] == "edit") {
-            tavorin::db::TDM dm(QString::fromStdString(args[1]));
+            tavorin::db::DataModule dm(QString::fromStdString(args[1]));
             dm.openConnection();
             auto& q = *dm.qry_MAAbfrage;
             q.setSql(QStringLiteral("Select * From Mitarbeiter where ID=") +
@@ -40,7 +40,7 @@ int main(int argc, char** argv) {
             return 0;
         }
         if (args.size() == 3 && args[0] == "delete") {
-            tavorin::db::TDM dm(QString::fromStdString(args[1]));
+            tavorin::db::DataModule dm(QString::fromStdString(args[1]));
             dm.openConnection();
             auto& q = *dm.qry_MAAbfrage;
             q.setSql(QStringLiteral("Select * From Mitarbeiter where ID=") +

@@ -29,12 +29,12 @@ class TwoProgramsTest : public ::testing::Test {
 protected:
     void SetUp() override {
         COPY_REFERENCE(folder_);
-        dm_ = std::make_unique<tavorin::db::TDM>(folder_.folder());
+        dm_ = std::make_unique<tavorin::db::DataModule>(folder_.folder());
         dm_->openConnection();
     }
     QString file() const { return QString::fromStdString(folder_.file()); }
     dbtest::DatabaseFolder folder_;
-    std::unique_ptr<tavorin::db::TDM> dm_;
+    std::unique_ptr<tavorin::db::DataModule> dm_;
 };
 
 TEST_F(TwoProgramsTest, SnapshotsAndChangedColumnsOnlyAcrossProcesses) {

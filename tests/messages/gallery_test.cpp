@@ -44,10 +44,10 @@ private slots:
         // The header bar as the start-up lays it out, with the indicator at 152.
         QWidget window;
         window.resize(204, 25);
-        auto* pnl1 = new ui::StyledPanel(&window);
-        pnl1->setStyler(&header);
-        pnl1->setGeometry(0, 0, 204, 25);
-        auto* badge = new ui::StatusBadge(pnl1);
+        auto* headerBar = new ui::StyledPanel(&window);
+        headerBar->setStyler(&header);
+        headerBar->setGeometry(0, 0, 204, 25);
+        auto* badge = new ui::StatusBadge(headerBar);
         badge->move(152, 4);
         badge->setCount(3);
         const QImage bar = window.grab().toImage();
@@ -55,23 +55,23 @@ private slots:
 
         office.clock.set(QDateTime(QDate(2027, 1, 4), QTime(9, 30, 0)));
         office.dm->qry_MAAbfrage->open();
-        office.Form11->show();
-        auto* grid = office.Form11->findChild<QTableView*>(QStringLiteral("dbgrid1"));
+        office.messageListDialog->show();
+        auto* grid = office.messageListDialog->findChild<QTableView*>(QStringLiteral("dbgrid1"));
         grid->selectionModel()->setCurrentIndex(grid->model()->index(1, 0),
                                                 QItemSelectionModel::ClearAndSelect |
                                                     QItemSelectionModel::Rows);
-        QVERIFY(office.Form11->grab().save(path("list")));
-        office.Form11->hide();
+        QVERIFY(office.messageListDialog->grab().save(path("list")));
+        office.messageListDialog->hide();
 
         office.state.SelectedEmployeeId = 3;
         office.dm->qry_Nachrichten->open();
         office.dm->qry_Nachrichten->append();
-        office.Form10->show();
-        office.Form10->findChild<QPlainTextEdit*>(QStringLiteral("DBMemo1"))
+        office.newMessageDialog->show();
+        office.newMessageDialog->findChild<QPlainTextEdit*>(QStringLiteral("DBMemo1"))
             ->setPlainText(QStringLiteral("Hallo Käthe,\n\nbitte ruf mich zurück, wenn du "
                                           "wieder im Büro bist.\n\nGrüße, Admin"));
-        QVERIFY(office.Form10->grab().save(path("new")));
-        office.Form10->reject();
+        QVERIFY(office.newMessageDialog->grab().save(path("new")));
+        office.newMessageDialog->reject();
     }
 };
 

@@ -17,19 +17,19 @@ using ui::TaskDialog;
 namespace {
 
 struct ListWidgets {
-    explicit ListWidgets(tavorin::TForm11& form)
-        : cmb_1(form.findChild<QComboBox*>(QStringLiteral("cmb_1"))),
-          dbgrid1(form.findChild<QTableView*>(QStringLiteral("dbgrid1"))),
-          DBMemo1(form.findChild<QPlainTextEdit*>(QStringLiteral("DBMemo1"))),
+    explicit ListWidgets(tavorin::MessageListDialog& form)
+        : filterBox(form.findChild<QComboBox*>(QStringLiteral("cmb_1"))),
+          messageGrid(form.findChild<QTableView*>(QStringLiteral("dbgrid1"))),
+          messageText(form.findChild<QPlainTextEdit*>(QStringLiteral("DBMemo1"))),
           mark(form.findChild<ui::GlowButton*>(QStringLiteral("AdvGlowButton2"))),
           remove(form.findChild<ui::GlowButton*>(QStringLiteral("btn_1"))),
           close(form.findChild<ui::GlowButton*>(QStringLiteral("btn_2"))) {}
-    bool complete() const { return cmb_1 && dbgrid1 && DBMemo1 && mark && remove && close; }
+    bool complete() const { return filterBox && messageGrid && messageText && mark && remove && close; }
 
     // Each row of the grid as "Datum|Uhrzeit|Erstellt von:".
     QStringList rows() const {
         QStringList all;
-        const QAbstractItemModel& model = *dbgrid1->model();
+        const QAbstractItemModel& model = *messageGrid->model();
         for (int r = 0; r < model.rowCount(); ++r) {
             QStringList cells;
             for (int c = 0; c < model.columnCount(); ++c)
@@ -40,18 +40,18 @@ struct ListWidgets {
     }
     // The user picks a filter item.
     void pick(int index) const {
-        cmb_1->setCurrentIndex(index);
-        emit cmb_1->activated(index);
+        filterBox->setCurrentIndex(index);
+        emit filterBox->activated(index);
     }
     void selectRow(int row) const {
-        dbgrid1->selectionModel()->setCurrentIndex(dbgrid1->model()->index(row, 1),
+        messageGrid->selectionModel()->setCurrentIndex(messageGrid->model()->index(row, 1),
                                                    QItemSelectionModel::ClearAndSelect |
                                                        QItemSelectionModel::Rows);
     }
 
-    QComboBox* cmb_1;
-    QTableView* dbgrid1;
-    QPlainTextEdit* DBMemo1;
+    QComboBox* filterBox;
+    QTableView* messageGrid;
+    QPlainTextEdit* messageText;
     ui::GlowButton* mark;
     ui::GlowButton* remove;
     ui::GlowButton* close;
@@ -77,7 +77,7 @@ private slots:
     void windowAndControlsAsDesigned() {
         Office office;
         REQUIRE_OFFICE(office);
-        tavorin::TForm11& form = *office.Form11;
+        tavorin::MessageListDialog& form = *office.messageListDialog;
         QCOMPARE(form.windowTitle(), QStringLiteral("Nachrichten:"));
         QCOMPARE(form.size(), QSize(550, 472));
         QVERIFY(form.windowFlags() & Qt::Tool);
@@ -100,16 +100,16 @@ private slots:
         }
         ListWidgets list(form);
         QVERIFY(list.complete());
-        QCOMPARE(list.cmb_1->geometry(), QRect(456, 4, 89, 21));
-        QVERIFY(!list.cmb_1->isEditable());
-        QCOMPARE(list.cmb_1->count(), 2);
-        QCOMPARE(list.cmb_1->itemText(0), QStringLiteral("ungelesene"));
-        QCOMPARE(list.cmb_1->itemText(1), QStringLiteral("gelesene"));
-        QCOMPARE(list.dbgrid1->geometry(), QRect(7, 28, 538, 190));
-        QCOMPARE(list.DBMemo1->geometry(), QRect(8, 220, 537, 213));
-        QVERIFY(list.DBMemo1->isReadOnly());
-        QCOMPARE(list.DBMemo1->palette().color(QPalette::Base), QColor(255, 255, 157));
-        QCOMPARE(list.DBMemo1->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+        QCOMPARE(list.filterBox->geometry(), QRect(456, 4, 89, 21));
+        QVERIFY(!list.filterBox->isEditable());
+        QCOMPARE(list.filterBox->count(), 2);
+        QCOMPARE(list.filterBox->itemText(0), QStringLiteral("ungelesene"));
+        QCOMPARE(list.filterBox->itemText(1), QStringLiteral("gelesene"));
+        QCOMPARE(list.messageGrid->geometry(), QRect(7, 28, 538, 190));
+        QCOMPARE(list.messageText->geometry(), QRect(8, 220, 537, 213));
+        QVERIFY(list.messageText->isReadOnly());
+        QCOMPARE(list.messageText->palette().color(QPalette::Base), QColor(255, 255, 157));
+        QCOMPARE(list.messageText->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
         QLabel* label = nullptr;
         for (QLabel* l : form.findChildren<QLabel*>())
             if (l->text() == QStringLiteral("Nachricht:"))
@@ -119,49 +119,49 @@ private slots:
         QVERIFY(label->font().bold());
 
         // The fixed indicator column and the three columns with their titles.
-        QCOMPARE(list.dbgrid1->verticalHeader()->width(), 20);
-        const QAbstractItemModel& model = *list.dbgrid1->model();
+        QCOMPARE(list.messageGrid->verticalHeader()->width(), 20);
+        const QAbstractItemModel& model = *list.messageGrid->model();
         QCOMPARE(model.columnCount(), 3);
         const char* titles[] = {"Datum", "Uhrzeit", "Erstellt von:"};
         const int widths[] = {80, 80, 330};
         for (int c = 0; c < 3; ++c) {
             QCOMPARE(model.headerData(c, Qt::Horizontal).toString(), QString::fromUtf8(titles[c]));
-            QCOMPARE(list.dbgrid1->columnWidth(c), widths[c]);
+            QCOMPARE(list.messageGrid->columnWidth(c), widths[c]);
             const auto alignment =
                 model.headerData(c, Qt::Horizontal, Qt::TextAlignmentRole).value<Qt::Alignment>();
             QCOMPARE(bool(alignment & Qt::AlignHCenter), c < 2);
         }
-        QVERIFY(list.dbgrid1->horizontalHeader()->font().bold());
+        QVERIFY(list.messageGrid->horizontalHeader()->font().bold());
     }
 
     void showsTheUnreadNewestFirstWithDateTimeAndSender() {
         Office office;
         REQUIRE_OFFICE(office);
-        ListWidgets list(*office.Form11);
+        ListWidgets list(*office.messageListDialog);
         QVERIFY(whileModal(
-            *office.Form11, [&] { office.center->Nachrichten1Click(); },
+            *office.messageListDialog, [&] { office.center->showMessages(); },
             [&] {
                 QCOMPARE(list.rows(), (QStringList{kGrossmann, kMueller}));
                 // The newest is current and its text shown.
-                QCOMPARE(list.dbgrid1->currentIndex().row(), 0);
-                QVERIFY(list.DBMemo1->toPlainText().startsWith(
+                QCOMPARE(list.messageGrid->currentIndex().row(), 0);
+                QVERIFY(list.messageText->toPlainText().startsWith(
                     QStringLiteral("Protokoll der Abteilungsbesprechung\n\n001: ")));
-                QCOMPARE(list.DBMemo1->toPlainText().size(), 5000 - 40);
+                QCOMPARE(list.messageText->toPlainText().size(), 5000 - 40);
                 list.selectRow(1);
                 QCOMPARE(office.dm->qry_Nachrichten->currentIndex(), 1);
-                QCOMPARE(list.DBMemo1->toPlainText(),
+                QCOMPARE(list.messageText->toPlainText(),
                          QStringLiteral("Bitte meinen Urlaubsantrag für nächste Woche prüfen.\n"
                                         "Danke, Jürgen"));
-                QCOMPARE(list.dbgrid1->model()->headerData(1, Qt::Vertical).toString(),
+                QCOMPARE(list.messageGrid->model()->headerData(1, Qt::Vertical).toString(),
                          QStringLiteral("\u25B8"));
-                QCOMPARE(list.dbgrid1->model()->headerData(0, Qt::Vertical).toString(), QString());
+                QCOMPARE(list.messageGrid->model()->headerData(0, Qt::Vertical).toString(), QString());
             }));
     }
 
     void theFilterSwitchesViewsAndEveryShowingStartsUnread() {
         Office office;
         REQUIRE_OFFICE(office);
-        ListWidgets list(*office.Form11);
+        ListWidgets list(*office.messageListDialog);
         struct Step {
             int pick;
             QStringList rows;
@@ -173,9 +173,9 @@ private slots:
             {1, {kWeiss}, false},
         };
         QVERIFY(whileModal(
-            *office.Form11, [&] { office.center->Nachrichten1Click(); },
+            *office.messageListDialog, [&] { office.center->showMessages(); },
             [&] {
-                QCOMPARE(list.cmb_1->currentIndex(), 0);
+                QCOMPARE(list.filterBox->currentIndex(), 0);
                 QVERIFY(list.mark->isEnabled());
                 for (const auto& step : steps) {
                     list.pick(step.pick);
@@ -190,10 +190,10 @@ private slots:
         QCOMPARE(idsOf(office.stored()), (std::vector<int>{1, 2}));
 
         QVERIFY(whileModal(
-            *office.Form11, [&] { office.center->Nachrichten1Click(); },
+            *office.messageListDialog, [&] { office.center->showMessages(); },
             [&] {
-                QCOMPARE(list.cmb_1->currentIndex(), 0);
-                QCOMPARE(list.cmb_1->currentText(), QStringLiteral("ungelesene"));
+                QCOMPARE(list.filterBox->currentIndex(), 0);
+                QCOMPARE(list.filterBox->currentText(), QStringLiteral("ungelesene"));
                 QVERIFY(list.mark->isEnabled());
                 QCOMPARE(list.rows(), (QStringList{kGrossmann, kMueller}));
             }));
@@ -207,15 +207,15 @@ private slots:
     void markingTheSelectedMessageTakesItOutAtOnce() {
         Office office;
         REQUIRE_OFFICE(office);
-        ListWidgets list(*office.Form11);
+        ListWidgets list(*office.messageListDialog);
         office.clock.set(QDateTime(QDate(2027, 1, 4), QTime(11, 12, 13)));
         QVERIFY(whileModal(
-            *office.Form11, [&] { office.center->Nachrichten1Click(); },
+            *office.messageListDialog, [&] { office.center->showMessages(); },
             [&] {
                 list.selectRow(1);
                 list.mark->click();
                 QCOMPARE(list.rows(), QStringList{kGrossmann});
-                QCOMPARE(list.dbgrid1->currentIndex().row(), 0);
+                QCOMPARE(list.messageGrid->currentIndex().row(), 0);
                 list.pick(1);
                 QCOMPARE(list.rows(), (QStringList{kMueller, kWeiss}));
             }));
@@ -229,16 +229,16 @@ private slots:
     void markingAnEmptyListChangesNoRowAndSaysNothing() {
         Office office(2);
         REQUIRE_OFFICE(office);
-        ListWidgets list(*office.Form11);
+        ListWidgets list(*office.messageListDialog);
         const auto before = office.stored();
         QVERIFY(whileModal(
-            *office.Form11, [&] { office.center->Nachrichten1Click(); },
+            *office.messageListDialog, [&] { office.center->showMessages(); },
             [&] {
                 QCOMPARE(list.rows(), QStringList());
                 QVERIFY(list.mark->isEnabled());
                 list.mark->click();
-                QVERIFY(office.Form11->isVisible());
-                QCOMPARE(list.DBMemo1->toPlainText(), QString());
+                QVERIFY(office.messageListDialog->isVisible());
+                QCOMPARE(list.messageText->toPlainText(), QString());
             }));
         QVERIFY(TaskDialog::shownForTesting().isEmpty());
         const auto after = office.stored();
@@ -262,17 +262,17 @@ private slots:
         QFETCH(std::vector<int>, idsAfter);
         Office office;
         REQUIRE_OFFICE(office);
-        ListWidgets list(*office.Form11);
+        ListWidgets list(*office.messageListDialog);
         QVERIFY(whileModal(
-            *office.Form11, [&] { office.center->Nachrichten1Click(); },
+            *office.messageListDialog, [&] { office.center->showMessages(); },
             [&] {
                 TaskDialog::queueAnswerForTesting(yes ? TaskDialog::Answer::Yes
                                                       : TaskDialog::Answer::No);
                 list.remove->click();
                 QCOMPARE(list.rows(), rowsAfter);
                 // The neighbour of a deleted row becomes current, and its text is shown.
-                QCOMPARE(list.dbgrid1->currentIndex().row(), 0);
-                QCOMPARE(list.DBMemo1->toPlainText().startsWith(QStringLiteral("Bitte")), yes);
+                QCOMPARE(list.messageGrid->currentIndex().row(), 0);
+                QCOMPARE(list.messageText->toPlainText().startsWith(QStringLiteral("Bitte")), yes);
             }));
         const auto asked = TaskDialog::lastShown();
         QVERIFY(asked);
@@ -288,13 +288,13 @@ private slots:
     void deletingFromAnEmptyListReportsTheEmptyDataset() {
         Office office(2);
         REQUIRE_OFFICE(office);
-        ListWidgets list(*office.Form11);
+        ListWidgets list(*office.messageListDialog);
         QVERIFY(whileModal(
-            *office.Form11, [&] { office.center->Nachrichten1Click(); },
+            *office.messageListDialog, [&] { office.center->showMessages(); },
             [&] {
                 TaskDialog::queueAnswerForTesting(TaskDialog::Answer::Yes);
                 list.remove->click();
-                QVERIFY(office.Form11->isVisible());
+                QVERIFY(office.messageListDialog->isVisible());
             }));
         const auto report = TaskDialog::lastShown();
         QVERIFY(report);
@@ -306,13 +306,13 @@ private slots:
     void aDatabaseErrorIsReportedAndTheListStaysOpen() {
         Office office;
         REQUIRE_OFFICE(office);
-        ListWidgets list(*office.Form11);
+        ListWidgets list(*office.messageListDialog);
         QVERIFY(whileModal(
-            *office.Form11, [&] { office.center->Nachrichten1Click(); },
+            *office.messageListDialog, [&] { office.center->showMessages(); },
             [&] {
                 office.dm->con1->close();
                 list.pick(1);
-                QVERIFY(office.Form11->isVisible());
+                QVERIFY(office.messageListDialog->isVisible());
                 const auto report = TaskDialog::lastShown();
                 QVERIFY(report);
                 QCOMPARE(report->kind, TaskDialog::Kind::ErrorReport);
@@ -349,9 +349,9 @@ private slots:
         // What the sign-in leaves: the dataset on the signed-in user's row alone.
         office.dm->qry_MAAbfrage->setSql(QStringLiteral("Select * From Mitarbeiter where ID=2"));
         office.dm->qry_MAAbfrage->open();
-        ListWidgets list(*office.Form11);
+        ListWidgets list(*office.messageListDialog);
         QVERIFY(whileModal(
-            *office.Form11, [&] { office.center->Nachrichten1Click(); },
+            *office.messageListDialog, [&] { office.center->showMessages(); },
             [&] {
                 QCOMPARE(list.rows(), (QStringList{QStringLiteral("02.01.2027|09:05:07|") + shown,
                                                    kGrossmann, kMueller}));
@@ -361,11 +361,11 @@ private slots:
     void aMessageArrivingWhileTheListIsOpenWaitsForTheNextOpening() {
         Office office;
         REQUIRE_OFFICE(office);
-        office.center->RefreshMessageCount();
-        ListWidgets list(*office.Form11);
+        office.center->refreshMessageCount();
+        ListWidgets list(*office.messageListDialog);
         const QString arrived = QStringLiteral("04.01.2027|09:00:00|Weiß, Käthe");
         QVERIFY(whileModal(
-            *office.Form11, [&] { office.center->Nachrichten1Click(); },
+            *office.messageListDialog, [&] { office.center->showMessages(); },
             [&] {
                 office.addMessage(1, 3, QStringLiteral("Neu"),
                                   QDateTime(QDate(2027, 1, 4), {9, 0}));
@@ -374,7 +374,7 @@ private slots:
             }));
         QCOMPARE(office.badge->text(), QStringLiteral("3"));
         QVERIFY(whileModal(
-            *office.Form11, [&] { office.center->Nachrichten1Click(); },
+            *office.messageListDialog, [&] { office.center->showMessages(); },
             [&] {
                 QCOMPARE(list.rows(), (QStringList{arrived, kGrossmann, kMueller}));
             }));

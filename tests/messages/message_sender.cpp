@@ -26,24 +26,24 @@ int main(int argc, char** argv) {
     }
     ui::TaskDialog::setTestMode(true);
     try {
-        tavorin::db::TDM dm(args[1]);
+        tavorin::db::DataModule dm(args[1]);
         dm.openConnection();
         platform::SystemClock clock;
         tavorin::RuntimeState state;
         state.CurrentEmployeeId = args[2].toInt();
         state.SelectedEmployeeId = args[3].toInt();
-        tavorin::TForm10 form(dm, clock);
+        tavorin::NewMessageDialog form(dm, clock);
         tavorin::AppContext context;
-        context.DM = &dm;
+        context.dataModule = &dm;
         context.state = &state;
         context.clock = &clock;
-        context.Form10 = &form;
+        context.newMessageDialog = &form;
         tavorin::MessageCenter center(context, tavorin::MainWindowWidgets{});
         QTimer::singleShot(0, &form, [&] {
             form.findChild<QPlainTextEdit*>(QStringLiteral("DBMemo1"))->setPlainText(args[4]);
             form.findChild<ui::GlowButton*>(QStringLiteral("AdvGlowButton1"))->click();
         });
-        center.NachrichtSchreibenClick();
+        center.writeMessage();
         if (form.result() != QDialog::Accepted) {
             const auto report = ui::TaskDialog::lastShown();
             std::fprintf(stderr, "not sent: %s\n",

@@ -69,28 +69,28 @@ public:
         if (!testsupport::createReferenceOffice(
                 (folder + QStringLiteral("Tavdata.mdb")).toStdString()))
             return;
-        dm = std::make_unique<tavorin::db::TDM>(folder);
+        dm = std::make_unique<tavorin::db::DataModule>(folder);
         dm->openConnection();
         state.CurrentEmployeeId = currentEmployee;
         state.CanWriteMessages = true;
 
-        pnl1 = new QWidget(&window);
-        pnl1->setGeometry(0, 0, 204, 25);
-        badge = new ui::StatusBadge(pnl1);
+        headerBar = new QWidget(&window);
+        headerBar->setGeometry(0, 0, 204, 25);
+        badge = new ui::StatusBadge(headerBar);
         badge->move(state.StatusWidth + state.SeparatorWidth + state.ButtonWidth - 8, 4);
-        Timer1 = new QTimer(&window);
+        updateTimer = new QTimer(&window);
         widgets.window = &window;
-        widgets.pnl1 = pnl1;
-        widgets.AdvSmoothStatusIndicator1 = badge;
-        widgets.Timer1 = Timer1;
+        widgets.headerBar = headerBar;
+        widgets.unreadIndicator = badge;
+        widgets.updateTimer = updateTimer;
 
-        Form10 = std::make_unique<tavorin::TForm10>(*dm, clock);
-        Form11 = std::make_unique<tavorin::TForm11>(*dm, state, clock);
+        newMessageDialog = std::make_unique<tavorin::NewMessageDialog>(*dm, clock);
+        messageListDialog = std::make_unique<tavorin::MessageListDialog>(*dm, state, clock);
         context.clock = &clock;
         context.state = &state;
-        context.DM = dm.get();
-        context.Form10 = Form10.get();
-        context.Form11 = Form11.get();
+        context.dataModule = dm.get();
+        context.newMessageDialog = newMessageDialog.get();
+        context.messageListDialog = messageListDialog.get();
         center = std::make_unique<tavorin::MessageCenter>(context, widgets);
         context.messages = center.get();
         ui::TaskDialog::setTestMode(true);
@@ -139,16 +139,16 @@ public:
     GermanLocale german;
     QString folder;
     platform::FakeClock clock;
-    std::unique_ptr<tavorin::db::TDM> dm;
+    std::unique_ptr<tavorin::db::DataModule> dm;
     tavorin::RuntimeState state;
     QWidget window;
-    QWidget* pnl1 = nullptr;
+    QWidget* headerBar = nullptr;
     ui::StatusBadge* badge = nullptr;
-    QTimer* Timer1 = nullptr;
+    QTimer* updateTimer = nullptr;
     tavorin::MainWindowWidgets widgets;
     tavorin::AppContext context;
-    std::unique_ptr<tavorin::TForm10> Form10;
-    std::unique_ptr<tavorin::TForm11> Form11;
+    std::unique_ptr<tavorin::NewMessageDialog> newMessageDialog;
+    std::unique_ptr<tavorin::MessageListDialog> messageListDialog;
     std::unique_ptr<tavorin::MessageCenter> center;
 
 private:

@@ -25,11 +25,11 @@ ui::GlowButton* buttonOf(QWidget& form, const char* name) {
 void write(Office& office, int recipient, const QString& text, const char* button) {
     office.state.SelectedEmployeeId = recipient;
     whileModal(
-        *office.Form10, [&] { office.center->NachrichtSchreibenClick(); },
+        *office.newMessageDialog, [&] { office.center->writeMessage(); },
         [&] {
             office.clock.advanceSeconds(60);
-            memoOf(*office.Form10)->setPlainText(text);
-            buttonOf(*office.Form10, button)->click();
+            memoOf(*office.newMessageDialog)->setPlainText(text);
+            buttonOf(*office.newMessageDialog, button)->click();
         });
 }
 
@@ -57,7 +57,7 @@ private slots:
     void windowAndControlsAsDesigned() {
         Office office;
         REQUIRE_OFFICE(office);
-        tavorin::TForm10& form = *office.Form10;
+        tavorin::NewMessageDialog& form = *office.newMessageDialog;
         QCOMPARE(form.windowTitle(), QStringLiteral("Neue Nachricht"));
         QCOMPARE(form.size(), QSize(551, 260));
         QVERIFY(form.windowFlags() & Qt::Tool);
@@ -90,25 +90,25 @@ private slots:
         QFETCH(QVariant, stored);
         Office office;
         REQUIRE_OFFICE(office);
-        office.center->RefreshMessageCount();
+        office.center->refreshMessageCount();
         office.state.SelectedEmployeeId = 3;
         bool focused = false;
         QVERIFY(whileModal(
-            *office.Form10, [&] { office.center->NachrichtSchreibenClick(); },
+            *office.newMessageDialog, [&] { office.center->writeMessage(); },
             [&] {
-                focused = memoOf(*office.Form10)->hasFocus() ||
-                          office.Form10->focusWidget() == memoOf(*office.Form10);
-                QCOMPARE(memoOf(*office.Form10)->toPlainText(), QString());
+                focused = memoOf(*office.newMessageDialog)->hasFocus() ||
+                          office.newMessageDialog->focusWidget() == memoOf(*office.newMessageDialog);
+                QCOMPARE(memoOf(*office.newMessageDialog)->toPlainText(), QString());
                 // Escape is no way out.
-                QTest::keyClick(office.Form10.get(), Qt::Key_Escape);
-                QVERIFY(office.Form10->isVisible());
+                QTest::keyClick(office.newMessageDialog.get(), Qt::Key_Escape);
+                QVERIFY(office.newMessageDialog->isVisible());
                 office.clock.advanceSeconds(95);
-                memoOf(*office.Form10)->setPlainText(typed);
-                buttonOf(*office.Form10, "AdvGlowButton1")->click();
-                QVERIFY(!office.Form10->isVisible());
+                memoOf(*office.newMessageDialog)->setPlainText(typed);
+                buttonOf(*office.newMessageDialog, "AdvGlowButton1")->click();
+                QVERIFY(!office.newMessageDialog->isVisible());
             }));
         QVERIFY(focused);
-        QCOMPARE(office.Form10->result(), int(QDialog::Accepted));
+        QCOMPARE(office.newMessageDialog->result(), int(QDialog::Accepted));
         const auto rows = office.stored();
         QCOMPARE(rows.size(), std::size_t{4});
         const auto& row = rows.back();
@@ -126,24 +126,24 @@ private slots:
     void aColleagueDeletedMeanwhileGetsNothingAndTheSenderHearsOfIt() {
         Office office;
         REQUIRE_OFFICE(office);
-        office.center->RefreshMessageCount();
+        office.center->refreshMessageCount();
         const std::size_t before = office.stored().size();
         office.state.SelectedEmployeeId = 6;
         bool closedBySending = false;
         QVERIFY(whileModal(
-            *office.Form10, [&] { office.center->NachrichtSchreibenClick(); },
+            *office.newMessageDialog, [&] { office.center->writeMessage(); },
             [&] {
                 // Another administrator deletes the colleague while the text is typed.
                 auto colleague = office.dm->createEmployeeQuery(
                     QStringLiteral("Select * From Mitarbeiter where ID=6"));
                 colleague->open();
                 colleague->deleteRecord();
-                memoOf(*office.Form10)->setPlainText(QStringLiteral("Termin morgen?"));
-                buttonOf(*office.Form10, "AdvGlowButton1")->click();
-                closedBySending = !office.Form10->isVisible();
+                memoOf(*office.newMessageDialog)->setPlainText(QStringLiteral("Termin morgen?"));
+                buttonOf(*office.newMessageDialog, "AdvGlowButton1")->click();
+                closedBySending = !office.newMessageDialog->isVisible();
             }));
         QVERIFY(closedBySending);
-        QCOMPARE(office.Form10->result(), int(QDialog::Rejected));
+        QCOMPARE(office.newMessageDialog->result(), int(QDialog::Rejected));
         QCOMPARE(office.stored().size(), before);
         QCOMPARE(office.dm->qry_Nachrichten->state(), tavorin::db::DatasetState::Browse);
         const auto& shown = TaskDialog::shownForTesting();
@@ -164,9 +164,9 @@ private slots:
     void cancelStoresNothingAndTheNextMessageOnlyItself() {
         Office office;
         REQUIRE_OFFICE(office);
-        office.center->RefreshMessageCount();
+        office.center->refreshMessageCount();
         write(office, 4, QStringLiteral("verworfen"), "btn_2");
-        QCOMPARE(office.Form10->result(), int(QDialog::Rejected));
+        QCOMPARE(office.newMessageDialog->result(), int(QDialog::Rejected));
         QCOMPARE(office.stored().size(), std::size_t{3});
         QCOMPARE(office.dm->qry_Nachrichten->state(), tavorin::db::DatasetState::Browse);
         QCOMPARE(office.dm->qry_Nachrichten->recordCount(), 2);
@@ -190,7 +190,7 @@ private slots:
         QCOMPARE(rows.back().text.toString(), text);
 
         // Read again by a program of its own, the text is the same.
-        tavorin::db::TDM other(office.folder);
+        tavorin::db::DataModule other(office.folder);
         other.openConnection();
         other.qry_Nachrichten->setSql(QStringLiteral("Select * From Nachrichten where ID=4"));
         other.qry_Nachrichten->open();
@@ -200,18 +200,18 @@ private slots:
     void aMessageToOneselfArrivesAtTheNextRecount() {
         Office office;
         REQUIRE_OFFICE(office);
-        office.center->RefreshMessageCount();
+        office.center->refreshMessageCount();
         write(office, 1, QStringLiteral("Notiz an mich\nZeile 2"), "AdvGlowButton1");
         QCOMPARE(office.badge->text(), QStringLiteral("2"));
-        office.center->RefreshMessageCount();
+        office.center->refreshMessageCount();
         QCOMPARE(office.badge->text(), QStringLiteral("3"));
-        auto* grid = office.Form11->findChild<QTableView*>(QStringLiteral("dbgrid1"));
+        auto* grid = office.messageListDialog->findChild<QTableView*>(QStringLiteral("dbgrid1"));
         QVERIFY(whileModal(
-            *office.Form11, [&] { office.center->Nachrichten1Click(); },
+            *office.messageListDialog, [&] { office.center->showMessages(); },
             [&] {
                 QCOMPARE(grid->model()->index(0, 2).data().toString(), QStringLiteral("Admin"));
                 QCOMPARE(grid->model()->index(0, 1).data().toString(), QStringLiteral("09:31:00"));
-                QCOMPARE(memoOf(*office.Form11)->toPlainText(),
+                QCOMPARE(memoOf(*office.messageListDialog)->toPlainText(),
                          QStringLiteral("Notiz an mich\nZeile 2"));
             }));
     }
@@ -222,13 +222,13 @@ private slots:
         office.state.SelectedEmployeeId = 6;
         const QString typed = QStringLiteral("Bitte zurückrufen");
         QVERIFY(whileModal(
-            *office.Form10, [&] { office.center->NachrichtSchreibenClick(); },
+            *office.newMessageDialog, [&] { office.center->writeMessage(); },
             [&] {
-                memoOf(*office.Form10)->setPlainText(typed);
+                memoOf(*office.newMessageDialog)->setPlainText(typed);
                 office.dm->con1->close();
-                buttonOf(*office.Form10, "AdvGlowButton1")->click();
-                QVERIFY(office.Form10->isVisible());
-                QCOMPARE(memoOf(*office.Form10)->toPlainText(), typed);
+                buttonOf(*office.newMessageDialog, "AdvGlowButton1")->click();
+                QVERIFY(office.newMessageDialog->isVisible());
+                QCOMPARE(memoOf(*office.newMessageDialog)->toPlainText(), typed);
                 QCOMPARE(office.dm->qry_Nachrichten->state(), tavorin::db::DatasetState::Insert);
                 const auto report = TaskDialog::lastShown();
                 QVERIFY(report);
@@ -237,8 +237,8 @@ private slots:
 
                 office.dm->con1->open();
                 office.clock.advanceSeconds(30);
-                buttonOf(*office.Form10, "AdvGlowButton1")->click();
-                QVERIFY(!office.Form10->isVisible());
+                buttonOf(*office.newMessageDialog, "AdvGlowButton1")->click();
+                QVERIFY(!office.newMessageDialog->isVisible());
             }));
         const auto rows = office.stored();
         QCOMPARE(rows.size(), std::size_t{4});

@@ -16,7 +16,7 @@ private slots:
     void aMessageSentInOneProgramIsCountedInTheOtherAfterTheRecount() {
         Office office;
         REQUIRE_OFFICE(office);
-        office.center->RefreshMessageCount();
+        office.center->refreshMessageCount();
         QCOMPARE(office.badge->text(), QStringLiteral("2"));
 
         QProcess sender;
@@ -34,12 +34,12 @@ private slots:
         QCOMPARE(office.badge->text(), QStringLiteral("2"));
         QCOMPARE(office.dm->qry_Nachrichten->recordCount(), 2);
         // F5.
-        office.center->RefreshMessageCount();
+        office.center->refreshMessageCount();
         QCOMPARE(office.badge->text(), QStringLiteral("3"));
 
-        auto* grid = office.Form11->findChild<QTableView*>(QStringLiteral("dbgrid1"));
+        auto* grid = office.messageListDialog->findChild<QTableView*>(QStringLiteral("dbgrid1"));
         QVERIFY(whileModal(
-            *office.Form11, [&] { office.center->Nachrichten1Click(); },
+            *office.messageListDialog, [&] { office.center->showMessages(); },
             [&] {
                 QStringList senders;
                 for (int row = 0; row < grid->model()->rowCount(); ++row)

@@ -15,9 +15,9 @@ namespace {
 
 // One tick of the refresh timer, as it fires on its own.
 void tick(Office& office) {
-    QSignalSpy fired(office.Timer1, &QTimer::timeout);
-    office.Timer1->setSingleShot(true);
-    office.Timer1->start(0);
+    QSignalSpy fired(office.updateTimer, &QTimer::timeout);
+    office.updateTimer->setSingleShot(true);
+    office.updateTimer->start(0);
     QTRY_COMPARE(fired.count(), 1);
 }
 
@@ -43,9 +43,9 @@ private slots:
         QVERIFY(office.badge->isHidden());
         QCOMPARE(office.badge->text(), QStringLiteral("0"));
 
-        office.center->RefreshMessageCount();
+        office.center->refreshMessageCount();
         QCOMPARE(office.badge->text(), text);
-        QCOMPARE(office.badge->isVisibleTo(office.pnl1), visible);
+        QCOMPARE(office.badge->isVisibleTo(office.headerBar), visible);
         // Left open on the unread messages, on the newest.
         auto& messages = *office.dm->qry_Nachrichten;
         QVERIFY(messages.active());
@@ -58,13 +58,13 @@ private slots:
         Office office;
         REQUIRE_OFFICE(office);
         office.addMessage(1, 4, QStringLiteral("dritte"), QDateTime(QDate(2027, 1, 3), {8, 0}));
-        office.center->RefreshMessageCount();
+        office.center->refreshMessageCount();
         QCOMPARE(office.badge->text(), QStringLiteral("3"));
 
-        auto* mark = office.Form11->findChild<ui::GlowButton*>(QStringLiteral("AdvGlowButton2"));
+        auto* mark = office.messageListDialog->findChild<ui::GlowButton*>(QStringLiteral("AdvGlowButton2"));
         QVERIFY(mark);
         QVERIFY(whileModal(
-            *office.Form11, [&] { office.center->Nachrichten1Click(); },
+            *office.messageListDialog, [&] { office.center->showMessages(); },
             [&] {
                 mark->click();
                 mark->click();
@@ -72,10 +72,10 @@ private slots:
                 QCOMPARE(office.badge->text(), QStringLiteral("3"));
             }));
         QCOMPARE(office.badge->text(), QStringLiteral("1"));
-        QVERIFY(office.badge->isVisibleTo(office.pnl1));
+        QVERIFY(office.badge->isVisibleTo(office.headerBar));
 
         QVERIFY(whileModal(
-            *office.Form11, [&] { office.center->Nachrichten1Click(); }, [&] { mark->click(); }));
+            *office.messageListDialog, [&] { office.center->showMessages(); }, [&] { mark->click(); }));
         QCOMPARE(office.badge->text(), QStringLiteral("0"));
         QVERIFY(office.badge->isHidden());
     }
@@ -83,15 +83,15 @@ private slots:
     void theRefreshTimerNeverRecounts() {
         Office office;
         REQUIRE_OFFICE(office);
-        office.center->RefreshMessageCount();
+        office.center->refreshMessageCount();
         office.addMessage(1, 3, QStringLiteral("neu"), QDateTime(QDate(2027, 1, 4), {9, 0}));
-        QSignalSpy ticks(office.Timer1, &QTimer::timeout);
-        office.Timer1->start(1);
+        QSignalSpy ticks(office.updateTimer, &QTimer::timeout);
+        office.updateTimer->start(1);
         QTRY_VERIFY(ticks.count() >= 3);
-        office.Timer1->stop();
+        office.updateTimer->stop();
         QCOMPARE(office.badge->text(), QStringLiteral("2"));
         // F5, the refresh button and "Fenster öffnen" recount.
-        office.center->RefreshMessageCount();
+        office.center->refreshMessageCount();
         QCOMPARE(office.badge->text(), QStringLiteral("3"));
     }
 
@@ -101,7 +101,7 @@ private slots:
         platform::FakeSettingsStore settings;
         settings.userIntegers[platform::UserValue::ShowNewMessages] = 1;
         office.context.settings = &settings;
-        office.center->RefreshMessageCount(); // the start-up's count: nothing announced
+        office.center->refreshMessageCount(); // the start-up's count: nothing announced
         QCOMPARE(office.badge->text(), QStringLiteral("2"));
         QSignalSpy announced(office.center.get(), &tavorin::MessageCenter::newMessageAnnounced);
 
@@ -124,18 +124,18 @@ private slots:
         // A tick while a message is being written leaves its pending row alone.
         office.state.SelectedEmployeeId = 3;
         QVERIFY(whileModal(
-            *office.Form10, [&] { office.center->NachrichtSchreibenClick(); },
+            *office.newMessageDialog, [&] { office.center->writeMessage(); },
             [&] {
                 office.addMessage(1, 1, QStringLiteral("an mich"),
                                   QDateTime(QDate(2027, 1, 4), {9, 30}));
                 tick(office);
                 QCOMPARE(office.dm->qry_Nachrichten->state(), tavorin::db::DatasetState::Insert);
-                office.Form10->findChild<QPlainTextEdit*>(QStringLiteral("DBMemo1"))
+                office.newMessageDialog->findChild<QPlainTextEdit*>(QStringLiteral("DBMemo1"))
                     ->setPlainText(QStringLiteral("Antwort"));
-                office.Form10->findChild<ui::GlowButton*>(QStringLiteral("AdvGlowButton1"))
+                office.newMessageDialog->findChild<ui::GlowButton*>(QStringLiteral("AdvGlowButton1"))
                     ->click();
             }));
-        QCOMPARE(office.Form10->result(), int(QDialog::Accepted));
+        QCOMPARE(office.newMessageDialog->result(), int(QDialog::Accepted));
         QCOMPARE(announced.size(), 3);
         QCOMPARE(announced[2][1].toString(), QStringLiteral("Admin"));
         QCOMPARE(office.badge->text(), QStringLiteral("5"));

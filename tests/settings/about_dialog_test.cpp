@@ -12,7 +12,7 @@
 #include <QLineEdit>
 #include <QTest>
 
-using tavorin::TForm13;
+using tavorin::AboutDialog;
 
 class AboutDialogTest : public QObject {
     Q_OBJECT
@@ -23,7 +23,7 @@ private slots:
         const tavorin::MakerDetails maker{QStringLiteral("www.example.org"),
                                           QStringLiteral("post@example.org"),
                                           QStringLiteral("© Beispiel GmbH")};
-        TForm13 dialog(shell, maker);
+        AboutDialog dialog(shell, maker);
         QCOMPARE(dialog.windowTitle(), QStringLiteral("Info"));
         QCOMPARE(dialog.width(), 410);
         const std::pair<const char*, QString> texts[] = {{"Label6", QStringLiteral("Tavorin")},
@@ -35,11 +35,11 @@ private slots:
             QCOMPARE(dialog.findChild<QLabel*>(QString::fromLatin1(name))->text(), text);
         QCOMPARE(dialog.findChild<ui::GlowButton*>(QStringLiteral("AdvGlowButton2"))->text(),
                  QStringLiteral("S&chließen"));
-        QCOMPARE(dialog.Label6->font().pointSize(), 16);
-        QVERIFY(dialog.Label6->font().bold());
-        QCOMPARE(dialog.Label2->cursor().shape(), Qt::PointingHandCursor);
-        QVERIFY(dialog.Label3->font().underline());
-        QCOMPARE(dialog.Image1->pixmap().size(), QSize(105, 89));
+        QCOMPARE(dialog.titleLabel->font().pointSize(), 16);
+        QVERIFY(dialog.titleLabel->font().bold());
+        QCOMPARE(dialog.webLink->cursor().shape(), Qt::PointingHandCursor);
+        QVERIFY(dialog.mailLink->font().underline());
+        QCOMPARE(dialog.programImage->pixmap().size(), QSize(105, 89));
         QVERIFY(ui::AppStyler::keepsOwnLook(&dialog));
     }
 
@@ -52,12 +52,12 @@ private slots:
 
     void theLinksOpenExactlyTheirText() {
         platform::FakeShell shell;
-        TForm13 dialog(shell, {QStringLiteral("www.example.org"),
+        AboutDialog dialog(shell, {QStringLiteral("www.example.org"),
                                QStringLiteral("Post.Stelle@example.org"), QString()});
         dialog.show();
-        QTest::mouseClick(dialog.Label2, Qt::LeftButton);
-        QTest::mouseClick(dialog.Label3, Qt::LeftButton);
-        QTest::mouseClick(dialog.Label3, Qt::RightButton);
+        QTest::mouseClick(dialog.webLink, Qt::LeftButton);
+        QTest::mouseClick(dialog.mailLink, Qt::LeftButton);
+        QTest::mouseClick(dialog.mailLink, Qt::RightButton);
         QCOMPARE(shell.openedUrls, (QStringList{QStringLiteral("www.example.org"),
                                                 QStringLiteral("Mailto:Post.Stelle@example.org")}));
         QVERIFY(dialog.isVisible());
@@ -65,14 +65,14 @@ private slots:
 
     void schliessenGetsTheFocusAtEveryShowingAndEndsWithOk() {
         platform::FakeShell shell;
-        TForm13 dialog(shell);
+        AboutDialog dialog(shell);
         for (int showing = 0; showing < 2; ++showing) {
             dialog.show();
-            QCOMPARE(dialog.focusWidget(), dialog.AdvGlowButton2);
+            QCOMPARE(dialog.focusWidget(), dialog.closeButton);
             // Something else takes the focus before the dialog is closed.
             auto* other = new QLineEdit(&dialog);
             other->setFocus();
-            dialog.AdvGlowButton2->click();
+            dialog.closeButton->click();
             QVERIFY(!dialog.isVisible());
             QCOMPARE(dialog.result(), int(QDialog::Accepted));
             delete other;
@@ -82,7 +82,7 @@ private slots:
     void keepsItsLookWhateverStyleIsApplied() {
         platform::FakeShell shell;
         ui::AppStyler styler;
-        TForm13 dialog(shell);
+        AboutDialog dialog(shell);
         const QColor before = dialog.palette().color(QPalette::Window);
         styler.apply(15);
         QCOMPARE(dialog.palette().color(QPalette::Window), before);
@@ -95,7 +95,7 @@ private slots:
         ui::AppStyler styler;
         for (int style : {15, 4}) {
             styler.apply(style);
-            TForm13 dialog(shell);
+            AboutDialog dialog(shell);
             dialog.show();
             settingstest::savePicture(dialog, QStringLiteral("about-style%1").arg(style));
         }

@@ -16,14 +16,14 @@
 #include <QTest>
 
 using settingstest::Workstation;
-using tavorin::TForm12;
+using tavorin::PasswordChangeDialog;
 
 namespace {
 
 const auto abcDigest = QStringLiteral("70350F6027BCE3713F6B76473084309B");
 
 // The sign-in's own check: the row found by the name, and the digest of the typed password.
-bool signsIn(tavorin::db::TDM& dm, const QString& userId, const QString& password) {
+bool signsIn(tavorin::db::DataModule& dm, const QString& userId, const QString& password) {
     auto query = dm.createEmployeeQuery(QStringLiteral("Select * From Mitarbeiter where userid='") +
                                         userId + u'\'');
     query->open();
@@ -32,7 +32,7 @@ bool signsIn(tavorin::db::TDM& dm, const QString& userId, const QString& passwor
                                            tavorin::PasswordDigest(password);
 }
 
-void fill(TForm12& dialog, const char* oldPassword, const char* newPassword,
+void fill(PasswordChangeDialog& dialog, const char* oldPassword, const char* newPassword,
           const char* repetition) {
     dialog.findChild<QLineEdit*>(QStringLiteral("edt_password"))
         ->setText(QString::fromUtf8(oldPassword));
@@ -53,7 +53,7 @@ private slots:
     void showsItsFieldsMaskedAndFocusesTheOldPassword() {
         Workstation office(1);
         REQUIRE_WORKSTATION(office);
-        TForm12 dialog(office.context);
+        PasswordChangeDialog dialog(office.context);
         dialog.show();
         QCOMPARE(dialog.windowTitle(), QStringLiteral("Passwort ändern"));
         QCOMPARE(dialog.size(), QSize(282, 146));
@@ -64,11 +64,11 @@ private slots:
                  (QStringList{QStringLiteral("altes Passwort:"), QStringLiteral("neues Passwort:"),
                               QStringLiteral("Wiederholung:")}));
         for (const QLineEdit* edit :
-             {dialog.edt_password, dialog.edt_newpassword, dialog.edt_repPassword})
+             {dialog.oldPasswordEdit, dialog.newPasswordEdit, dialog.repeatPasswordEdit})
             QCOMPARE(edit->echoMode(), QLineEdit::Password);
-        QCOMPARE(dialog.btn_ok->text(), QStringLiteral("&Speichern"));
-        QCOMPARE(dialog.btn_cancel->text(), QStringLiteral("A&bbrechen"));
-        QCOMPARE(dialog.focusWidget(), dialog.edt_password);
+        QCOMPARE(dialog.saveButton->text(), QStringLiteral("&Speichern"));
+        QCOMPARE(dialog.cancelButton->text(), QStringLiteral("A&bbrechen"));
+        QCOMPARE(dialog.focusWidget(), dialog.oldPasswordEdit);
     }
 
     void refusesWithTheFirstFailedCheck_data() {
@@ -99,13 +99,13 @@ private slots:
     void refusesWithTheFirstFailedCheck() {
         Workstation office(3);
         REQUIRE_WORKSTATION(office);
-        TForm12 dialog(office.context);
+        PasswordChangeDialog dialog(office.context);
         dialog.show();
         QFETCH(QString, oldPassword);
         QFETCH(QString, newPassword);
         QFETCH(QString, repetition);
         fill(dialog, oldPassword.toUtf8(), newPassword.toUtf8(), repetition.toUtf8());
-        dialog.btn_ok->click();
+        dialog.saveButton->click();
 
         QFETCH(QString, message);
         QCOMPARE(ui::TaskDialog::shownForTesting().size(), 1);
@@ -115,9 +115,9 @@ private slots:
         QCOMPARE(shown->buttons, ui::TaskDialog::Buttons::Ok);
         QCOMPARE(shown->text, message);
         QVERIFY(dialog.isVisible());
-        QCOMPARE(dialog.edt_password->text(), oldPassword);
-        QCOMPARE(dialog.edt_newpassword->text(), newPassword);
-        QCOMPARE(dialog.edt_repPassword->text(), repetition);
+        QCOMPARE(dialog.oldPasswordEdit->text(), oldPassword);
+        QCOMPARE(dialog.newPasswordEdit->text(), newPassword);
+        QCOMPARE(dialog.repeatPasswordEdit->text(), repetition);
         QCOMPARE(office.column(3, "Passwort").toString(), abcDigest);
         // Every press leaves the dataset on the signed-in employee's row.
         QCOMPARE(office.dm->qry_MAAbfrage->fieldByName(QStringLiteral("ID")).asInteger(), 3);
@@ -126,13 +126,13 @@ private slots:
     void theNextSignInAcceptsOnlyTheNewPassword() {
         Workstation office(3);
         REQUIRE_WORKSTATION(office);
-        TForm12 dialog(office.context);
+        PasswordChangeDialog dialog(office.context);
         dialog.show();
         // The board refresh may have left the shared dataset on another query meanwhile.
         office.dm->qry_MAAbfrage->setSql(QStringLiteral("Select * From Mitarbeiter where ID=1"));
         office.dm->qry_MAAbfrage->open();
         fill(dialog, "abc", "Neu-Passwort", "Neu-Passwort");
-        QTest::keyClick(dialog.edt_repPassword, Qt::Key_Return);
+        QTest::keyClick(dialog.repeatPasswordEdit, Qt::Key_Return);
 
         QVERIFY(!ui::TaskDialog::lastShown());
         QVERIFY(!dialog.isVisible());
@@ -156,10 +156,10 @@ private slots:
         const tavorin::ScopedPasswordIterationsForTesting fast(64);
         jet::Database& database = office.dm->con1->database();
         QVERIFY(pw::createTable(database, pw::fileNow()));
-        TForm12 dialog(office.context);
+        PasswordChangeDialog dialog(office.context);
         dialog.show();
         fill(dialog, "abc", "Neu 1", "Neu 1");
-        dialog.btn_ok->click();
+        dialog.saveButton->click();
         QCOMPARE(dialog.result(), int(QDialog::Accepted));
         QCOMPARE(office.column(3, "Passwort").toString(),
                  tavorin::PasswordDigest(QStringLiteral("Neu 1")));
@@ -168,14 +168,14 @@ private slots:
         // "Neu 2" has the old digest of "Neu 1"; his row tells them apart.
         dialog.show();
         fill(dialog, "Neu 2", "x", "x");
-        dialog.btn_ok->click();
+        dialog.saveButton->click();
         QCOMPARE(ui::TaskDialog::lastShown()->text,
                  QStringLiteral("Das aktuelle Passwort ist falsch!"));
 
         QVERIFY(pw::setOlderVersionsAllowed(database, false, pw::fileNow()).isOk());
         ui::TaskDialog::resetForTesting();
         fill(dialog, "Neu 1", "Zwei", "Zwei");
-        dialog.btn_ok->click();
+        dialog.saveButton->click();
         QVERIFY(!ui::TaskDialog::lastShown());
         QCOMPARE(office.column(3, "Passwort").toString(), QString());
         QVERIFY(pw::matches(database, 3, u"Zwei", u"").value());
@@ -185,10 +185,10 @@ private slots:
     void theOldPasswordAgainIsAccepted() {
         Workstation office(1);
         REQUIRE_WORKSTATION(office);
-        TForm12 dialog(office.context);
+        PasswordChangeDialog dialog(office.context);
         dialog.show();
         fill(dialog, "abc", "abc", "abc");
-        dialog.btn_ok->click();
+        dialog.saveButton->click();
         QCOMPARE(dialog.result(), int(QDialog::Accepted));
         QCOMPARE(office.column(1, "Passwort").toString(), abcDigest);
     }
@@ -196,10 +196,10 @@ private slots:
     void cancelStoresNothing() {
         Workstation office(1);
         REQUIRE_WORKSTATION(office);
-        TForm12 dialog(office.context);
+        PasswordChangeDialog dialog(office.context);
         dialog.show();
         fill(dialog, "abc", "neu", "neu");
-        dialog.btn_cancel->click();
+        dialog.cancelButton->click();
         QVERIFY(!dialog.isVisible());
         QCOMPARE(dialog.result(), int(QDialog::Rejected));
         QVERIFY(!ui::TaskDialog::lastShown());
@@ -210,10 +210,10 @@ private slots:
         Workstation office(1);
         REQUIRE_WORKSTATION(office);
         office.state.CurrentEmployeeId = 99;
-        TForm12 dialog(office.context);
+        PasswordChangeDialog dialog(office.context);
         dialog.show();
         fill(dialog, "abc", "neu", "neu");
-        dialog.btn_ok->click();
+        dialog.saveButton->click();
         QCOMPARE(ui::TaskDialog::lastShown()->text,
                  QStringLiteral("Das aktuelle Passwort ist falsch!"));
         QVERIFY(dialog.isVisible());
@@ -222,16 +222,16 @@ private slots:
     void aDatabaseErrorIsReportedAndTheDialogStaysOpen() {
         Workstation office(1);
         REQUIRE_WORKSTATION(office);
-        TForm12 dialog(office.context);
+        PasswordChangeDialog dialog(office.context);
         dialog.show();
         office.dm->con1->close();
         fill(dialog, "abc", "neu", "neu");
-        dialog.btn_ok->click();
+        dialog.saveButton->click();
         const auto shown = ui::TaskDialog::lastShown();
         QVERIFY(shown);
         QCOMPARE(shown->kind, ui::TaskDialog::Kind::ErrorReport);
         QVERIFY(dialog.isVisible());
-        QCOMPARE(dialog.edt_newpassword->text(), QStringLiteral("neu"));
+        QCOMPARE(dialog.newPasswordEdit->text(), QStringLiteral("neu"));
     }
 
     void pictures() {
@@ -239,7 +239,7 @@ private slots:
             Workstation office(1);
             REQUIRE_WORKSTATION(office);
             office.styler.apply(style);
-            TForm12 dialog(office.context);
+            PasswordChangeDialog dialog(office.context);
             dialog.show();
             fill(dialog, "abc", "neu", "");
             settingstest::savePicture(dialog, QStringLiteral("password-style%1").arg(style));

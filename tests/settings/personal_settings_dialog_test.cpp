@@ -15,7 +15,7 @@
 #include <QTest>
 
 using settingstest::Workstation;
-using tavorin::TForm6;
+using tavorin::PersonalSettingsDialog;
 
 namespace {
 
@@ -31,7 +31,7 @@ void choose(QComboBox* list, int index) {
     emit list->activated(index);
 }
 
-void type(TForm6& dialog, const QStringList& edits) {
+void type(PersonalSettingsDialog& dialog, const QStringList& edits) {
     const char* names[] = {"edt_1", "edt_2", "edt_3", "edt_4"};
     for (int i = 0; i < edits.size(); ++i)
         child<QLineEdit>(dialog, names[i])->setText(edits[i]);
@@ -48,7 +48,7 @@ private slots:
     void showsItsControlsWithTheirTexts() {
         Workstation office(1);
         REQUIRE_WORKSTATION(office);
-        TForm6 dialog(office.context, office.widgets);
+        PersonalSettingsDialog dialog(office.context, office.widgets);
         QCOMPARE(dialog.windowTitle(), QStringLiteral("persönliche Einstellungen"));
         QCOMPARE(dialog.size(), QSize(264, 426));
         const std::pair<const char*, const char*> labels[] = {
@@ -102,48 +102,48 @@ private slots:
         QFETCH(int, employee);
         Workstation office(employee);
         REQUIRE_WORKSTATION(office);
-        TForm6 dialog(office.context, office.widgets);
+        PersonalSettingsDialog dialog(office.context, office.widgets);
         dialog.show();
         QFETCH(int, styleIndex);
-        QCOMPARE(dialog.cbb1->currentIndex(), styleIndex);
+        QCOMPARE(dialog.styleBox->currentIndex(), styleIndex);
         QFETCH(QStringList, edits);
-        QCOMPARE((QStringList{dialog.edt_1->text(), dialog.edt_2->text(), dialog.edt_3->text(),
-                              dialog.edt_4->text()}),
+        QCOMPARE((QStringList{dialog.buttonWidthEdit->text(), dialog.statusWidthEdit->text(), dialog.separatorWidthEdit->text(),
+                              dialog.intervalEdit->text()}),
                  edits);
         QFETCH(int, nameDisplay);
         QFETCH(int, ownName);
         QFETCH(QString, caption);
-        QCOMPARE(dialog.cbb2->currentIndex(), nameDisplay);
-        QCOMPARE(dialog.cbb3->currentIndex(), ownName);
-        QCOMPARE(dialog.pnlVS_Name->caption(), caption);
-        QCOMPARE(dialog.focusWidget(), dialog.cbb1);
+        QCOMPARE(dialog.nameDisplayBox->currentIndex(), nameDisplay);
+        QCOMPARE(dialog.ownNameBox->currentIndex(), ownName);
+        QCOMPARE(dialog.sampleName->caption(), caption);
+        QCOMPARE(dialog.focusWidget(), dialog.styleBox);
     }
 
     void anUnlistedStyleKeepsThePreviousSelectionAndCancelRestoresIt() {
         Workstation office(1);
         REQUIRE_WORKSTATION(office);
-        TForm6 dialog(office.context, office.widgets);
+        PersonalSettingsDialog dialog(office.context, office.widgets);
         dialog.show();
-        dialog.btn_2->click();
+        dialog.cancelButton->click();
         office.styler.apply(7);
         dialog.show();
-        QCOMPARE(dialog.cbb1->currentIndex(), 7);
+        QCOMPARE(dialog.styleBox->currentIndex(), 7);
         QCOMPARE(dialog.cancelStyleNumber(), 7);
-        choose(dialog.cbb1, 0);
+        choose(dialog.styleBox, 0);
         QCOMPARE(office.styler.styleNumber(), 0);
-        dialog.btn_2->click();
+        dialog.cancelButton->click();
         QCOMPARE(office.styler.styleNumber(), 7);
     }
 
     void previewThenCancelStoresNothing() {
         Workstation office(1);
         REQUIRE_WORKSTATION(office);
-        TForm6 dialog(office.context, office.widgets);
+        PersonalSettingsDialog dialog(office.context, office.widgets);
         dialog.show();
-        choose(dialog.cbb1, 6); // "Office 2007 Silber"
+        choose(dialog.styleBox, 6); // "Office 2007 Silber"
         QCOMPARE(office.styler.styleNumber(), 9);
-        dialog.edt_1->setText(QStringLiteral("99"));
-        dialog.btn_2->click();
+        dialog.buttonWidthEdit->setText(QStringLiteral("99"));
+        dialog.cancelButton->click();
         QVERIFY(!dialog.isVisible());
         QCOMPARE(dialog.result(), int(QDialog::Rejected));
         QCOMPARE(office.styler.styleNumber(), 15);
@@ -156,9 +156,9 @@ private slots:
     void escapeCancelsLikeAbbrechen() {
         Workstation office(1);
         REQUIRE_WORKSTATION(office);
-        TForm6 dialog(office.context, office.widgets);
+        PersonalSettingsDialog dialog(office.context, office.widgets);
         dialog.show();
-        choose(dialog.cbb1, 0);
+        choose(dialog.styleBox, 0);
         QTest::keyClick(&dialog, Qt::Key_Escape);
         QVERIFY(!dialog.isVisible());
         QCOMPARE(office.styler.styleNumber(), 15);
@@ -167,14 +167,14 @@ private slots:
     void saveWritesRowRuntimeStateTimerRegistryAndStyle() {
         Workstation office(1);
         REQUIRE_WORKSTATION(office);
-        TForm6 dialog(office.context, office.widgets);
+        PersonalSettingsDialog dialog(office.context, office.widgets);
         dialog.show();
-        choose(dialog.cbb1, 6); // "Office 2007 Silber" is style 9
+        choose(dialog.styleBox, 6); // "Office 2007 Silber" is style 9
         type(dialog, {"120", "4", "3", "2"});
-        choose(dialog.cbb2, 3);
-        choose(dialog.cbb3, 1);
+        choose(dialog.nameDisplayBox, 3);
+        choose(dialog.ownNameBox, 1);
         office.styler.apply(0); // whatever is in force, Save applies what it stored
-        dialog.btn_1->click();
+        dialog.saveButton->click();
 
         QVERIFY(!dialog.isVisible());
         QCOMPARE(dialog.result(), int(QDialog::Accepted));
@@ -200,11 +200,11 @@ private slots:
     void saveWithAnUnlistedStyleKeepsItAndWritesItToTheRegistry() {
         Workstation office(5); // style 7, docked to the top (WinPosition 1)
         REQUIRE_WORKSTATION(office);
-        TForm6 dialog(office.context, office.widgets);
+        PersonalSettingsDialog dialog(office.context, office.widgets);
         dialog.show();
-        QCOMPARE(dialog.cbb1->currentIndex(), -1);
+        QCOMPARE(dialog.styleBox->currentIndex(), -1);
         office.state.WinPosition = 3; // whatever the runtime holds later, the loaded value is saved
-        dialog.btn_1->click();
+        dialog.saveButton->click();
         QCOMPARE(dialog.result(), int(QDialog::Accepted));
         QCOMPARE(office.column(5, "Style").toInt(), 7);
         QCOMPARE(office.column(5, "WinPosition").toInt(), 1);
@@ -234,9 +234,9 @@ private slots:
         office.board.built = built;
         office.board.lastEntry = lastEntry;
         office.mainWindow.resize(204, heightBefore);
-        TForm6 dialog(office.context, office.widgets);
+        PersonalSettingsDialog dialog(office.context, office.widgets);
         dialog.show();
-        dialog.btn_1->click();
+        dialog.saveButton->click();
         QFETCH(int, rebuilds);
         QFETCH(int, heightAfter);
         QCOMPARE(office.board.rebuilds, rebuilds);
@@ -256,11 +256,11 @@ private slots:
         Workstation office(1);
         REQUIRE_WORKSTATION(office);
         office.timer1.start(1000);
-        TForm6 dialog(office.context, office.widgets);
+        PersonalSettingsDialog dialog(office.context, office.widgets);
         dialog.show();
         QFETCH(QString, interval);
-        dialog.edt_4->setText(interval);
-        dialog.btn_1->click();
+        dialog.intervalEdit->setText(interval);
+        dialog.saveButton->click();
         QFETCH(bool, active);
         QFETCH(int, milliseconds);
         QCOMPARE(office.timer1.isActive(), active);
@@ -290,15 +290,15 @@ private slots:
         Workstation office(1);
         REQUIRE_WORKSTATION(office);
         office.state.ButtonWidth = 120;
-        TForm6 dialog(office.context, office.widgets);
+        PersonalSettingsDialog dialog(office.context, office.widgets);
         dialog.show();
         QFETCH(QStringList, widths);
         type(dialog, widths);
-        dialog.edt_1Exit();
+        dialog.buttonWidthLeft();
         QFETCH(QRect, strip);
         QFETCH(QRect, name);
-        QCOMPARE(dialog.pnlVS_Status->geometry(), strip);
-        QCOMPARE(dialog.pnlVS_Name->geometry(), name);
+        QCOMPARE(dialog.sampleStatus->geometry(), strip);
+        QCOMPARE(dialog.sampleName->geometry(), name);
         if (widths.contains(QStringLiteral("x")))
             QCOMPARE(ui::TaskDialog::lastShown()->text,
                      QStringLiteral("'x' ist kein gültiger Integerwert"));
@@ -309,17 +309,17 @@ private slots:
     void movingTheFocusOutOfAWidthEditLaysOutTheSample() {
         Workstation office(1);
         REQUIRE_WORKSTATION(office);
-        TForm6 dialog(office.context, office.widgets);
+        PersonalSettingsDialog dialog(office.context, office.widgets);
         dialog.show();
         dialog.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&dialog));
-        dialog.edt_2->setFocus(Qt::TabFocusReason);
-        QTRY_COMPARE(QApplication::focusWidget(), dialog.edt_2);
-        dialog.edt_1->setText(QStringLiteral("200"));
-        dialog.edt_2->setText(QStringLiteral("10"));
-        dialog.edt_3->setFocus(Qt::TabFocusReason);
-        QTRY_COMPARE(dialog.pnlVS_Name->geometry(), QRect(37, 225, 180, 32));
-        QCOMPARE(dialog.pnlVS_Status->geometry(), QRect(24, 225, 10, 32));
+        dialog.statusWidthEdit->setFocus(Qt::TabFocusReason);
+        QTRY_COMPARE(QApplication::focusWidget(), dialog.statusWidthEdit);
+        dialog.buttonWidthEdit->setText(QStringLiteral("200"));
+        dialog.statusWidthEdit->setText(QStringLiteral("10"));
+        dialog.separatorWidthEdit->setFocus(Qt::TabFocusReason);
+        QTRY_COMPARE(dialog.sampleName->geometry(), QRect(37, 225, 180, 32));
+        QCOMPARE(dialog.sampleStatus->geometry(), QRect(24, 225, 10, 32));
     }
 
     // A value that is no integer is reported once per action: when the focus leaves its edit,
@@ -328,17 +328,17 @@ private slots:
     void oneClickReportsOneError() {
         Workstation office(1);
         REQUIRE_WORKSTATION(office);
-        TForm6 dialog(office.context, office.widgets);
+        PersonalSettingsDialog dialog(office.context, office.widgets);
         dialog.show();
         dialog.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&dialog));
-        dialog.edt_1->setFocus(Qt::TabFocusReason);
-        QTRY_COMPARE(QApplication::focusWidget(), dialog.edt_1);
-        dialog.edt_1->setText(QStringLiteral("x"));
-        dialog.edt_2->setFocus(Qt::TabFocusReason);
+        dialog.buttonWidthEdit->setFocus(Qt::TabFocusReason);
+        QTRY_COMPARE(QApplication::focusWidget(), dialog.buttonWidthEdit);
+        dialog.buttonWidthEdit->setText(QStringLiteral("x"));
+        dialog.statusWidthEdit->setFocus(Qt::TabFocusReason);
         QTRY_COMPARE(ui::TaskDialog::shownForTesting().size(), 1);
-        dialog.edt_2->setText(QStringLiteral("y"));
-        QTest::mouseClick(dialog.btn_1, Qt::LeftButton);
+        dialog.statusWidthEdit->setText(QStringLiteral("y"));
+        QTest::mouseClick(dialog.saveButton, Qt::LeftButton);
         QCoreApplication::processEvents();
         QTest::qWait(50);
         const auto& shown = ui::TaskDialog::shownForTesting();
@@ -351,31 +351,31 @@ private slots:
     void theStartEntryIsWrittenAtOnceWhateverTheDialogEndsWith() {
         Workstation office(1);
         REQUIRE_WORKSTATION(office);
-        TForm6 dialog(office.context, office.widgets);
+        PersonalSettingsDialog dialog(office.context, office.widgets);
         dialog.show();
-        QVERIFY(!dialog.automstarten->isChecked());
-        QVERIFY(!dialog.minstarten->isEnabled());
+        QVERIFY(!dialog.autostartBox->isChecked());
+        QVERIFY(!dialog.startMinimizedBox->isEnabled());
 
-        dialog.automstarten->click();
+        dialog.autostartBox->click();
         QCOMPARE(office.autostart.current, (platform::AutostartState{true, false}));
-        QVERIFY(dialog.minstarten->isEnabled());
-        QVERIFY(!dialog.minstarten->isChecked());
-        dialog.minstarten->click();
+        QVERIFY(dialog.startMinimizedBox->isEnabled());
+        QVERIFY(!dialog.startMinimizedBox->isChecked());
+        dialog.startMinimizedBox->click();
         QCOMPARE(office.autostart.current, (platform::AutostartState{true, true}));
-        dialog.btn_2->click();
+        dialog.cancelButton->click();
         QCOMPARE(office.autostart.current, (platform::AutostartState{true, true}));
 
         dialog.show();
-        QVERIFY(dialog.automstarten->isChecked());
-        QVERIFY(dialog.minstarten->isEnabled());
-        QVERIFY(dialog.minstarten->isChecked());
-        dialog.minstarten->click();
+        QVERIFY(dialog.autostartBox->isChecked());
+        QVERIFY(dialog.startMinimizedBox->isEnabled());
+        QVERIFY(dialog.startMinimizedBox->isChecked());
+        dialog.startMinimizedBox->click();
         QCOMPARE(office.autostart.current, (platform::AutostartState{true, false}));
-        dialog.automstarten->click();
+        dialog.autostartBox->click();
         QCOMPARE(office.autostart.current, (platform::AutostartState{}));
-        QVERIFY(!dialog.minstarten->isEnabled());
-        QVERIFY(!dialog.minstarten->isChecked());
-        dialog.btn_1->click();
+        QVERIFY(!dialog.startMinimizedBox->isEnabled());
+        QVERIFY(!dialog.startMinimizedBox->isChecked());
+        dialog.saveButton->click();
         QCOMPARE(office.autostart.current, (platform::AutostartState{}));
         QCOMPARE(office.autostart.changes, 4);
     }
@@ -383,15 +383,15 @@ private slots:
     void theBoxesShowTheStartEntryAsItIsAtEveryShowing() {
         Workstation office(1);
         REQUIRE_WORKSTATION(office);
-        TForm6 dialog(office.context, office.widgets);
+        PersonalSettingsDialog dialog(office.context, office.widgets);
         office.autostart.current = {true, true};
         dialog.show();
-        dialog.btn_2->click();
+        dialog.cancelButton->click();
         office.autostart.current = {}; // removed outside the program meanwhile
         dialog.show();
-        QVERIFY(!dialog.automstarten->isChecked());
-        QVERIFY(!dialog.minstarten->isChecked());
-        QVERIFY(!dialog.minstarten->isEnabled());
+        QVERIFY(!dialog.autostartBox->isChecked());
+        QVERIFY(!dialog.startMinimizedBox->isChecked());
+        QVERIFY(!dialog.startMinimizedBox->isEnabled());
         QCOMPARE(office.autostart.changes, 0); // the opening writes nothing
     }
 
@@ -399,17 +399,17 @@ private slots:
         Workstation office(1);
         REQUIRE_WORKSTATION(office);
         office.autostart.refusal = QStringLiteral("access denied");
-        TForm6 dialog(office.context, office.widgets);
+        PersonalSettingsDialog dialog(office.context, office.widgets);
         dialog.show();
-        dialog.automstarten->click();
+        dialog.autostartBox->click();
         const auto shown = ui::TaskDialog::lastShown();
         QVERIFY(shown);
         QCOMPARE(shown->title, QStringLiteral("Fehler!"));
         QCOMPARE(
             shown->text,
             QStringLiteral("Der Eintrag für den Start mit Windows konnte nicht geändert werden!"));
-        QVERIFY(!dialog.automstarten->isChecked());
-        QVERIFY(!dialog.minstarten->isEnabled());
+        QVERIFY(!dialog.autostartBox->isChecked());
+        QVERIFY(!dialog.startMinimizedBox->isEnabled());
     }
 
     void anEditThatIsNoIntegerSavesNothing_data() {
@@ -420,14 +420,14 @@ private slots:
     void anEditThatIsNoIntegerSavesNothing() {
         Workstation office(1);
         REQUIRE_WORKSTATION(office);
-        TForm6 dialog(office.context, office.widgets);
+        PersonalSettingsDialog dialog(office.context, office.widgets);
         dialog.show();
-        choose(dialog.cbb1, 0);
+        choose(dialog.styleBox, 0);
         QStringList edits{"160", "6", "6", "3"};
         QFETCH(int, edit);
         edits[edit] = QStringLiteral("1,5");
         type(dialog, edits);
-        dialog.btn_1->click();
+        dialog.saveButton->click();
 
         const auto shown = ui::TaskDialog::lastShown();
         QVERIFY(shown);
@@ -443,7 +443,7 @@ private slots:
 
         // It may be saved again once the edit holds a number.
         type(dialog, {"160", "6", "6", "3"});
-        dialog.btn_1->click();
+        dialog.saveButton->click();
         QCOMPARE(dialog.result(), int(QDialog::Accepted));
         QCOMPARE(office.column(1, "ButtonWidth").toInt(), 160);
         QCOMPARE(office.column(1, "Style").toInt(), 0);
@@ -457,11 +457,11 @@ private slots:
     void aButtonWidthOfZeroOrLessIsRefused() {
         Workstation office(1);
         REQUIRE_WORKSTATION(office);
-        TForm6 dialog(office.context, office.widgets);
+        PersonalSettingsDialog dialog(office.context, office.widgets);
         dialog.show();
         QFETCH(QString, width);
-        dialog.edt_1->setText(width);
-        dialog.btn_1->click();
+        dialog.buttonWidthEdit->setText(width);
+        dialog.saveButton->click();
         const auto shown = ui::TaskDialog::lastShown();
         QVERIFY(shown);
         QCOMPARE(shown->kind, ui::TaskDialog::Kind::Task);
@@ -478,18 +478,18 @@ private slots:
     void showNewMessagesAtOnceIsTheWorkstationsOwnChoice() {
         Workstation office(1);
         REQUIRE_WORKSTATION(office);
-        TForm6 dialog(office.context, office.widgets);
+        PersonalSettingsDialog dialog(office.context, office.widgets);
         dialog.show();
         QCheckBox* box = child<QCheckBox>(dialog, "chkb_NeueNachrichten");
         QCOMPARE(box->text(), QStringLiteral("Neue Nachrichten sofort anzeigen"));
         QVERIFY(box->isEnabled());
         QVERIFY(!box->isChecked()); // off by default
-        QVERIFY(box->geometry().bottom() < dialog.btn_1->geometry().top());
-        QVERIFY(dialog.btn_1->geometry().bottom() < dialog.height());
+        QVERIFY(box->geometry().bottom() < dialog.saveButton->geometry().top());
+        QVERIFY(dialog.saveButton->geometry().bottom() < dialog.height());
 
         // Cancel stores nothing.
         box->click();
-        dialog.btn_2->click();
+        dialog.cancelButton->click();
         QVERIFY(office.settings.userIntegers.empty());
         dialog.show();
         QVERIFY(!box->isChecked());
@@ -497,7 +497,7 @@ private slots:
         // Save stores it per user, not in the shared file, and the next opening shows it.
         const QVariant rowBefore = office.column(1, "WinPosition");
         box->click();
-        dialog.btn_1->click();
+        dialog.saveButton->click();
         QCOMPARE(dialog.result(), int(QDialog::Accepted));
         QCOMPARE(office.settings.userIntegers.at(platform::UserValue::ShowNewMessages), 1);
         QVERIFY(platform::readShowNewMessages(office.settings));
@@ -505,7 +505,7 @@ private slots:
         dialog.show();
         QVERIFY(box->isChecked());
         box->click();
-        dialog.btn_1->click();
+        dialog.saveButton->click();
         QCOMPARE(office.settings.userIntegers.at(platform::UserValue::ShowNewMessages), 0);
     }
 
@@ -533,13 +533,13 @@ private slots:
         QFETCH(QString, text);
         Workstation office(1);
         REQUIRE_WORKSTATION(office);
-        TForm6 dialog(office.context, office.widgets);
+        PersonalSettingsDialog dialog(office.context, office.widgets);
         dialog.show();
         const int screenWidth = office.widgets.window->screen()->geometry().width();
         QStringList edits{"160", "6", "6", "3"};
         edits[edit] = value == QStringLiteral("%1+1") ? QString::number(screenWidth + 1) : value;
         type(dialog, edits);
-        dialog.btn_1->click();
+        dialog.saveButton->click();
         const auto shown = ui::TaskDialog::lastShown();
         QVERIFY(shown);
         QCOMPARE(shown->kind, ui::TaskDialog::Kind::Task);
@@ -549,7 +549,7 @@ private slots:
         QCOMPARE(shown->text, text.contains(u'%') ? text.arg(screenWidth) : text);
         // Nothing is saved; the dialog stays open with the refused field focused and as typed.
         QVERIFY(dialog.isVisible());
-        QLineEdit* const fields[] = {dialog.edt_1, dialog.edt_2, dialog.edt_3, dialog.edt_4};
+        QLineEdit* const fields[] = {dialog.buttonWidthEdit, dialog.statusWidthEdit, dialog.separatorWidthEdit, dialog.intervalEdit};
         QCOMPARE(fields[edit]->text(), edits[edit]);
         QTRY_COMPARE(dialog.focusWidget(), fields[edit]);
         QCOMPARE(office.column(1, "ButtonWidth").toInt(), 150);
@@ -562,7 +562,7 @@ private slots:
         if (edit != 0)
             edits[0] = QString::number(screenWidth);
         type(dialog, edits);
-        dialog.btn_1->click();
+        dialog.saveButton->click();
         QCOMPARE(dialog.result(), int(QDialog::Accepted));
     }
 
@@ -570,9 +570,9 @@ private slots:
         Workstation office(1);
         REQUIRE_WORKSTATION(office);
         office.state.CurrentEmployeeId = 99;
-        TForm6 dialog(office.context, office.widgets);
+        PersonalSettingsDialog dialog(office.context, office.widgets);
         dialog.show();
-        dialog.btn_1->click();
+        dialog.saveButton->click();
         QVERIFY(dialog.isVisible());
         QCOMPARE(ui::TaskDialog::lastShown()->text,
                  QStringLiteral("Ihr Mitarbeiterdatensatz wurde nicht gefunden. Die Einstellungen "
@@ -584,10 +584,10 @@ private slots:
     void aDatabaseErrorIsReportedAndTheDialogStaysOpen() {
         Workstation office(1);
         REQUIRE_WORKSTATION(office);
-        TForm6 dialog(office.context, office.widgets);
+        PersonalSettingsDialog dialog(office.context, office.widgets);
         dialog.show();
         office.dm->con1->close();
-        dialog.btn_1->click();
+        dialog.saveButton->click();
         const auto shown = ui::TaskDialog::lastShown();
         QVERIFY(shown);
         QCOMPARE(shown->kind, ui::TaskDialog::Kind::ErrorReport);
@@ -602,7 +602,7 @@ private slots:
             REQUIRE_WORKSTATION(office);
             office.styler.apply(style);
             office.autostart.current = {true, false};
-            TForm6 dialog(office.context, office.widgets);
+            PersonalSettingsDialog dialog(office.context, office.widgets);
             dialog.show();
             settingstest::savePicture(dialog, QStringLiteral("settings-style%1").arg(style));
         }

@@ -38,10 +38,10 @@ public:
     int lastRow = 2;
     int rebuilds = 0;
 
-    void showmaliste() override { ++rebuilds; }
-    void RefreshTeam() override {}
-    void Abwesenheit1Click(int) override {}
-    void Abwesenheit2Click(int) override {}
+    void buildBoard() override { ++rebuilds; }
+    void refreshBoard() override {}
+    void setOwnStatus(int) override {}
+    void setColleagueStatus(int) override {}
     void teamSelection() override {}
     bool boardBuilt() const override { return built; }
     int lastEntryIndex() const override { return lastEntry; }
@@ -59,7 +59,7 @@ public:
         const QString file = folder() + QStringLiteral("Tavdata.mdb");
         // The reference office, made with our own writer.
         copied_ = testsupport::createReferenceOffice(file.toStdString());
-        dm = std::make_unique<tavorin::db::TDM>(folder());
+        dm = std::make_unique<tavorin::db::DataModule>(folder());
         if (copied_) {
             dm->openConnection();
             signIn(employeeId);
@@ -67,12 +67,12 @@ public:
         styler.addPanelStyler(&panelStyler);
         mainWindow.resize(204, 100);
         widgets.window = &mainWindow;
-        widgets.Timer1 = &timer1;
+        widgets.updateTimer = &timer1;
         context.settings = &settings;
         context.autostart = &autostart;
         context.shell = &shell;
         context.state = &state;
-        context.DM = dm.get();
+        context.dataModule = dm.get();
         context.styler = &styler;
         context.panelStyler = &panelStyler;
         context.board = &board;
@@ -101,7 +101,7 @@ public:
     QTimer timer1;
     tavorin::MainWindowWidgets widgets;
     tavorin::AppContext context;
-    std::unique_ptr<tavorin::db::TDM> dm;
+    std::unique_ptr<tavorin::db::DataModule> dm;
 
 private:
     void signIn(int employeeId) {

@@ -54,24 +54,24 @@ private slots:
         windowFont.setBold(true);
         window.setFont(windowFont);
 
-        auto* pnl1 = new ui::StyledPanel(&window);
-        pnl1->setStyler(&header);
-        pnl1->setBorderWidth(0);
-        pnl1->setGeometry(0, 0, 320, 25);
-        auto* refresh = new ui::GlowButton(pnl1);
+        auto* headerBar = new ui::StyledPanel(&window);
+        headerBar->setStyler(&header);
+        headerBar->setBorderWidth(0);
+        headerBar->setGeometry(0, 0, 320, 25);
+        auto* refresh = new ui::GlowButton(headerBar);
         refresh->setIcon(window.style()->standardIcon(QStyle::SP_BrowserReload));
         refresh->setIconSize({14, 14});
         refresh->setGeometry(5, 2, 22, 20);
-        auto* myStatus = new ui::StyledPanel(pnl1);
+        auto* myStatus = new ui::StyledPanel(headerBar);
         myStatus->setGeometry(35, 2, 5, 20);
         myStatus->setColor(QColor(0x00FF00));
         myStatus->setColorTo(QColor(0x008000));
-        myStatus->setBorderColor(pnl1->borderColor());
-        auto* myName = new ui::StyledPanel(pnl1);
+        myStatus->setBorderColor(headerBar->borderColor());
+        auto* myName = new ui::StyledPanel(headerBar);
         myName->setStyler(&panels);
         myName->setGeometry(43, 2, 105, 20);
         myName->setCaption(QStringLiteral("<b>Mustermann, Max</b>"));
-        auto* badge = new ui::StatusBadge(pnl1);
+        auto* badge = new ui::StatusBadge(headerBar);
         badge->move(152, 4);
         badge->setCount(3);
         QMenu statusMenu;
@@ -82,7 +82,7 @@ private slots:
         statusMenu.addAction(QStringLiteral("Anwesend"));
         statusMenu.addAction(QStringLiteral("Abwesend"));
         statusMenu.addAction(QStringLiteral("Urlaub"))->setEnabled(false);
-        auto* dropdown = new ui::GlowButton(QStringLiteral("Abwesend"), pnl1);
+        auto* dropdown = new ui::GlowButton(QStringLiteral("Abwesend"), headerBar);
         dropdown->setDropDownMenu(&statusMenu);
         dropdown->setGeometry(178, 2, 105, 20);
 
@@ -110,9 +110,9 @@ private slots:
             auto* strip = new ui::StyledPanel(board);
             strip->setGeometry(c * 150 + 5, r * 35 + 2, 5, 32);
             const bool quickLaunch = people[i].from.isValid();
-            strip->setColor(quickLaunch ? people[i].from : pnl1->color());
-            strip->setColorTo(quickLaunch ? people[i].to : pnl1->colorTo());
-            strip->setBorderColor(pnl1->borderColor());
+            strip->setColor(quickLaunch ? people[i].from : headerBar->color());
+            strip->setColorTo(quickLaunch ? people[i].to : headerBar->colorTo());
+            strip->setBorderColor(headerBar->borderColor());
             auto* name = new ui::StyledPanel(board);
             name->setStyler(&panels);
             name->setGeometry(c * 150 + 13, r * 35 + 2, 135, 32);

@@ -111,15 +111,15 @@ struct Workstation {
         program->createWindows();
     }
 
-    TForm1& window() { return program->mainWindow(); }
+    MainWindow& window() { return program->mainWindow(); }
     RuntimeState& state() { return program->state(); }
 
     bool signIn() {
         if (!officeCreated)
             return false;
-        TForm3& dialog = *program->context().Form3;
+        SignInDialog& dialog = *program->context().signInDialog;
         QTimer::singleShot(0, &window(), [&dialog] {
-            dialog.edt_user->setText(QStringLiteral("admin"));
+            dialog.userEdit->setText(QStringLiteral("admin"));
             dialog.edt_password->setText(QStringLiteral("demo"));
             QTest::mouseClick(dialog.btn_ok, Qt::LeftButton);
         });
@@ -234,9 +234,9 @@ private slots:
     void slashMinStartsMinimized() {
         Workstation workstation({QStringLiteral("tavorin"), QStringLiteral("/min")});
         QVERIFY(workstation.officeCreated);
-        TForm3& dialog = *workstation.program->context().Form3;
+        SignInDialog& dialog = *workstation.program->context().signInDialog;
         QTimer::singleShot(0, &workstation.window(), [&dialog] {
-            dialog.edt_user->setText(QStringLiteral("admin"));
+            dialog.userEdit->setText(QStringLiteral("admin"));
             dialog.edt_password->setText(QStringLiteral("demo"));
             QTest::mouseClick(dialog.btn_ok, Qt::LeftButton);
         });
@@ -244,7 +244,7 @@ private slots:
         QTRY_VERIFY(IsIconic(handleOf(workstation.window())));
         // Minimized, not hidden: the taskbar button stays, "Fenster öffnen" does not appear.
         QVERIFY(IsWindowVisible(handleOf(workstation.window())));
-        QVERIFY(!workstation.window().Fensterffnen1->isVisible());
+        QVERIFY(!workstation.window().openWindowAction->isVisible());
     }
 
     void theMinimizeCommandHidesIntoTheTray_data() {
@@ -258,33 +258,33 @@ private slots:
         QFETCH(int, command);
         Workstation workstation;
         QVERIFY(workstation.signIn());
-        TForm1& window = workstation.window();
-        QVERIFY(window.TrayIcon1->isVisible());
+        MainWindow& window = workstation.window();
+        QVERIFY(window.trayIcon->isVisible());
         const HWND handle = handleOf(window);
         SendMessageW(handle, WM_SYSCOMMAND, WPARAM(command), 0);
         QTRY_VERIFY(!IsWindowVisible(handle));
         QVERIFY(!IsIconic(handle));
-        QVERIFY(window.Fensterffnen1->isVisible());
-        QVERIFY(window.N6->isVisible());
+        QVERIFY(window.openWindowAction->isVisible());
+        QVERIFY(window.openWindowSeparator->isVisible());
 
-        window.Fensterffnen1->trigger();
+        window.openWindowAction->trigger();
         QTRY_VERIFY(IsWindowVisible(handle));
         QVERIFY(!IsIconic(handle));
-        QVERIFY(!window.Fensterffnen1->isVisible());
+        QVERIFY(!window.openWindowAction->isVisible());
 
         // Any other system command is the system's: SC_RESTORE leaves the window alone.
         SendMessageW(handle, WM_SYSCOMMAND, SC_RESTORE, 0);
         QVERIFY(IsWindowVisible(handle));
-        QVERIFY(!window.Fensterffnen1->isVisible());
+        QVERIFY(!window.openWindowAction->isVisible());
     }
 
     void onlyTheEndOfAMoveOrResizeRebuildsTheBoard() {
         Workstation workstation;
         QVERIFY(workstation.signIn());
-        TForm1& window = workstation.window();
+        MainWindow& window = workstation.window();
         const auto namePanel = [&window](int employeeId) {
             return QPointer<ui::StyledPanel>(
-                findComponent<ui::StyledPanel>(window.pnl_back, board::namePanelName(employeeId)));
+                findComponent<ui::StyledPanel>(window.boardArea, board::namePanelName(employeeId)));
         };
         const QPointer<ui::StyledPanel> second = namePanel(3);
         QVERIFY(second);
