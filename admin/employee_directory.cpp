@@ -64,13 +64,18 @@ EmployeeDirectory::EmployeeDirectory(AppContext& context, QWidget* parent)
             guarded(this, &EmployeeDirectory::editClicked));
     connect(deleteButton, &QAbstractButton::clicked, this,
             guarded(this, &EmployeeDirectory::deleteClicked));
-    connect(closeButton, &QAbstractButton::clicked, this, guarded(this, &EmployeeDirectory::closeClicked));
+    connect(closeButton, &QAbstractButton::clicked, this,
+            guarded(this, &EmployeeDirectory::closeClicked));
 
     db::Dataset& employees = *context_.dataModule->qry_MAAbfrage;
-    connect(&employees, &db::Dataset::rowsReset, this, guarded(this, &EmployeeDirectory::updateButtons));
-    connect(&employees, &db::Dataset::rowInserted, this, guarded(this, &EmployeeDirectory::updateButtons));
-    connect(&employees, &db::Dataset::rowRemoved, this, guarded(this, &EmployeeDirectory::updateButtons));
-    connect(&employees, &db::Dataset::stateChanged, this, guarded(this, &EmployeeDirectory::updateButtons));
+    connect(&employees, &db::Dataset::rowsReset, this,
+            guarded(this, &EmployeeDirectory::updateButtons));
+    connect(&employees, &db::Dataset::rowInserted, this,
+            guarded(this, &EmployeeDirectory::updateButtons));
+    connect(&employees, &db::Dataset::rowRemoved, this,
+            guarded(this, &EmployeeDirectory::updateButtons));
+    connect(&employees, &db::Dataset::stateChanged, this,
+            guarded(this, &EmployeeDirectory::updateButtons));
     updateButtons();
 }
 

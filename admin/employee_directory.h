@@ -16,8 +16,8 @@ class DataGrid;
 
 // The employee directory "Mitarbeiterverwaltung:": every employee with his sign-in name and
 // rights, bound to the shared qry_MAAbfrage (its selected row is the query's current row), with
-// adding and editing through the employee editor (AppContext::employeeEditor) and deleting. It checks no
-// rights; the main menu offers it to whom it may.
+// adding and editing through the employee editor (AppContext::employeeEditor) and deleting. It
+// checks no rights; the main menu offers it to whom it may.
 class EmployeeDirectory : public ui::FormDialog {
     Q_OBJECT
 public:
@@ -29,10 +29,10 @@ public:
     int showForAllEmployees();
 
     admin::DataGrid* const dataGrid;
-    ui::GlowButton* const addButton; // "&Hinzufügen"
-    ui::GlowButton* const editButton; // "&Bearbeiten"
+    ui::GlowButton* const addButton;    // "&Hinzufügen"
+    ui::GlowButton* const editButton;   // "&Bearbeiten"
     ui::GlowButton* const deleteButton; // "&Löschen"
-    ui::GlowButton* const closeButton;          // "S&chließen"
+    ui::GlowButton* const closeButton;  // "S&chließen"
 
 public slots:
     void addClicked();

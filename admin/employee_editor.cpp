@@ -158,9 +158,12 @@ EmployeeEditor::EmployeeEditor(AppContext& context, QWidget* parent)
     connect(salutationBox, &QComboBox::currentTextChanged, this,
             guarded([this](const QString& text) { writeField(kSalutation, text); }));
 
-    connect(administratorBox, &QCheckBox::clicked, this, guarded(this, &EmployeeEditor::administratorClicked));
-    connect(saveButton, &QAbstractButton::clicked, this, guarded(this, &EmployeeEditor::saveClicked));
-    connect(cancelButton, &QAbstractButton::clicked, this, guarded(this, &EmployeeEditor::cancelClicked));
+    connect(administratorBox, &QCheckBox::clicked, this,
+            guarded(this, &EmployeeEditor::administratorClicked));
+    connect(saveButton, &QAbstractButton::clicked, this,
+            guarded(this, &EmployeeEditor::saveClicked));
+    connect(cancelButton, &QAbstractButton::clicked, this,
+            guarded(this, &EmployeeEditor::cancelClicked));
 }
 
 int EmployeeEditor::showModal(admin::EditorMode mode) {
@@ -181,7 +184,8 @@ void EmployeeEditor::prepare(admin::EditorMode mode) {
     repeatPasswordEdit->clear();
 
     signedInIsAdministrator_ = false;
-    for (const admin::EmployeeSummary& employee : admin::readEmployeeSummaries(*context_.dataModule))
+    for (const admin::EmployeeSummary& employee :
+         admin::readEmployeeSummaries(*context_.dataModule))
         if (employee.id == context_.state->CurrentEmployeeId)
             signedInIsAdministrator_ = employee.admin;
 
@@ -216,7 +220,8 @@ bool EmployeeEditor::checkBeforeSave(db::Dataset& row) {
         refuse(admin::texts::passwordsDiffer(), newPasswordEdit);
         return false;
     }
-    const std::vector<admin::EmployeeSummary> all = admin::readEmployeeSummaries(*context_.dataModule);
+    const std::vector<admin::EmployeeSummary> all =
+        admin::readEmployeeSummaries(*context_.dataModule);
     std::optional<std::int32_t> ownId;
     if (mode_ == admin::EditorMode::Edit)
         ownId = row.fieldByName(QStringLiteral("ID")).asInteger();
@@ -269,9 +274,9 @@ void EmployeeEditor::saveClicked() {
     if (admin::passwordToStore(newPasswordEdit->text(), repeatPasswordEdit->text())) {
         try {
             passwords::throwIfFailed(
-                passwords::setPassword(row.connection().database(),
-                                       row.fieldByName(QStringLiteral("ID")).asInteger(),
-                                       newPasswordEdit->text().toStdU16String(), passwords::fileNow()),
+                passwords::setPassword(
+                    row.connection().database(), row.fieldByName(QStringLiteral("ID")).asInteger(),
+                    newPasswordEdit->text().toStdU16String(), passwords::fileNow()),
                 passwords::texts::storeFailed());
         } catch (const db::DatabaseError& error) {
             // The row is saved; the message says that the password is not.

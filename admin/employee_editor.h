@@ -37,18 +37,18 @@ public:
     admin::EditorMode mode() const { return mode_; }
 
     QComboBox* const salutationBox;
-    QLineEdit* const lastNameEdit; // Nachname
+    QLineEdit* const lastNameEdit;  // Nachname
     QLineEdit* const firstNameEdit; // Vorname
-    QLineEdit* const phoneEdit; // Telefon
-    QLineEdit* const emailEdit; // EMail
+    QLineEdit* const phoneEdit;     // Telefon
+    QLineEdit* const emailEdit;     // EMail
     QLineEdit* const signInNameEdit;
     QLineEdit* const newPasswordEdit;
     QLineEdit* const repeatPasswordEdit;
-    QCheckBox* const administratorBox;      // ADMIN
-    QCheckBox* const employeesRightBox;      // MAErf
-    QCheckBox* const overviewRightBox;      // AUebersicht
-    QCheckBox* const messagesRightBox;      // CreateMessage
-    ui::GlowButton* const saveButton; // "&Speichern"
+    QCheckBox* const administratorBox;  // ADMIN
+    QCheckBox* const employeesRightBox; // MAErf
+    QCheckBox* const overviewRightBox;  // AUebersicht
+    QCheckBox* const messagesRightBox;  // CreateMessage
+    ui::GlowButton* const saveButton;   // "&Speichern"
     ui::GlowButton* const cancelButton; // "A&bbrechen"
 
 public slots:

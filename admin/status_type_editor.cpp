@@ -96,21 +96,23 @@ StatusTypeEditor::StatusTypeEditor(AppContext& context, QWidget* parent)
             guarded(this, &StatusTypeEditor::fromColourChosen));
     connect(toColourPicker, &ui::ColorPicker::colorSelected, this,
             guarded(this, &StatusTypeEditor::toColourChosen));
-    connect(severalDaysBox, &QCheckBox::clicked, this, guarded(this, &StatusTypeEditor::severalDaysClicked));
+    connect(severalDaysBox, &QCheckBox::clicked, this,
+            guarded(this, &StatusTypeEditor::severalDaysClicked));
     connect(saveButton, &QAbstractButton::clicked, this,
             guarded(this, &StatusTypeEditor::saveClicked));
-    connect(cancelButton, &QAbstractButton::clicked, this, guarded(this, &StatusTypeEditor::cancelClicked));
+    connect(cancelButton, &QAbstractButton::clicked, this,
+            guarded(this, &StatusTypeEditor::cancelClicked));
 }
 
 int StatusTypeEditor::showModal(const QString& name, std::optional<ColourValue> from,
-                      std::optional<ColourValue> to) {
+                                std::optional<ColourValue> to) {
     prepare(name, from, to);
     admin::centreOnScreen(this);
     return exec();
 }
 
 void StatusTypeEditor::prepare(const QString& name, std::optional<ColourValue> from,
-                     std::optional<ColourValue> to) {
+                               std::optional<ColourValue> to) {
     typeNameEdit->setText(name);
     loaded_ = {from, to};
     picked_ = {false, false};
@@ -125,8 +127,8 @@ void StatusTypeEditor::prepare(const QString& name, std::optional<ColourValue> f
 
     db::Field mdays = context_.dataModule->tbl_Stati->fieldByName(kMDays);
     severalDaysBox->setCheckState(mdays.isNull()      ? Qt::PartiallyChecked
-                           : mdays.asBoolean() ? Qt::Checked
-                                               : Qt::Unchecked);
+                                  : mdays.asBoolean() ? Qt::Checked
+                                                      : Qt::Unchecked);
 }
 
 void StatusTypeEditor::showPreview() {
@@ -145,7 +147,8 @@ void StatusTypeEditor::toColourChosen(const QColor&) {
 }
 
 void StatusTypeEditor::severalDaysClicked() {
-    context_.dataModule->tbl_Stati->fieldByName(kMDays).setValue(severalDaysBox->checkState() == Qt::Checked);
+    context_.dataModule->tbl_Stati->fieldByName(kMDays).setValue(severalDaysBox->checkState() ==
+                                                                 Qt::Checked);
 }
 
 void StatusTypeEditor::saveClicked() {
@@ -153,11 +156,9 @@ void StatusTypeEditor::saveClicked() {
     try {
         row.fieldByName(QStringLiteral("Bezeichnung")).setValue(typeNameEdit->text());
         row.fieldByName(QStringLiteral("Farbe"))
-            .setValue(
-                admin::colourTextToStore(loaded_[0], picked_[0], fromColourPicker->color()));
+            .setValue(admin::colourTextToStore(loaded_[0], picked_[0], fromColourPicker->color()));
         row.fieldByName(QStringLiteral("Farbebis"))
-            .setValue(
-                admin::colourTextToStore(loaded_[1], picked_[1], toColourPicker->color()));
+            .setValue(admin::colourTextToStore(loaded_[1], picked_[1], toColourPicker->color()));
         row.fieldByName(QStringLiteral("QuickLaunch")).setValue(true);
         row.post();
     } catch (const db::DatabaseError& error) {

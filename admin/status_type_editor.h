@@ -42,11 +42,11 @@ public:
 
     QLineEdit* const typeNameEdit;
     ui::ColorPicker* const fromColourPicker; // Farbe
-    ui::ColorPicker* const toColourPicker; // Farbebis
-    ui::StyledPanel* const previewPanel;               // preview
-    QCheckBox* const severalDaysBox;                       // MDays
-    ui::GlowButton* const saveButton;           // "&Speichern"
-    ui::GlowButton* const cancelButton;                    // "A&bbrechen"
+    ui::ColorPicker* const toColourPicker;   // Farbebis
+    ui::StyledPanel* const previewPanel;     // preview
+    QCheckBox* const severalDaysBox;         // MDays
+    ui::GlowButton* const saveButton;        // "&Speichern"
+    ui::GlowButton* const cancelButton;      // "A&bbrechen"
 
 public slots:
     void fromColourChosen(const QColor& colour);

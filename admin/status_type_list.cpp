@@ -86,24 +86,25 @@ StatusTypeList::StatusTypeList(AppContext& context, QWidget* parent)
     dataGrid->setGeometry(4, 4, 309, 237);
     const admin::GridColumnsModel* columns = dataGrid->columnsModel();
     dataGrid->setItemDelegateForColumn(columns->columnOf(QStringLiteral("FarbAnzeige")),
-                                         new admin::SwatchDelegate(columns->columnOf(kFarbe),
-                                                                   columns->columnOf(kFarbebis),
-                                                                   dataGrid));
+                                       new admin::SwatchDelegate(columns->columnOf(kFarbe),
+                                                                 columns->columnOf(kFarbebis),
+                                                                 dataGrid));
     setFirstControl(dataGrid);
 
-    connect(addButton, &QAbstractButton::clicked, this,
-            guarded(this, &StatusTypeList::addClicked));
+    connect(addButton, &QAbstractButton::clicked, this, guarded(this, &StatusTypeList::addClicked));
     connect(editButton, &QAbstractButton::clicked, this,
             guarded(this, &StatusTypeList::editClicked));
     connect(deleteButton, &QAbstractButton::clicked, this,
             guarded(this, &StatusTypeList::deleteClicked));
-    connect(closeButton, &QAbstractButton::clicked, this, guarded(this, &StatusTypeList::closeClicked));
+    connect(closeButton, &QAbstractButton::clicked, this,
+            guarded(this, &StatusTypeList::closeClicked));
 
     db::Dataset& stati = *context_.dataModule->tbl_Stati;
     connect(&stati, &db::Dataset::rowsReset, this, guarded(this, &StatusTypeList::updateButtons));
     connect(&stati, &db::Dataset::rowInserted, this, guarded(this, &StatusTypeList::updateButtons));
     connect(&stati, &db::Dataset::rowRemoved, this, guarded(this, &StatusTypeList::updateButtons));
-    connect(&stati, &db::Dataset::stateChanged, this, guarded(this, &StatusTypeList::updateButtons));
+    connect(&stati, &db::Dataset::stateChanged, this,
+            guarded(this, &StatusTypeList::updateButtons));
     updateButtons();
 }
 
@@ -183,7 +184,8 @@ void StatusTypeList::deleteClicked() {
         return;
     }
     const std::int32_t id = stati.fieldByName(QStringLiteral("ID")).asInteger();
-    const auto holders = context_.dataModule->createEmployeeQuery(admin::statusHoldersStatement(id));
+    const auto holders =
+        context_.dataModule->createEmployeeQuery(admin::statusHoldersStatement(id));
     holders->open();
     if (const int count = holders->recordCount(); count > 0) {
         ui::TaskDialog::show(this, admin::texts::errorTitle(), admin::texts::statusTypeInUse(count),

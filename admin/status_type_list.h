@@ -32,8 +32,8 @@ private:
 } // namespace admin
 
 // The status type list "An-/Abwesenheiten": the rows of the shared tbl_Stati with their colour
-// swatches, with adding and editing through the status type editor (AppContext::statusTypeEditor) and
-// deleting all but the two default states. It checks no rights. The status catalogue is loaded
+// swatches, with adding and editing through the status type editor (AppContext::statusTypeEditor)
+// and deleting all but the two default states. It checks no rights. The status catalogue is loaded
 // once per run, so what is changed here reaches menus and board at the next start.
 class StatusTypeList : public ui::FormDialog {
     Q_OBJECT
@@ -46,10 +46,10 @@ public:
     int showStatusTypes();
 
     admin::DataGrid* const dataGrid;
-    ui::GlowButton* const addButton; // "&Hinzufügen"
-    ui::GlowButton* const editButton; // "&Bearbeiten"
+    ui::GlowButton* const addButton;    // "&Hinzufügen"
+    ui::GlowButton* const editButton;   // "&Bearbeiten"
     ui::GlowButton* const deleteButton; // "&Löschen"
-    ui::GlowButton* const closeButton;          // "S&chließen"
+    ui::GlowButton* const closeButton;  // "S&chließen"
 
 public slots:
     void addClicked();

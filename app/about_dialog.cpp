@@ -144,8 +144,8 @@ AboutDialog::AboutDialog(platform::Shell& shell, const MakerDetails& maker, QWid
     programImage->setGeometry(8, 8, 105, 89);
 
     titleLabel = addLabel(new QLabel(QStringLiteral("Tavorin"), this), "Label6", 120, 8, 16, true);
-    versionLabel = addLabel(new QLabel(QStringLiteral("Version " TAVORIN_VERSION), this), "Label1", 120,
-                      32, 0, true);
+    versionLabel = addLabel(new QLabel(QStringLiteral("Version " TAVORIN_VERSION), this), "Label1",
+                            120, 32, 0, true);
     noticeLabel = addLabel(new QLabel(maker.notice, this), "lblNotice", 120, 48, 6, false);
     webLink = new LinkLabel(maker.webAddress, this);
     addLabel(webLink, "Label2", 120, 64, 0, true);
@@ -161,8 +161,7 @@ AboutDialog::AboutDialog(platform::Shell& shell, const MakerDetails& maker, QWid
 
     connect(webLink, &LinkLabel::clicked, this, guarded(this, &AboutDialog::webLinkClicked));
     connect(mailLink, &LinkLabel::clicked, this, guarded(this, &AboutDialog::mailLinkClicked));
-    connect(closeButton, &ui::GlowButton::clicked, this,
-            guarded(this, &AboutDialog::closeClicked));
+    connect(closeButton, &ui::GlowButton::clicked, this, guarded(this, &AboutDialog::closeClicked));
 
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());

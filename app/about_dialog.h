@@ -47,14 +47,14 @@ class AboutDialog : public ui::FormDialog {
 public:
     // The shell is borrowed and opens the links.
     explicit AboutDialog(platform::Shell& shell, const MakerDetails& maker = buildMakerDetails(),
-                     QWidget* parent = nullptr);
+                         QWidget* parent = nullptr);
 
     QLabel* programImage = nullptr;
-    QLabel* titleLabel = nullptr; // "Tavorin"
+    QLabel* titleLabel = nullptr;   // "Tavorin"
     QLabel* versionLabel = nullptr; // "Version 1.00"
     QLabel* noticeLabel = nullptr;
-    LinkLabel* webLink = nullptr;              // web address
-    LinkLabel* mailLink = nullptr;              // mail address
+    LinkLabel* webLink = nullptr;          // web address
+    LinkLabel* mailLink = nullptr;         // mail address
     ui::GlowButton* closeButton = nullptr; // "S&chließen"
 
 public slots:

@@ -74,7 +74,8 @@ struct MenuRights {
     bool employeeDirectoryAction = false;
     bool statusTypesAction = false;
     bool databaseFolderAction = false;
-    bool colleagueStatusEntries = false; // status entries of the colleague menu and colleagueStatusSeparator
+    bool colleagueStatusEntries =
+        false; // status entries of the colleague menu and colleagueStatusSeparator
     bool CanWriteMessages = false;
     bool operator==(const MenuRights&) const = default;
 };

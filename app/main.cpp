@@ -20,8 +20,8 @@ int main(int argc, char** argv) {
 
     tavorin::MainWindow& mainWindow = program.mainWindow();
     // Queued, so that a close during the start-up, before the event loop runs, still ends it.
-    QObject::connect(&mainWindow, &tavorin::MainWindow::closed, &application, &QCoreApplication::quit,
-                     Qt::QueuedConnection);
+    QObject::connect(&mainWindow, &tavorin::MainWindow::closed, &application,
+                     &QCoreApplication::quit, Qt::QueuedConnection);
     mainWindow.show();
     return QApplication::exec();
 }

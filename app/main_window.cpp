@@ -119,10 +119,10 @@ MainWindow::MainWindow(AppContext& context, QWidget* parent)
     : QWidget(parent), headerBar(new ui::StyledPanel(this)), boardArea(new ui::StyledPanel(this)),
       refreshButton(new ui::GlowButton(headerBar)),
       statusMenuButton(new ui::GlowButton(QStringLiteral("Abwesend"), headerBar)),
-      colleagueMenuAnchor(new ui::GlowButton(boardArea)), unreadIndicator(new ui::StatusBadge(headerBar)),
-      updateTimer(new QTimer(this)), trayIcon(new QSystemTrayIcon(this)),
-      statusMenu(new QMenu(this)), colleagueMenu(new QMenu(this)),
-      mainMenu(new QMenu(this)),
+      colleagueMenuAnchor(new ui::GlowButton(boardArea)),
+      unreadIndicator(new ui::StatusBadge(headerBar)), updateTimer(new QTimer(this)),
+      trayIcon(new QSystemTrayIcon(this)), statusMenu(new QMenu(this)),
+      colleagueMenu(new QMenu(this)), mainMenu(new QMenu(this)),
       settingsMenu(new QMenu(QStringLiteral("Einstellungen"), this)), context_(context),
       systemTrayAvailable_(&QSystemTrayIcon::isSystemTrayAvailable),
       moveOrResizeSettled_(new QTimer(this)), framePoll_(new QTimer(this)),
@@ -150,7 +150,8 @@ MainWindow::MainWindow(AppContext& context, QWidget* parent)
     refreshButton->setGeometry(5, 2, 22, 20);
     refreshButton->setIcon(style()->standardIcon(QStyle::SP_BrowserReload));
     refreshButton->setIconSize(QSize(14, 14));
-    connect(refreshButton, &QAbstractButton::clicked, this, guarded(this, &MainWindow::refreshClicked));
+    connect(refreshButton, &QAbstractButton::clicked, this,
+            guarded(this, &MainWindow::refreshClicked));
 
     const header::Geometry designed = header::headerGeometry(150, 5, 5);
     statusMenuButton->setObjectName(QStringLiteral("btn_dropdown"));
@@ -177,7 +178,8 @@ MainWindow::MainWindow(AppContext& context, QWidget* parent)
 #ifndef Q_OS_WIN
     moveOrResizeSettled_->setInterval(kMoveOrResizeSettleMilliseconds);
 #endif
-    connect(moveOrResizeSettled_, &QTimer::timeout, this, guarded(this, &MainWindow::moveOrResizeEnded));
+    connect(moveOrResizeSettled_, &QTimer::timeout, this,
+            guarded(this, &MainWindow::moveOrResizeEnded));
     framePoll_->setInterval(kFramePollMilliseconds);
     connect(framePoll_, &QTimer::timeout, this,
             guarded(this, &MainWindow::followFrame, ReportOrigin::Timer));
@@ -213,15 +215,18 @@ void MainWindow::createMenus() {
     statusMenu->setObjectName(QStringLiteral("AdvPopupMenu1"));
     messagesAction = addEntry(statusMenu, QStringLiteral("Nachrichten"), "Nachrichten1");
     addSeparator(statusMenu);
-    changePasswordAction = addEntry(statusMenu, QStringLiteral("Passwort ändern"), "Passwortndern1");
+    changePasswordAction =
+        addEntry(statusMenu, QStringLiteral("Passwort ändern"), "Passwortndern1");
     addSeparator(statusMenu);
     openWindowAction = addEntry(statusMenu, QStringLiteral("Fenster öffnen"), "Fensterffnen1");
     openWindowAction->setVisible(false);
     openWindowSeparator = addSeparator(statusMenu, "N6");
     openWindowSeparator->setVisible(false);
     connect(messagesAction, &QAction::triggered, this, guarded(this, &MainWindow::showMessages));
-    connect(changePasswordAction, &QAction::triggered, this, guarded(this, &MainWindow::changePassword));
-    connect(openWindowAction, &QAction::triggered, this, guarded(this, &MainWindow::restoreFromTray));
+    connect(changePasswordAction, &QAction::triggered, this,
+            guarded(this, &MainWindow::changePassword));
+    connect(openWindowAction, &QAction::triggered, this,
+            guarded(this, &MainWindow::restoreFromTray));
 
     colleagueMenu->setObjectName(QStringLiteral("AdvPopupMenu2"));
     writeMessageAction =
@@ -232,25 +237,23 @@ void MainWindow::createMenus() {
             guarded(this, &MainWindow::writeMessage));
 
     mainMenu->setObjectName(QStringLiteral("AdvPopupMenu3"));
-    refreshAction =
-        addEntry(mainMenu, QStringLiteral("Aktualisieren (F5)"), "AktualisierenF51");
+    refreshAction = addEntry(mainMenu, QStringLiteral("Aktualisieren (F5)"), "AktualisierenF51");
     addSeparator(mainMenu);
     settingsMenu->setObjectName(QStringLiteral("Einstellungen1Menu"));
     settingsAction = mainMenu->addMenu(settingsMenu);
     settingsAction->setObjectName(QStringLiteral("Einstellungen1"));
-    personalSettingsAction =
-        addEntry(settingsMenu, QStringLiteral("persönliche Einstellungen"),
-                 "persnlicheEinstellungen1");
-    teamSelectionAction = addEntry(settingsMenu, QStringLiteral("Mitarbeiter definieren"),
-                                      "Mitarbeiterdefinieren1");
-    employeeDirectoryAction = addEntry(settingsMenu, QStringLiteral("Mitarbeiterverwaltung"),
-                                      "Mitarbeiterverwaltung1");
+    personalSettingsAction = addEntry(settingsMenu, QStringLiteral("persönliche Einstellungen"),
+                                      "persnlicheEinstellungen1");
+    teamSelectionAction =
+        addEntry(settingsMenu, QStringLiteral("Mitarbeiter definieren"), "Mitarbeiterdefinieren1");
+    employeeDirectoryAction =
+        addEntry(settingsMenu, QStringLiteral("Mitarbeiterverwaltung"), "Mitarbeiterverwaltung1");
     statusTypesAction =
         addEntry(settingsMenu, QStringLiteral("An-/Abwesenheiten"), "Abwesenheiten1");
     Uebersicht1 =
         addEntry(settingsMenu, QStringLiteral("An-/Abwesenheitsübersicht"), "Uebersicht1");
-    Abwesenheitenplanen1 = addEntry(settingsMenu, QStringLiteral("Abwesenheiten planen"),
-                                    "Abwesenheitenplanen1");
+    Abwesenheitenplanen1 =
+        addEntry(settingsMenu, QStringLiteral("Abwesenheiten planen"), "Abwesenheitenplanen1");
     databaseFolderAction =
         addEntry(settingsMenu, QStringLiteral("Datenbankpfad"), "Datenbankpfad1");
     Kennwoerter1 = addEntry(settingsMenu, QStringLiteral("Kennwörter"), "Kennwoerter1");
@@ -264,26 +267,25 @@ void MainWindow::createMenus() {
     helpAction = addEntry(mainMenu, QStringLiteral("Hilfe"), "Hilfe1");
     aboutAction = addEntry(mainMenu, QStringLiteral("Info"), "Info1");
     addSeparator(mainMenu);
-    quitAction =
-        addEntry(mainMenu, QStringLiteral("Programm beenden"), "Programmbeenden1");
+    quitAction = addEntry(mainMenu, QStringLiteral("Programm beenden"), "Programmbeenden1");
 
-    connect(refreshAction, &QAction::triggered, this,
-            guarded(this, &MainWindow::refreshTriggered));
+    connect(refreshAction, &QAction::triggered, this, guarded(this, &MainWindow::refreshTriggered));
     connect(personalSettingsAction, &QAction::triggered, this,
             guarded(this, &MainWindow::openPersonalSettings));
     connect(teamSelectionAction, &QAction::triggered, this,
             guarded(this, &MainWindow::openTeamSelection));
     connect(employeeDirectoryAction, &QAction::triggered, this,
             guarded(this, &MainWindow::openEmployeeDirectory));
-    connect(statusTypesAction, &QAction::triggered, this, guarded(this, &MainWindow::openStatusTypes));
+    connect(statusTypesAction, &QAction::triggered, this,
+            guarded(this, &MainWindow::openStatusTypes));
     connect(Uebersicht1, &QAction::triggered, this, guarded(this, &MainWindow::Uebersicht1Click));
     connect(Abwesenheitenplanen1, &QAction::triggered, this,
             guarded(this, &MainWindow::Abwesenheitenplanen1Click));
-    connect(databaseFolderAction, &QAction::triggered, this, guarded(this, &MainWindow::databaseFolderTriggered));
+    connect(databaseFolderAction, &QAction::triggered, this,
+            guarded(this, &MainWindow::databaseFolderTriggered));
     connect(Kennwoerter1, &QAction::triggered, this, guarded(this, &MainWindow::Kennwoerter1Click));
     connect(aboutAction, &QAction::triggered, this, guarded(this, &MainWindow::openAbout));
-    connect(quitAction, &QAction::triggered, this,
-            guarded(this, &MainWindow::quitClicked));
+    connect(quitAction, &QAction::triggered, this, guarded(this, &MainWindow::quitClicked));
 
     for (QWidget* source : {static_cast<QWidget*>(boardArea), static_cast<QWidget*>(headerBar),
                             static_cast<QWidget*>(refreshButton)}) {
@@ -434,8 +436,7 @@ void MainWindow::runStartup() {
     createOwnPanels();
     const header::Geometry geometry =
         header::headerGeometry(state.ButtonWidth, state.StatusWidth, state.SeparatorWidth);
-    unreadIndicator->move(geometry.unreadIndicator.left,
-                                    geometry.unreadIndicator.top);
+    unreadIndicator->move(geometry.unreadIndicator.left, geometry.unreadIndicator.top);
     statusMenuButton->setGeometry(toQRect(geometry.statusMenuButton));
 
     row.close();
@@ -453,17 +454,17 @@ void MainWindow::addStatusMenuEntries(int k, bool colleagueEntries) {
     QAction* own = statusMenu->addAction(menuCaption(entry.Bezeichnung));
     own->setData(k + header::kStatusMenuTagBase);
     connect(own, &QAction::triggered, this, guarded([this, k] {
-        if (context_.board)
-            context_.board->setOwnStatus(k);
-    }));
+                if (context_.board)
+                    context_.board->setOwnStatus(k);
+            }));
     if (colleagueEntries) {
         colleagueStatusSeparator->setVisible(true);
         QAction* colleague = colleagueMenu->addAction(menuCaption(entry.Bezeichnung));
         colleague->setData(k + header::kColleagueMenuTagBase);
         connect(colleague, &QAction::triggered, this, guarded([this, k] {
-            if (context_.board)
-                context_.board->setColleagueStatus(k);
-        }));
+                    if (context_.board)
+                        context_.board->setColleagueStatus(k);
+                }));
     }
 }
 
@@ -612,7 +613,7 @@ void MainWindow::closeEvent(QCloseEvent* event) {
 void MainWindow::resizeEvent(QResizeEvent* event) {
     headerBar->setGeometry(0, 0, width(), header::kHeaderHeight);
     boardArea->setGeometry(0, header::kHeaderHeight, width(),
-                          std::max(0, height() - header::kHeaderHeight));
+                           std::max(0, height() - header::kHeaderHeight));
     QWidget::resizeEvent(event);
     moveOrResizeGoesOn();
     followFrame();

@@ -53,9 +53,9 @@ public:
     QTimer* const updateTimer;
     QSystemTrayIcon* const trayIcon;
 
-    QMenu* const statusMenu; // status menu
+    QMenu* const statusMenu;    // status menu
     QMenu* const colleagueMenu; // colleague menu
-    QMenu* const mainMenu; // main context menu
+    QMenu* const mainMenu;      // main context menu
     QMenu* const settingsMenu;
 
     QAction* messagesAction = nullptr;

@@ -46,7 +46,8 @@ Program::Program(const PlatformServices& services)
 }
 
 Program::~Program() {
-    // The subsystems work in the main window's widgets; the main window and its dialogs use dataModule.
+    // The subsystems work in the main window's widgets; the main window and its dialogs use
+    // dataModule.
     messages_.reset();
     board_.reset();
     context_.board = nullptr;

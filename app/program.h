@@ -26,8 +26,8 @@ struct PlatformServices {
 };
 
 // Everything the program creates at start-up, in its fixed order, kept until it ends: the
-// runtime state, the application and panel stylers, the main window MainWindow, the data module dataModule,
-// the dialogs SignInDialog to AboutDialog and the subsystems. Needs a QApplication.
+// runtime state, the application and panel stylers, the main window MainWindow, the data module
+// dataModule, the dialogs SignInDialog to AboutDialog and the subsystems. Needs a QApplication.
 class Program {
 public:
     explicit Program(const PlatformServices& services);

@@ -123,9 +123,12 @@ PasswordChangeDialog::PasswordChangeDialog(const AppContext& context, QWidget* p
 
     // "&Speichern" is the default button: Enter in any field presses it.
     for (QLineEdit* edit : {oldPasswordEdit, newPasswordEdit, repeatPasswordEdit})
-        connect(edit, &QLineEdit::returnPressed, this, guarded(this, &PasswordChangeDialog::saveClicked));
-    connect(saveButton, &ui::GlowButton::clicked, this, guarded(this, &PasswordChangeDialog::saveClicked));
-    connect(cancelButton, &ui::GlowButton::clicked, this, guarded(this, &PasswordChangeDialog::cancelClicked));
+        connect(edit, &QLineEdit::returnPressed, this,
+                guarded(this, &PasswordChangeDialog::saveClicked));
+    connect(saveButton, &ui::GlowButton::clicked, this,
+            guarded(this, &PasswordChangeDialog::saveClicked));
+    connect(cancelButton, &ui::GlowButton::clicked, this,
+            guarded(this, &PasswordChangeDialog::cancelClicked));
 
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());

@@ -43,7 +43,7 @@ public:
     QLineEdit* oldPasswordEdit = nullptr;
     QLineEdit* newPasswordEdit = nullptr;
     QLineEdit* repeatPasswordEdit = nullptr;
-    ui::GlowButton* saveButton = nullptr;     // "&Speichern"
+    ui::GlowButton* saveButton = nullptr;   // "&Speichern"
     ui::GlowButton* cancelButton = nullptr; // "A&bbrechen"
 
 public slots:

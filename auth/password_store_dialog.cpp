@@ -19,7 +19,8 @@ namespace tavorin {
 PasswordStoreDialog::PasswordStoreDialog(db::DataModule& dm, QWidget* parent)
     : ui::FormDialog(parent),
       olderVersionsBox(new QCheckBox(passwords::texts::olderVersionsBox(), this)),
-      summaryLabel(new QLabel(this)), saveButton(new ui::GlowButton(QStringLiteral("&Speichern"), this)),
+      summaryLabel(new QLabel(this)),
+      saveButton(new ui::GlowButton(QStringLiteral("&Speichern"), this)),
       cancelButton(new ui::GlowButton(QStringLiteral("A&bbrechen"), this)), dm_(dm) {
     setObjectName(QStringLiteral("PasswordStoreDialog"));
     setWindowTitle(passwords::texts::caption());
@@ -63,7 +64,7 @@ bool PasswordStoreDialog::prepare() {
     bothStores_ = static_cast<int>(overview.bothStores.size());
     olderVersionsBox->setChecked(olderAllowed_);
     summaryLabel->setText(passwords::texts::summary(static_cast<int>(overview.onlyOldDigest.size()),
-                                                  bothStores_, olderAllowed_));
+                                                    bothStores_, olderAllowed_));
     return true;
 }
 

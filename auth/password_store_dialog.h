@@ -31,7 +31,7 @@ public:
 
     QCheckBox* const olderVersionsBox;
     QLabel* const summaryLabel;
-    ui::GlowButton* const saveButton;     // "&Speichern"
+    ui::GlowButton* const saveButton;   // "&Speichern"
     ui::GlowButton* const cancelButton; // "A&bbrechen"
 
 public slots:

@@ -132,8 +132,10 @@ SignInDialog::SignInDialog(db::DataModule& dm, QWidget* parent)
     signInButton->setGeometry(4, 66, 100, 29);
     cancelButton->setObjectName(QStringLiteral("btn_cancel"));
     cancelButton->setGeometry(165, 66, 100, 29);
-    connect(signInButton, &QAbstractButton::clicked, this, guarded(this, &SignInDialog::signInClicked));
-    connect(cancelButton, &QAbstractButton::clicked, this, guarded(this, &SignInDialog::cancelClicked));
+    connect(signInButton, &QAbstractButton::clicked, this,
+            guarded(this, &SignInDialog::signInClicked));
+    connect(cancelButton, &QAbstractButton::clicked, this,
+            guarded(this, &SignInDialog::cancelClicked));
 
     setTabOrder(userEdit, passwordEdit);
     setTabOrder(passwordEdit, signInButton);

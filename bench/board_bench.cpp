@@ -283,8 +283,8 @@ class StandInMainWindow : public QWidget {
 public:
     StandInMainWindow(ui::PanelStyler* header, ui::PanelStyler* names, ui::PanelStyler* back)
         : headerBar(new ui::StyledPanel(this)), boardArea(new ui::StyledPanel(this)),
-          statusMenu(new QMenu(this)), colleagueMenu(new QMenu(this)),
-          mainMenu(new QMenu(this)), updateTimer(new QTimer(this)) {
+          statusMenu(new QMenu(this)), colleagueMenu(new QMenu(this)), mainMenu(new QMenu(this)),
+          updateTimer(new QTimer(this)) {
         setObjectName(QStringLiteral("TForm1"));
         headerBar->setObjectName(QStringLiteral("pnl1"));
         headerBar->setStyler(header);

@@ -185,7 +185,8 @@ void PresenceOverviewDialog::refresh() {
         employees.push_back(std::move(employee));
     }
     query->close();
-    const std::vector<board::PlannedAbsence> absences = board::readAbsences(*context_.dataModule->con1);
+    const std::vector<board::PlannedAbsence> absences =
+        board::readAbsences(*context_.dataModule->con1);
     const QDateTime now = context_.clock->now();
     rows_ = board::overviewRows(state.statusCatalogue(), employees, absences, now);
 

@@ -70,8 +70,8 @@ TeamBoard::TeamBoard(AppContext& context, MainWindowWidgets widgets, QObject* pa
     : QObject(parent), context_(context), widgets_(widgets) {
     colleagueMenuAnchor_ = widgets_.colleagueMenuAnchor;
     if (!colleagueMenuAnchor_)
-        colleagueMenuAnchor_ = widgets_.boardArea->findChild<ui::GlowButton*>(QStringLiteral("btn_2"),
-                                                               Qt::FindDirectChildrenOnly);
+        colleagueMenuAnchor_ = widgets_.boardArea->findChild<ui::GlowButton*>(
+            QStringLiteral("btn_2"), Qt::FindDirectChildrenOnly);
     if (!colleagueMenuAnchor_) {
         colleagueMenuAnchor_ = new ui::GlowButton(widgets_.boardArea);
         colleagueMenuAnchor_->setObjectName(QStringLiteral("btn_2"));
@@ -94,12 +94,12 @@ QString TeamBoard::employeeGoneText() {
 
 ui::StyledPanel* TeamBoard::statusStrip(std::int32_t employeeId) const {
     return widgets_.boardArea->findChild<ui::StyledPanel*>(board::statusStripName(employeeId),
-                                                          Qt::FindDirectChildrenOnly);
+                                                           Qt::FindDirectChildrenOnly);
 }
 
 ui::StyledPanel* TeamBoard::namePanel(std::int32_t employeeId) const {
     return widgets_.boardArea->findChild<ui::StyledPanel*>(board::namePanelName(employeeId),
-                                                          Qt::FindDirectChildrenOnly);
+                                                           Qt::FindDirectChildrenOnly);
 }
 
 ui::StyledPanel* TeamBoard::ownPanel(const QString& name) const {
@@ -310,7 +310,8 @@ void TeamBoard::MAButtonClick(ui::StyledPanel* sender) {
 }
 
 std::unique_ptr<db::Dataset> TeamBoard::editEmployeeRow(std::int32_t employeeId) {
-    std::unique_ptr<db::Dataset> row = context_.dataModule->createEmployeeQuery(employeeRowSql(employeeId));
+    std::unique_ptr<db::Dataset> row =
+        context_.dataModule->createEmployeeQuery(employeeRowSql(employeeId));
     row->open();
     row->first();
     if (row->eof()) {

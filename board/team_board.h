@@ -38,8 +38,8 @@ class TeamBoard : public QObject, public BoardOperations {
 
 public:
     // Borrows the context and the widgets; both must outlive the board. The board's panels and
-    // the anchor of the colleague menu (colleagueMenuAnchor, created when boardArea has none) belong to
-    // boardArea.
+    // the anchor of the colleague menu (colleagueMenuAnchor, created when boardArea has none)
+    // belong to boardArea.
     TeamBoard(AppContext& context, MainWindowWidgets widgets, QObject* parent = nullptr);
     ~TeamBoard() override;
 

@@ -84,11 +84,12 @@ TeamSelectionDialog::TeamSelectionDialog(AppContext& context, QWidget* parent)
       addButton(makeButton(background, "btn_add", QStringLiteral(">"), {229, 20, 29, 30})),
       addAllButton(makeButton(background, "btn_addall", QStringLiteral(">>"), {229, 56, 29, 30})),
       removeButton(makeButton(background, "btn_remove", QStringLiteral("<"), {229, 92, 29, 30})),
-      removeAllButton(makeButton(background, "btn_removeall", QStringLiteral("<<"), {229, 128, 29, 30})),
-      saveButton(
-          makeButton(background, "btn_speichern", QStringLiteral("&Speichern"), {20, 263, 100, 30})),
-      cancelButton(
-          makeButton(background, "btn_abbrechen", QStringLiteral("A&bbrechen"), {364, 263, 100, 30})),
+      removeAllButton(
+          makeButton(background, "btn_removeall", QStringLiteral("<<"), {229, 128, 29, 30})),
+      saveButton(makeButton(background, "btn_speichern", QStringLiteral("&Speichern"),
+                            {20, 263, 100, 30})),
+      cancelButton(makeButton(background, "btn_abbrechen", QStringLiteral("A&bbrechen"),
+                              {364, 263, 100, 30})),
       context_(context) {
     setObjectName(QStringLiteral("TForm5"));
     setWindowTitle(QStringLiteral("Team Auswahl:"));
@@ -102,9 +103,12 @@ TeamSelectionDialog::TeamSelectionDialog(AppContext& context, QWidget* parent)
     background->setStyler(context_.panelStyler);
     setFirstControl(availableList);
 
-    connect(addButton, &QAbstractButton::clicked, this, guarded(this, &TeamSelectionDialog::addClicked));
-    connect(addAllButton, &QAbstractButton::clicked, this, guarded(this, &TeamSelectionDialog::addAllClicked));
-    connect(removeButton, &QAbstractButton::clicked, this, guarded(this, &TeamSelectionDialog::removeClicked));
+    connect(addButton, &QAbstractButton::clicked, this,
+            guarded(this, &TeamSelectionDialog::addClicked));
+    connect(addAllButton, &QAbstractButton::clicked, this,
+            guarded(this, &TeamSelectionDialog::addAllClicked));
+    connect(removeButton, &QAbstractButton::clicked, this,
+            guarded(this, &TeamSelectionDialog::removeClicked));
     connect(removeAllButton, &QAbstractButton::clicked, this,
             guarded(this, &TeamSelectionDialog::removeAllClicked));
     connect(saveButton, &QAbstractButton::clicked, this,

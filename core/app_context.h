@@ -27,18 +27,18 @@ namespace tavorin {
 
 struct RuntimeState;
 using db::DataModule;
-class MainWindow;  // main window
-class SignInDialog;  // sign-in
-class EmployeeEditor;  // employee editor
-class TeamSelectionDialog;  // team selection
-class PersonalSettingsDialog;  // personal settings
-class EmployeeDirectory;  // employee directory
-class StatusTypeList;  // status type list
-class StatusTypeEditor;  // status type editor
-class NewMessageDialog; // new message
-class MessageListDialog; // message list
-class PasswordChangeDialog; // password change
-class AboutDialog; // About
+class MainWindow;             // main window
+class SignInDialog;           // sign-in
+class EmployeeEditor;         // employee editor
+class TeamSelectionDialog;    // team selection
+class PersonalSettingsDialog; // personal settings
+class EmployeeDirectory;      // employee directory
+class StatusTypeList;         // status type list
+class StatusTypeEditor;       // status type editor
+class NewMessageDialog;       // new message
+class MessageListDialog;      // message list
+class PasswordChangeDialog;   // password change
+class AboutDialog;            // About
 
 struct AppContext {
     // Outside things, behind seams.

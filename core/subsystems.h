@@ -22,31 +22,35 @@ namespace tavorin {
 // The main window's widgets that the subsystems draw into or open.
 struct MainWindowWidgets {
     QWidget* window = nullptr;      // MainWindow itself: the board build grows its client height
-    QWidget* headerBar = nullptr;        // header bar
-    QWidget* boardArea = nullptr;    // board area; owns the board panels and the own panels
-    QMenu* statusMenu = nullptr; // status menu
+    QWidget* headerBar = nullptr;   // header bar
+    QWidget* boardArea = nullptr;   // board area; owns the board panels and the own panels
+    QMenu* statusMenu = nullptr;    // status menu
     QMenu* colleagueMenu = nullptr; // colleague menu
-    QMenu* mainMenu = nullptr; // main context menu
+    QMenu* mainMenu = nullptr;      // main context menu
     ui::StatusBadge* unreadIndicator = nullptr; // unread indicator
     QTimer* updateTimer = nullptr;
-    ui::GlowButton* statusMenuButton = nullptr; // anchor of the status menu, below the own name panel
-    ui::GlowButton* colleagueMenuAnchor = nullptr;        // hidden anchor of the colleague menu on boardArea
+    ui::GlowButton* statusMenuButton =
+        nullptr; // anchor of the status menu, below the own name panel
+    ui::GlowButton* colleagueMenuAnchor =
+        nullptr; // hidden anchor of the colleague menu on boardArea
     QSystemTrayIcon* trayIcon = nullptr;
-    QAction* openWindowAction = nullptr; // "Fenster öffnen" and its separator openWindowSeparator in the status menu
+    QAction* openWindowAction =
+        nullptr; // "Fenster öffnen" and its separator openWindowSeparator in the status menu
     QAction* openWindowSeparator = nullptr;
-    QAction* colleagueStatusSeparator = nullptr; // separator of the colleague menu before its status entries
+    QAction* colleagueStatusSeparator =
+        nullptr; // separator of the colleague menu before its status entries
 };
 
-// The own panels "MyStatus" and "MyNameButt" are drawn in headerBar but owned by boardArea: find them
-// (and the board panels "TB...") with findComponent<ui::StyledPanel>(boardArea, name) from
+// The own panels "MyStatus" and "MyNameButt" are drawn in headerBar but owned by boardArea: find
+// them (and the board panels "TB...") with findComponent<ui::StyledPanel>(boardArea, name) from
 // core/owned_components.h.
 
 // The dialogs that the main window's menus open. The Part that owns a dialog provides its opener
 // (prepare, show modally, act on the result); the start-up plugs them in. An empty opener makes
 // its menu entry do nothing.
 struct DialogOpeners {
-    std::function<void()> passwordChange;    // "Passwort ändern" (PasswordChangeDialog)
-    std::function<void()> personalSettings;  // "persönliche Einstellungen" (PersonalSettingsDialog)
+    std::function<void()> passwordChange;   // "Passwort ändern" (PasswordChangeDialog)
+    std::function<void()> personalSettings; // "persönliche Einstellungen" (PersonalSettingsDialog)
     std::function<void()> employeeDirectory; // "Mitarbeiterverwaltung" (EmployeeDirectory)
     std::function<void()> statusTypes;       // "An-/Abwesenheiten" (StatusTypeList)
     std::function<void()> about;             // "Info" (AboutDialog)

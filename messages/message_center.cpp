@@ -56,7 +56,8 @@ void MessageCenter::refreshMessageCount() {
 }
 
 void MessageCenter::Timer1Tick() {
-    if (!context_.settings || !platform::readShowNewMessages(*context_.settings) || !context_.dataModule)
+    if (!context_.settings || !platform::readShowNewMessages(*context_.settings) ||
+        !context_.dataModule)
         return;
     db::DataModule& dm = *context_.dataModule;
     // All employees, so that every sender's name is found.

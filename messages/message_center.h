@@ -30,9 +30,9 @@ struct AppContext;
 class MessageCenter : public QObject, public MessageOperations {
     Q_OBJECT
 public:
-    // `context` is borrowed for the whole run; dataModule, state, newMessageDialog and messageListDialog are read from it
-    // when an operation runs. The indicator is taken from `widgets` (owned by the main window);
-    // without one, the count is taken but shown nowhere.
+    // `context` is borrowed for the whole run; dataModule, state, newMessageDialog and
+    // messageListDialog are read from it when an operation runs. The indicator is taken from
+    // `widgets` (owned by the main window); without one, the count is taken but shown nowhere.
     MessageCenter(AppContext& context, const MainWindowWidgets& widgets, QObject* parent = nullptr);
     ~MessageCenter() override;
 
@@ -46,9 +46,9 @@ public:
     // the new message dialog modally. The indicator is not recounted.
     void writeMessage() override;
 
-    // A tick of `updateTimer`. With "Neue Nachrichten sofort anzeigen" set in the user's own settings,
-    // recounts the unread messages and announces in the tray each one that no recount has seen
-    // yet, with its sender's name; without it, does nothing. It reads through datasets of its
+    // A tick of `updateTimer`. With "Neue Nachrichten sofort anzeigen" set in the user's own
+    // settings, recounts the unread messages and announces in the tray each one that no recount has
+    // seen yet, with its sender's name; without it, does nothing. It reads through datasets of its
     // own: the timer also fires while the message dialogs hold qry_Nachrichten.
     void Timer1Tick();
 

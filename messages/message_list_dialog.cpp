@@ -22,8 +22,8 @@ namespace tavorin {
 using messaging::filterForIndex;
 using messaging::messageListStatement;
 
-MessageListDialog::MessageListDialog(db::DataModule& dm, const RuntimeState& state, const platform::Clock& clock,
-                 QWidget* parent)
+MessageListDialog::MessageListDialog(db::DataModule& dm, const RuntimeState& state,
+                                     const platform::Clock& clock, QWidget* parent)
     : FormDialog(parent), dm_(dm), state_(state), clock_(clock) {
     setObjectName(QStringLiteral("Form11"));
     messaging::makeToolWindow(*this, QStringLiteral("Nachrichten:"), QSize(550, 472));
@@ -36,7 +36,7 @@ MessageListDialog::MessageListDialog(db::DataModule& dm, const RuntimeState& sta
     label_->adjustSize();
 
     deleteButton = messaging::glowButton(this, QStringLiteral("btn_1"), QStringLiteral("Löschen"),
-                                  QRect(84, 4, 125, 21));
+                                         QRect(84, 4, 125, 21));
     markReadButton =
         messaging::glowButton(this, QStringLiteral("AdvGlowButton2"),
                               QStringLiteral("gelesen markieren"), QRect(218, 4, 125, 21));
@@ -83,14 +83,17 @@ MessageListDialog::MessageListDialog(db::DataModule& dm, const RuntimeState& sta
     messageText->setReadOnly(true);
 
     closeButton = messaging::glowButton(this, QStringLiteral("btn_2"), QStringLiteral("S&chließen"),
-                                  QRect(451, 439, 94, 25));
+                                        QRect(451, 439, 94, 25));
 
-    connect(deleteButton, &QAbstractButton::clicked, this, guarded(this, &MessageListDialog::deleteClicked));
+    connect(deleteButton, &QAbstractButton::clicked, this,
+            guarded(this, &MessageListDialog::deleteClicked));
     connect(markReadButton, &QAbstractButton::clicked, this,
             guarded(this, &MessageListDialog::markReadClicked));
-    connect(closeButton, &QAbstractButton::clicked, this, guarded(this, &MessageListDialog::closeClicked));
+    connect(closeButton, &QAbstractButton::clicked, this,
+            guarded(this, &MessageListDialog::closeClicked));
     // Only the user's pick is a change of filter; the showing sets the index itself.
-    connect(filterBox, &QComboBox::activated, this, guarded(this, &MessageListDialog::filterChanged));
+    connect(filterBox, &QComboBox::activated, this,
+            guarded(this, &MessageListDialog::filterChanged));
     connect(messageGrid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             guarded([this](const QModelIndex& current) { takeGridRow(current.row()); }));
 
@@ -184,7 +187,7 @@ void MessageListDialog::selectCurrentRowInGrid() {
     if (row >= 0 && row < gridModel_->rowCount()) {
         const QModelIndex index = gridModel_->index(row, 0);
         messageGrid->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect |
-                                                              QItemSelectionModel::Rows);
+                                                                  QItemSelectionModel::Rows);
         messageGrid->scrollTo(index);
     } else {
         messageGrid->selectionModel()->clear();

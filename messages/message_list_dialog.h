@@ -35,7 +35,7 @@ class MessageListDialog : public ui::FormDialog {
 public:
     // All borrowed; they live as long as the program.
     MessageListDialog(db::DataModule& dm, const RuntimeState& state, const platform::Clock& clock,
-            QWidget* parent = nullptr);
+                      QWidget* parent = nullptr);
     ~MessageListDialog() override;
 
 public slots:

@@ -20,23 +20,25 @@ bool pendingNewRow(const db::Dataset& messages) {
 }
 } // namespace
 
-NewMessageDialog::NewMessageDialog(db::DataModule& dm, const platform::Clock& clock, QWidget* parent)
+NewMessageDialog::NewMessageDialog(db::DataModule& dm, const platform::Clock& clock,
+                                   QWidget* parent)
     : FormDialog(parent), dm_(dm), clock_(clock) {
     setObjectName(QStringLiteral("Form10"));
     messaging::makeToolWindow(*this, QStringLiteral("Neue Nachricht"), QSize(551, 260));
 
     messageText = messaging::messageMemo(this, QRect(8, 8, 537, 213));
     sendButton = messaging::glowButton(this, QStringLiteral("AdvGlowButton1"),
-                                           QStringLiteral("&Senden"), QRect(351, 227, 94, 25));
-    cancelButton = messaging::glowButton(this, QStringLiteral("btn_2"), QStringLiteral("A&bbrechen"),
-                                  QRect(451, 227, 94, 25));
+                                       QStringLiteral("&Senden"), QRect(351, 227, 94, 25));
+    cancelButton = messaging::glowButton(this, QStringLiteral("btn_2"),
+                                         QStringLiteral("A&bbrechen"), QRect(451, 227, 94, 25));
     setTabOrder(messageText, sendButton);
     setTabOrder(sendButton, cancelButton);
     setFirstControl(messageText);
 
     connect(sendButton, &QAbstractButton::clicked, this,
             guarded(this, &NewMessageDialog::sendClicked));
-    connect(cancelButton, &QAbstractButton::clicked, this, guarded(this, &NewMessageDialog::cancelClicked));
+    connect(cancelButton, &QAbstractButton::clicked, this,
+            guarded(this, &NewMessageDialog::cancelClicked));
 }
 
 NewMessageDialog::~NewMessageDialog() = default;
@@ -46,8 +48,8 @@ void NewMessageDialog::onShowing() {
     db::Dataset& messages = *dm_.qry_Nachrichten;
     // The memo shows the pending row's text, which is empty for a new row.
     messageText->setPlainText(pendingNewRow(messages)
-                              ? messages.fieldByName(QStringLiteral("Nachricht")).asString()
-                              : QString());
+                                  ? messages.fieldByName(QStringLiteral("Nachricht")).asString()
+                                  : QString());
 }
 
 void NewMessageDialog::sendClicked() {

@@ -80,7 +80,8 @@ QRect toQRect(const board::Rect& rect) {
 
 } // namespace
 
-PersonalSettingsDialog::PersonalSettingsDialog(const AppContext& context, const MainWindowWidgets& mainWindow, QWidget* parent)
+PersonalSettingsDialog::PersonalSettingsDialog(const AppContext& context,
+                                               const MainWindowWidgets& mainWindow, QWidget* parent)
     : ui::FormDialog(parent), context_(context), mainWindow_(mainWindow) {
     setObjectName(QStringLiteral("Form6"));
     setWindowTitle(QStringLiteral("persönliche Einstellungen"));
@@ -112,7 +113,9 @@ PersonalSettingsDialog::PersonalSettingsDialog(const AppContext& context, const 
     nameDisplayBox = addList(this, "cbb2", settings::nameDisplayTexts(), 20, 198);
     // The longest mode, "Nachname, Vorname mit Status", needs more than the designed 129 pixels;
     // the box grows to it within the dialog instead of cutting it.
-    nameDisplayBox->resize(std::clamp(nameDisplayBox->sizeHint().width(), nameDisplayBox->width(), 264 - 2 * 20), nameDisplayBox->height());
+    nameDisplayBox->resize(
+        std::clamp(nameDisplayBox->sizeHint().width(), nameDisplayBox->width(), 264 - 2 * 20),
+        nameDisplayBox->height());
 
     sampleStatus = new ui::StyledPanel(this);
     sampleStatus->setObjectName(QStringLiteral("pnlVS_Status"));
@@ -149,21 +152,28 @@ PersonalSettingsDialog::PersonalSettingsDialog(const AppContext& context, const 
     cancelButton->setAutoDefault(false);
 
     // The new box comes last, below the start entry's boxes, as it stands.
-    QWidget* const tabOrder[] = {styleBox,  buttonWidthEdit,        statusWidthEdit,      separatorWidthEdit,
-                                 intervalEdit, nameDisplayBox,         ownNameBox,       saveButton,
-                                 cancelButton, autostartBox, startMinimizedBox, announceMessagesBox};
+    QWidget* const tabOrder[] = {styleBox,           buttonWidthEdit,   statusWidthEdit,
+                                 separatorWidthEdit, intervalEdit,      nameDisplayBox,
+                                 ownNameBox,         saveButton,        cancelButton,
+                                 autostartBox,       startMinimizedBox, announceMessagesBox};
     for (std::size_t i = 1; i < std::size(tabOrder); ++i)
         setTabOrder(tabOrder[i - 1], tabOrder[i]);
     setFirstControl(styleBox);
 
     // Only the user's choices run the handlers, as with the designer's change events; what the
     // opening sets does not.
-    connect(styleBox, &QComboBox::activated, this, guarded(this, &PersonalSettingsDialog::styleChanged));
-    connect(nameDisplayBox, &QComboBox::activated, this, guarded(this, &PersonalSettingsDialog::nameDisplayChanged));
-    connect(autostartBox, &QCheckBox::clicked, this, guarded(this, &PersonalSettingsDialog::autostartClicked));
-    connect(startMinimizedBox, &QCheckBox::clicked, this, guarded(this, &PersonalSettingsDialog::startMinimizedClicked));
-    connect(saveButton, &QPushButton::clicked, this, guarded(this, &PersonalSettingsDialog::saveClicked));
-    connect(cancelButton, &QPushButton::clicked, this, guarded(this, &PersonalSettingsDialog::cancelClicked));
+    connect(styleBox, &QComboBox::activated, this,
+            guarded(this, &PersonalSettingsDialog::styleChanged));
+    connect(nameDisplayBox, &QComboBox::activated, this,
+            guarded(this, &PersonalSettingsDialog::nameDisplayChanged));
+    connect(autostartBox, &QCheckBox::clicked, this,
+            guarded(this, &PersonalSettingsDialog::autostartClicked));
+    connect(startMinimizedBox, &QCheckBox::clicked, this,
+            guarded(this, &PersonalSettingsDialog::startMinimizedClicked));
+    connect(saveButton, &QPushButton::clicked, this,
+            guarded(this, &PersonalSettingsDialog::saveClicked));
+    connect(cancelButton, &QPushButton::clicked, this,
+            guarded(this, &PersonalSettingsDialog::cancelClicked));
     for (QLineEdit* edit : {buttonWidthEdit, statusWidthEdit, separatorWidthEdit})
         edit->installEventFilter(this);
 
@@ -285,8 +295,10 @@ void PersonalSettingsDialog::saveClicked() {
     // and what it reports ends the click, so one click shows one error, not the same one twice.
     if (exitPending_ && !buttonWidthLeft())
         return;
-    const settings::EditCheck check = settings::checkEdits(
-        {buttonWidthEdit->text(), statusWidthEdit->text(), separatorWidthEdit->text(), intervalEdit->text()}, boardScreenWidth());
+    const settings::EditCheck check =
+        settings::checkEdits({buttonWidthEdit->text(), statusWidthEdit->text(),
+                              separatorWidthEdit->text(), intervalEdit->text()},
+                             boardScreenWidth());
     switch (check.problem) {
     case settings::EditCheck::Problem::NotAnInteger:
         ui::showErrorReport(this, check.message);
@@ -294,7 +306,8 @@ void PersonalSettingsDialog::saveClicked() {
     case settings::EditCheck::Problem::ButtonWidthNotPositive:
     case settings::EditCheck::Problem::OutOfRange: {
         ui::TaskDialog::show(this, errorTitle, check.message, ui::TaskDialog::Icon::Error);
-        QLineEdit* const edits[] = {buttonWidthEdit, statusWidthEdit, separatorWidthEdit, intervalEdit};
+        QLineEdit* const edits[] = {buttonWidthEdit, statusWidthEdit, separatorWidthEdit,
+                                    intervalEdit};
         edits[std::clamp(check.edit, 0, 3)]->setFocus(Qt::OtherFocusReason);
         return;
     }
@@ -320,7 +333,8 @@ int PersonalSettingsDialog::boardScreenWidth() const {
     return std::numeric_limits<int>::max();
 }
 
-void PersonalSettingsDialog::save(int buttonWidth, int statusWidth, int separatorWidth, int timerInterval) {
+void PersonalSettingsDialog::save(int buttonWidth, int statusWidth, int separatorWidth,
+                                  int timerInterval) {
     RuntimeState& state = *context_.state;
     db::QueryDataset& query = *context_.dataModule->qry_MAAbfrage;
     query.close();

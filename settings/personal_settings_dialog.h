@@ -23,30 +23,31 @@ struct AppContext;
 // when its boxes are clicked, whatever the dialog's result.
 //
 // Reads from the context at every use (so it may be created before the board subsystem): state,
-// dataModule, settings, autostart, styler, panelStyler and board. From the main window it needs `window`
-// (its client height grows to fit the rebuilt board) and `updateTimer`; either may be null in tests.
+// dataModule, settings, autostart, styler, panelStyler and board. From the main window it needs
+// `window` (its client height grows to fit the rebuilt board) and `updateTimer`; either may be null
+// in tests.
 class PersonalSettingsDialog : public ui::FormDialog {
     Q_OBJECT
 public:
     PersonalSettingsDialog(const AppContext& context, const MainWindowWidgets& mainWindow,
-           QWidget* parent = nullptr);
+                           QWidget* parent = nullptr);
 
     void setMainWindow(const MainWindowWidgets& mainWindow) { mainWindow_ = mainWindow; }
 
-    QComboBox* styleBox = nullptr;  // style
-    QComboBox* nameDisplayBox = nullptr;  // name display
-    QComboBox* ownNameBox = nullptr;  // own name
-    QLineEdit* buttonWidthEdit = nullptr; // ButtonWidth
-    QLineEdit* statusWidthEdit = nullptr; // StatusWidth
+    QComboBox* styleBox = nullptr;           // style
+    QComboBox* nameDisplayBox = nullptr;     // name display
+    QComboBox* ownNameBox = nullptr;         // own name
+    QLineEdit* buttonWidthEdit = nullptr;    // ButtonWidth
+    QLineEdit* statusWidthEdit = nullptr;    // StatusWidth
     QLineEdit* separatorWidthEdit = nullptr; // SeparatorWidth
-    QLineEdit* intervalEdit = nullptr; // TimerInterval
+    QLineEdit* intervalEdit = nullptr;       // TimerInterval
     ui::StyledPanel* sampleStatus = nullptr;
     ui::StyledPanel* sampleName = nullptr;
     QCheckBox* autostartBox = nullptr;
     QCheckBox* startMinimizedBox = nullptr;
     // "Neue Nachrichten sofort anzeigen": stored on Save in the workstation's own settings.
     QCheckBox* announceMessagesBox = nullptr;
-    QPushButton* saveButton = nullptr; // "&Speichern"
+    QPushButton* saveButton = nullptr;   // "&Speichern"
     QPushButton* cancelButton = nullptr; // "A&bbrechen"
 
     // The style number in force when the dialog was last opened; Cancel restores it.

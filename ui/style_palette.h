@@ -64,8 +64,8 @@ struct MenuColours {
     QColor separator;
 };
 
-// Everything one visual style decides: dialogs and windows, the header bar `headerBar`, the panels of
-// the shared panel styler (board name panels, own name panel), buttons and menus.
+// Everything one visual style decides: dialogs and windows, the header bar `headerBar`, the panels
+// of the shared panel styler (board name panels, own name panel), buttons and menus.
 struct StylePalette {
     int styleNumber = kDefaultStyleNumber;
     QString name; // the look's own name, for the developer; the settings list has its own texts

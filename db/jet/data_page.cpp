@@ -160,8 +160,8 @@ Result<std::uint8_t> placeLongValueRow(PageData& page, std::uint32_t pageNumber,
     JET_ASSIGN(std::uint16_t count, slotCount(page, pageNumber, fileName));
     std::uint16_t first = count;
     while (first > 0) {
-        JET_ASSIGN(SlotInfo info, slotInfo(page, pageNumber, static_cast<std::uint16_t>(first - 1),
-                                           fileName));
+        JET_ASSIGN(SlotInfo info,
+                   slotInfo(page, pageNumber, static_cast<std::uint16_t>(first - 1), fileName));
         bool empty = info.start == info.end;
         bool plain = (info.raw & 0xC000) == 0 || info.deleted();
         if (!empty || !plain)

@@ -1,7 +1,7 @@
 #pragma once
 
-// Constants of the Jet 4 file format. The prose behind each one is in jet4-format.md (shared notes);
-// the section is named where it helps.
+// Constants of the Jet 4 file format. The prose behind each one is in jet4-format.md (shared
+// notes); the section is named where it helps.
 
 #include <cstddef>
 #include <cstdint>
@@ -21,15 +21,15 @@ constexpr std::uint8_t kPageIndexLeaf = 0x04;
 constexpr std::uint8_t kPageUsageBitmap = 0x05;
 
 // Page 0, the database header (1.2).
-constexpr std::size_t kHeaderEngineName = 0x04;     // "Standard Jet DB" / "Standard ACE DB"
-constexpr std::size_t kHeaderVersion = 0x14;        // 0 Jet 3, 1 Jet 4, 2+ ACE
-constexpr std::size_t kHeaderMaskedStart = 0x18;    // first byte XOR-ed with the header mask
-constexpr std::size_t kHeaderMaskedLength = 128;    // bytes covered by the mask in Jet 4
-constexpr std::size_t kHeaderEncodingKey = 0x3E;    // non-zero: pages are RC4-encrypted
-constexpr std::size_t kHeaderPassword = 0x42;       // 40 bytes, UTF-16 password XOR date mask
+constexpr std::size_t kHeaderEngineName = 0x04;  // "Standard Jet DB" / "Standard ACE DB"
+constexpr std::size_t kHeaderVersion = 0x14;     // 0 Jet 3, 1 Jet 4, 2+ ACE
+constexpr std::size_t kHeaderMaskedStart = 0x18; // first byte XOR-ed with the header mask
+constexpr std::size_t kHeaderMaskedLength = 128; // bytes covered by the mask in Jet 4
+constexpr std::size_t kHeaderEncodingKey = 0x3E; // non-zero: pages are RC4-encrypted
+constexpr std::size_t kHeaderPassword = 0x42;    // 40 bytes, UTF-16 password XOR date mask
 constexpr std::size_t kHeaderPasswordLength = 40;
-constexpr std::size_t kHeaderSortOrder = 0x6E;      // LCID of the default text sort order
-constexpr std::size_t kHeaderCreationDate = 0x72;   // double, creation date
+constexpr std::size_t kHeaderSortOrder = 0x6E;    // LCID of the default text sort order
+constexpr std::size_t kHeaderCreationDate = 0x72; // double, creation date
 constexpr std::uint8_t kVersionJet3 = 0x00;
 constexpr std::uint8_t kVersionJet4 = 0x01;
 constexpr const char kEngineNameJet[] = "Standard Jet DB";
@@ -48,10 +48,10 @@ constexpr std::uint8_t kHeaderMask[kHeaderMaskedLength] = {
 };
 
 // Data pages (2.1, 4.2).
-constexpr std::size_t kDataFreeSpace = 0x02;  // u16
-constexpr std::size_t kDataOwner = 0x04;      // u32 TDEF page, or "LVAL"
-constexpr std::size_t kDataRowCount = 0x0C;   // u16 number of slots
-constexpr std::size_t kDataSlotTable = 0x0E;  // u16 per slot
+constexpr std::size_t kDataFreeSpace = 0x02; // u16
+constexpr std::size_t kDataOwner = 0x04;     // u32 TDEF page, or "LVAL"
+constexpr std::size_t kDataRowCount = 0x0C;  // u16 number of slots
+constexpr std::size_t kDataSlotTable = 0x0E; // u16 per slot
 constexpr std::uint16_t kSlotOffsetMask = 0x1FFF;
 constexpr std::uint16_t kSlotFlagDeleted = 0x4000; // with 0x8000: deleted; alone: moved row header
 constexpr std::uint16_t kSlotFlagLookup = 0x8000;  // alone: target of a moved row
@@ -88,8 +88,8 @@ constexpr std::size_t kTdefMaxLength = 256 * 1024;
 constexpr std::size_t kColType = 0;
 constexpr std::size_t kColNumber = 5;
 constexpr std::size_t kColVarIndex = 7;
-constexpr std::size_t kColSortOrder = 11;  // text: LCID; numeric: precision
-constexpr std::size_t kColScale = 12;      // numeric: scale
+constexpr std::size_t kColSortOrder = 11; // text: LCID; numeric: precision
+constexpr std::size_t kColScale = 12;     // numeric: scale
 constexpr std::size_t kColFlags = 15;
 constexpr std::size_t kColExtraFlags = 16;
 constexpr std::size_t kColFixedOffset = 21;
@@ -208,6 +208,8 @@ struct RowPointer {
     bool operator==(const RowPointer&) const = default;
     auto operator<=>(const RowPointer&) const = default;
 };
-inline RowPointer rowPointer(const std::uint8_t* p) { return {u24(p + 1), p[0]}; }
+inline RowPointer rowPointer(const std::uint8_t* p) {
+    return {u24(p + 1), p[0]};
+}
 
 } // namespace jet::format

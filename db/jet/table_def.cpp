@@ -71,7 +71,9 @@ std::size_t TableDef::fixedAreaSize() const {
     return size;
 }
 
-std::string TableDef::displayName() const { return "table " + toUtf8(name); }
+std::string TableDef::displayName() const {
+    return "table " + toUtf8(name);
+}
 
 namespace {
 
@@ -86,8 +88,9 @@ Status readChain(PageSource& pager, std::uint32_t first, TableDef& def) {
                                    " loops back to " + pageText(current));
         JET_ASSIGN(PageRef page, pager.page(current));
         if ((*page)[0] != kPageTableDef)
-            return Status::corrupt(fileName + ": " + pageText(current) + " should hold the definition of " +
-                                   def.displayName() + " but is of another page type");
+            return Status::corrupt(fileName + ": " + pageText(current) +
+                                   " should hold the definition of " + def.displayName() +
+                                   " but is of another page type");
         def.pageChain.push_back(current);
         std::size_t from = def.definition.empty() ? 0 : kTdefContinuationHeader;
         def.definition.insert(def.definition.end(), page->begin() + static_cast<long>(from),
@@ -129,8 +132,8 @@ Result<TableDef> readTableDef(PageSource& pager, std::uint32_t page, std::u16str
     def.name = std::move(name);
     def.page = page;
     JET_TRY(readChain(pager, page, def));
-    const std::string context = pager.fileName() + ": " + def.displayName() + " (" +
-                                pageText(page) + ")";
+    const std::string context =
+        pager.fileName() + ": " + def.displayName() + " (" + pageText(page) + ")";
 
     DefinitionReader header(def.definition, def.definition.size(), context);
     JET_TRY(header.need(0, kTdefFixedPartEnd));

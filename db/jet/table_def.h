@@ -20,9 +20,9 @@ struct Column {
     std::uint16_t length = 0;      // bytes; text: twice the maximum characters
     std::uint8_t flags = 0;
     std::uint8_t extraFlags = 0;
-    std::uint16_t sortOrder = 0; // text and memo
-    std::uint8_t precision = 0;  // numeric
-    std::uint8_t scale = 0;      // numeric
+    std::uint16_t sortOrder = 0;      // text and memo
+    std::uint8_t precision = 0;       // numeric
+    std::uint8_t scale = 0;           // numeric
     std::size_t definitionOffset = 0; // where its 25 bytes start in the definition
 
     bool fixed() const { return flags & format::kColFlagFixed; }
@@ -46,8 +46,8 @@ struct RealIndex {
     std::uint32_t rootPage = 0;
     std::uint8_t flags = 0;
     std::uint32_t uniqueCount = 0;
-    std::size_t definitionOffset = 0;  // where its 52 bytes start in the definition
-    std::size_t countBlockOffset = 0;  // where its 12-byte count block starts
+    std::size_t definitionOffset = 0; // where its 52 bytes start in the definition
+    std::size_t countBlockOffset = 0; // where its 12-byte count block starts
 
     bool unique() const { return flags & format::kIndexFlagUnique; }
     bool ignoreNulls() const { return flags & format::kIndexFlagIgnoreNulls; }

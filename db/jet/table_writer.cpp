@@ -325,15 +325,15 @@ Status checkRowLength(const TableDef& def, std::vector<FieldBytes> fields,
                       const std::string& context) {
     for (std::size_t i = 0; i < fields.size(); ++i)
         if (isLong[i])
-            fields[i].data.assign(
-                kLongValueHeader +
-                    (longValues[i].size() <= kInlineLongValueLimit ? longValues[i].size() : 0),
-                0);
+            fields[i].data.assign(kLongValueHeader + (longValues[i].size() <= kInlineLongValueLimit
+                                                          ? longValues[i].size()
+                                                          : 0),
+                                  0);
     JET_ASSIGN(Bytes probe, buildRow(def, fields));
     if (probe.size() > kMaxRowLength)
-        return Status::badValue(context + ": the row is too long (" +
-                                std::to_string(probe.size()) + " bytes; a row holds at most " +
-                                std::to_string(kMaxRowLength) + ")");
+        return Status::badValue(context + ": the row is too long (" + std::to_string(probe.size()) +
+                                " bytes; a row holds at most " + std::to_string(kMaxRowLength) +
+                                ")");
     return Status::ok();
 }
 

@@ -32,8 +32,8 @@ Status addBits(std::vector<std::uint32_t>& pages, std::uint64_t first,
 
 } // namespace
 
-Result<std::vector<std::uint32_t>> decodeUsageMap(PageSource& pager, std::span<const std::uint8_t> row,
-                                                  bool clipToFile) {
+Result<std::vector<std::uint32_t>>
+decodeUsageMap(PageSource& pager, std::span<const std::uint8_t> row, bool clipToFile) {
     const std::string& fileName = pager.fileName();
     std::vector<std::uint32_t> pages;
     if (row.empty())
@@ -63,7 +63,8 @@ Result<std::vector<std::uint32_t>> decodeUsageMap(PageSource& pager, std::span<c
     return pages;
 }
 
-Result<std::vector<std::uint32_t>> readUsageMap(PageSource& pager, RowPointer where, bool clipToFile) {
+Result<std::vector<std::uint32_t>> readUsageMap(PageSource& pager, RowPointer where,
+                                                bool clipToFile) {
     if (where.isNull())
         return std::vector<std::uint32_t>{};
     JET_ASSIGN(PageRef page, pager.page(where.page));

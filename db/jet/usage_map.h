@@ -23,7 +23,7 @@ Result<std::vector<std::uint32_t>> readUsageMapTail(PageSource& pager, format::R
 Result<bool> usageMapContains(PageSource& pager, format::RowPointer where, std::uint32_t page);
 
 // Decodes a usage-map row that is already in memory.
-Result<std::vector<std::uint32_t>> decodeUsageMap(PageSource& pager, std::span<const std::uint8_t> row,
-                                                  bool clipToFile);
+Result<std::vector<std::uint32_t>>
+decodeUsageMap(PageSource& pager, std::span<const std::uint8_t> row, bool clipToFile);
 
 } // namespace jet

@@ -7,23 +7,38 @@ namespace jet {
 
 const char* columnTypeName(ColumnType type) {
     switch (type) {
-    case ColumnType::Boolean: return "Boolean";
-    case ColumnType::Byte: return "Byte";
-    case ColumnType::Integer: return "Integer";
-    case ColumnType::Long: return "Long";
-    case ColumnType::Currency: return "Currency";
-    case ColumnType::Single: return "Single";
-    case ColumnType::Double: return "Double";
-    case ColumnType::DateTime: return "DateTime";
-    case ColumnType::Binary: return "Binary";
-    case ColumnType::Text: return "Text";
-    case ColumnType::Ole: return "OLE";
-    case ColumnType::Memo: return "Memo";
-    case ColumnType::Guid: return "GUID";
-    case ColumnType::Numeric: return "Numeric";
+    case ColumnType::Boolean:
+        return "Boolean";
+    case ColumnType::Byte:
+        return "Byte";
+    case ColumnType::Integer:
+        return "Integer";
+    case ColumnType::Long:
+        return "Long";
+    case ColumnType::Currency:
+        return "Currency";
+    case ColumnType::Single:
+        return "Single";
+    case ColumnType::Double:
+        return "Double";
+    case ColumnType::DateTime:
+        return "DateTime";
+    case ColumnType::Binary:
+        return "Binary";
+    case ColumnType::Text:
+        return "Text";
+    case ColumnType::Ole:
+        return "OLE";
+    case ColumnType::Memo:
+        return "Memo";
+    case ColumnType::Guid:
+        return "GUID";
+    case ColumnType::Numeric:
+        return "Numeric";
     case ColumnType::Unknown0D:
     case ColumnType::Unknown0E:
-    case ColumnType::Unknown11: break;
+    case ColumnType::Unknown11:
+        break;
     }
     return "Unknown";
 }
@@ -203,9 +218,9 @@ CivilTime toCivil(DateTime value) {
 }
 
 DateTime fromCivil(const CivilTime& t) {
-    long long day = daysFromCivil(t.year, static_cast<unsigned>(t.month),
-                                  static_cast<unsigned>(t.day)) -
-                    kEpochOffset;
+    long long day =
+        daysFromCivil(t.year, static_cast<unsigned>(t.month), static_cast<unsigned>(t.day)) -
+        kEpochOffset;
     double fraction = (t.hour * 3600.0 + t.minute * 60.0 + t.second) / 86400.0;
     // Before day 0 the time of day counts away from zero.
     return DateTime{day >= 0 ? static_cast<double>(day) + fraction

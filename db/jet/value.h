@@ -70,7 +70,9 @@ struct Guid {
 using Value = std::variant<Null, bool, std::int64_t, float, double, DateTime, Currency, Decimal,
                            Guid, std::u16string, Bytes>;
 
-inline bool isNull(const Value& v) { return std::holds_alternative<Null>(v); }
+inline bool isNull(const Value& v) {
+    return std::holds_alternative<Null>(v);
+}
 
 // Text helpers shared by the engine, the tool and the database layer.
 std::string toUtf8(const std::u16string& text);

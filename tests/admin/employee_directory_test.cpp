@@ -12,8 +12,8 @@
 #include <QTimer>
 #include <QtTest>
 
-using tavorin::EmployeeEditor;
 using tavorin::EmployeeDirectory;
+using tavorin::EmployeeEditor;
 using ui::TaskDialog;
 
 class EmployeeDirectoryTest : public QObject {

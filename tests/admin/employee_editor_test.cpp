@@ -46,7 +46,8 @@ void storeRights(tavorin::db::Dataset& row, const Rights& rights) {
 
 QString boxes(const EmployeeEditor& editor) {
     QString text;
-    for (const QCheckBox* box : {editor.administratorBox, editor.employeesRightBox, editor.overviewRightBox, editor.messagesRightBox})
+    for (const QCheckBox* box : {editor.administratorBox, editor.employeesRightBox,
+                                 editor.overviewRightBox, editor.messagesRightBox})
         text +=
             box->isChecked() ? (box->isEnabled() ? u'X' : u'x') : (box->isEnabled() ? u'-' : u'_');
     return text;
@@ -127,7 +128,8 @@ private slots:
                 chain << w->objectName();
         QCOMPARE(chain, names);
         editor.show();
-        const QStringList salutations{editor.salutationBox->itemText(0), editor.salutationBox->itemText(1)};
+        const QStringList salutations{editor.salutationBox->itemText(0),
+                                      editor.salutationBox->itemText(1)};
         QCOMPARE(salutations, (QStringList{"Herr", "Frau"}));
         for (QLineEdit* masked : {editor.newPasswordEdit, editor.repeatPasswordEdit}) {
             QCOMPARE(masked->echoMode(), QLineEdit::Password);

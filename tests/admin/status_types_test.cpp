@@ -18,8 +18,8 @@
 #include <QTimer>
 #include <QtTest>
 
-using tavorin::StatusTypeList;
 using tavorin::StatusTypeEditor;
+using tavorin::StatusTypeList;
 using tavorin::db::DatasetState;
 using ui::TaskDialog;
 
@@ -248,8 +248,7 @@ private slots:
         editor.typeNameEdit->setText(QStringLiteral("left over"));
         QTimer::singleShot(0, &editor, [&] {
             shownName = editor.typeNameEdit->text();
-            hints = editor.fromColourPicker->toolTip() + u'|' +
-                    editor.toColourPicker->toolTip();
+            hints = editor.fromColourPicker->toolTip() + u'|' + editor.toColourPicker->toolTip();
             mdays = editor.severalDaysBox->checkState();
             QTest::keyClicks(editor.typeNameEdit, QStringLiteral("Dienstreise"));
             editor.saveClicked();

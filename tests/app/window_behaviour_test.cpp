@@ -265,7 +265,8 @@ private slots:
         Running running(Subsystems::Recorded);
         QVERIFY(running.signIn());
         MainWindow& window = running.window();
-        QWidget* target = onTheRefreshButton ? static_cast<QWidget*>(window.refreshButton) : &window;
+        QWidget* target =
+            onTheRefreshButton ? static_cast<QWidget*>(window.refreshButton) : &window;
         QTest::keyClick(target, Qt::Key_F5);
         QCOMPARE(running.calls, (QStringList{QStringLiteral("RefreshMessageCount"),
                                              QStringLiteral("RefreshTeam")}));

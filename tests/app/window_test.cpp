@@ -678,9 +678,9 @@ private slots:
         dialogs.passwordStore = [&] { opened << QStringLiteral("passwordStore"); };
         started.showAndSignIn(QStringLiteral("admin"), QStringLiteral("abc"));
         MainWindow& window = started.window();
-        for (QAction* action :
-             {window.changePasswordAction, window.personalSettingsAction, window.employeeDirectoryAction,
-              window.statusTypesAction, window.aboutAction, window.helpAction, window.Kennwoerter1})
+        for (QAction* action : {window.changePasswordAction, window.personalSettingsAction,
+                                window.employeeDirectoryAction, window.statusTypesAction,
+                                window.aboutAction, window.helpAction, window.Kennwoerter1})
             action->trigger();
         QCOMPARE(opened, (QStringList{"passwordChange", "personalSettings", "employeeDirectory",
                                       "statusTypes", "about", "passwordStore"}));

@@ -38,8 +38,8 @@ public:
     FakeMainWindow(ui::PanelStyler* headerStyler, ui::PanelStyler* nameStyler,
                    ui::PanelStyler* backgroundStyler)
         : headerBar(new ui::StyledPanel(this)), boardArea(new ui::StyledPanel(this)),
-          statusMenu(new QMenu(this)), colleagueMenu(new QMenu(this)),
-          mainMenu(new QMenu(this)), updateTimer(new QTimer(this)) {
+          statusMenu(new QMenu(this)), colleagueMenu(new QMenu(this)), mainMenu(new QMenu(this)),
+          updateTimer(new QTimer(this)) {
         setObjectName(QStringLiteral("TForm1"));
         headerBar->setObjectName(QStringLiteral("pnl1"));
         headerBar->setStyler(headerStyler);

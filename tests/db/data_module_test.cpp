@@ -9,8 +9,8 @@
 
 namespace {
 
-using tavorin::db::DatasetState;
 using tavorin::db::DataModule;
+using tavorin::db::DatasetState;
 
 TEST(DataModule, StartsWithNoDatasetOpen) {
     DataModule dm(QStringLiteral("/srv/tavorin/"));

@@ -8,8 +8,8 @@
 
 namespace {
 
-using tavorin::db::DatasetState;
 using tavorin::db::DataModule;
+using tavorin::db::DatasetState;
 
 class DatasetTest : public ::testing::Test {
 protected:

@@ -24,7 +24,9 @@ struct ListWidgets {
           mark(form.findChild<ui::GlowButton*>(QStringLiteral("AdvGlowButton2"))),
           remove(form.findChild<ui::GlowButton*>(QStringLiteral("btn_1"))),
           close(form.findChild<ui::GlowButton*>(QStringLiteral("btn_2"))) {}
-    bool complete() const { return filterBox && messageGrid && messageText && mark && remove && close; }
+    bool complete() const {
+        return filterBox && messageGrid && messageText && mark && remove && close;
+    }
 
     // Each row of the grid as "Datum|Uhrzeit|Erstellt von:".
     QStringList rows() const {
@@ -45,8 +47,8 @@ struct ListWidgets {
     }
     void selectRow(int row) const {
         messageGrid->selectionModel()->setCurrentIndex(messageGrid->model()->index(row, 1),
-                                                   QItemSelectionModel::ClearAndSelect |
-                                                       QItemSelectionModel::Rows);
+                                                       QItemSelectionModel::ClearAndSelect |
+                                                           QItemSelectionModel::Rows);
     }
 
     QComboBox* filterBox;
@@ -154,7 +156,8 @@ private slots:
                                         "Danke, Jürgen"));
                 QCOMPARE(list.messageGrid->model()->headerData(1, Qt::Vertical).toString(),
                          QStringLiteral("\u25B8"));
-                QCOMPARE(list.messageGrid->model()->headerData(0, Qt::Vertical).toString(), QString());
+                QCOMPARE(list.messageGrid->model()->headerData(0, Qt::Vertical).toString(),
+                         QString());
             }));
     }
 

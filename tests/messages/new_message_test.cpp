@@ -96,8 +96,9 @@ private slots:
         QVERIFY(whileModal(
             *office.newMessageDialog, [&] { office.center->writeMessage(); },
             [&] {
-                focused = memoOf(*office.newMessageDialog)->hasFocus() ||
-                          office.newMessageDialog->focusWidget() == memoOf(*office.newMessageDialog);
+                focused =
+                    memoOf(*office.newMessageDialog)->hasFocus() ||
+                    office.newMessageDialog->focusWidget() == memoOf(*office.newMessageDialog);
                 QCOMPARE(memoOf(*office.newMessageDialog)->toPlainText(), QString());
                 // Escape is no way out.
                 QTest::keyClick(office.newMessageDialog.get(), Qt::Key_Escape);

@@ -1,7 +1,7 @@
 #include "message_test_support.h"
 
-#include "tests/support/qt_test_main.h"
 #include "tests/support/fake_settings.h"
+#include "tests/support/qt_test_main.h"
 #include "ui/glow_button.h"
 
 #include <QPlainTextEdit>
@@ -61,7 +61,8 @@ private slots:
         office.center->refreshMessageCount();
         QCOMPARE(office.badge->text(), QStringLiteral("3"));
 
-        auto* mark = office.messageListDialog->findChild<ui::GlowButton*>(QStringLiteral("AdvGlowButton2"));
+        auto* mark =
+            office.messageListDialog->findChild<ui::GlowButton*>(QStringLiteral("AdvGlowButton2"));
         QVERIFY(mark);
         QVERIFY(whileModal(
             *office.messageListDialog, [&] { office.center->showMessages(); },
@@ -75,7 +76,8 @@ private slots:
         QVERIFY(office.badge->isVisibleTo(office.headerBar));
 
         QVERIFY(whileModal(
-            *office.messageListDialog, [&] { office.center->showMessages(); }, [&] { mark->click(); }));
+            *office.messageListDialog, [&] { office.center->showMessages(); },
+            [&] { mark->click(); }));
         QCOMPARE(office.badge->text(), QStringLiteral("0"));
         QVERIFY(office.badge->isHidden());
     }
@@ -132,7 +134,8 @@ private slots:
                 QCOMPARE(office.dm->qry_Nachrichten->state(), tavorin::db::DatasetState::Insert);
                 office.newMessageDialog->findChild<QPlainTextEdit*>(QStringLiteral("DBMemo1"))
                     ->setPlainText(QStringLiteral("Antwort"));
-                office.newMessageDialog->findChild<ui::GlowButton*>(QStringLiteral("AdvGlowButton1"))
+                office.newMessageDialog
+                    ->findChild<ui::GlowButton*>(QStringLiteral("AdvGlowButton1"))
                     ->click();
             }));
         QCOMPARE(office.newMessageDialog->result(), int(QDialog::Accepted));

@@ -26,11 +26,12 @@ private slots:
         AboutDialog dialog(shell, maker);
         QCOMPARE(dialog.windowTitle(), QStringLiteral("Info"));
         QCOMPARE(dialog.width(), 410);
-        const std::pair<const char*, QString> texts[] = {{"Label6", QStringLiteral("Tavorin")},
-                                                         {"Label1", QStringLiteral("Version " TAVORIN_VERSION)},
-                                                         {"lblNotice", maker.notice},
-                                                         {"Label2", maker.webAddress},
-                                                         {"Label3", maker.mailAddress}};
+        const std::pair<const char*, QString> texts[] = {
+            {"Label6", QStringLiteral("Tavorin")},
+            {"Label1", QStringLiteral("Version " TAVORIN_VERSION)},
+            {"lblNotice", maker.notice},
+            {"Label2", maker.webAddress},
+            {"Label3", maker.mailAddress}};
         for (const auto& [name, text] : texts)
             QCOMPARE(dialog.findChild<QLabel*>(QString::fromLatin1(name))->text(), text);
         QCOMPARE(dialog.findChild<ui::GlowButton*>(QStringLiteral("AdvGlowButton2"))->text(),
@@ -53,7 +54,7 @@ private slots:
     void theLinksOpenExactlyTheirText() {
         platform::FakeShell shell;
         AboutDialog dialog(shell, {QStringLiteral("www.example.org"),
-                               QStringLiteral("Post.Stelle@example.org"), QString()});
+                                   QStringLiteral("Post.Stelle@example.org"), QString()});
         dialog.show();
         QTest::mouseClick(dialog.webLink, Qt::LeftButton);
         QTest::mouseClick(dialog.mailLink, Qt::LeftButton);

@@ -107,8 +107,8 @@ private slots:
         QFETCH(int, styleIndex);
         QCOMPARE(dialog.styleBox->currentIndex(), styleIndex);
         QFETCH(QStringList, edits);
-        QCOMPARE((QStringList{dialog.buttonWidthEdit->text(), dialog.statusWidthEdit->text(), dialog.separatorWidthEdit->text(),
-                              dialog.intervalEdit->text()}),
+        QCOMPARE((QStringList{dialog.buttonWidthEdit->text(), dialog.statusWidthEdit->text(),
+                              dialog.separatorWidthEdit->text(), dialog.intervalEdit->text()}),
                  edits);
         QFETCH(int, nameDisplay);
         QFETCH(int, ownName);
@@ -549,7 +549,8 @@ private slots:
         QCOMPARE(shown->text, text.contains(u'%') ? text.arg(screenWidth) : text);
         // Nothing is saved; the dialog stays open with the refused field focused and as typed.
         QVERIFY(dialog.isVisible());
-        QLineEdit* const fields[] = {dialog.buttonWidthEdit, dialog.statusWidthEdit, dialog.separatorWidthEdit, dialog.intervalEdit};
+        QLineEdit* const fields[] = {dialog.buttonWidthEdit, dialog.statusWidthEdit,
+                                     dialog.separatorWidthEdit, dialog.intervalEdit};
         QCOMPARE(fields[edit]->text(), edits[edit]);
         QTRY_COMPARE(dialog.focusWidget(), fields[edit]);
         QCOMPARE(office.column(1, "ButtonWidth").toInt(), 150);

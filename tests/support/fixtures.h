@@ -20,7 +20,9 @@ inline bool inCi() {
     return ci && std::string(ci) == "true";
 }
 
-inline std::filesystem::path sharedDir() { return std::filesystem::path(TAVORIN_SHARED_DIR); }
+inline std::filesystem::path sharedDir() {
+    return std::filesystem::path(TAVORIN_SHARED_DIR);
+}
 
 // Path of a fixture relative to shared/fixtures, or empty when it is missing.
 inline std::string fixture(const std::string& relative) {
@@ -37,10 +39,10 @@ inline std::vector<std::uint8_t> readAll(const std::string& path) {
 
 // Every Access-made fixture plus the reference database, as paths relative to shared/fixtures.
 inline std::vector<std::string> allFixtureNames() {
-    return {"real-mdb/DateTestDatabase.mdb",      "real-mdb/compIndexTestV2000.mdb",
-            "real-mdb/delTestV2000.mdb",          "real-mdb/fixedTextTestV2000.mdb",
-            "real-mdb/indexTestV2000.mdb",        "real-mdb/overflowTestV2000.mdb",
-            "real-mdb/test2V2000.mdb",            "real-mdb/testUnicodeCompV2003.mdb",
+    return {"real-mdb/DateTestDatabase.mdb", "real-mdb/compIndexTestV2000.mdb",
+            "real-mdb/delTestV2000.mdb",     "real-mdb/fixedTextTestV2000.mdb",
+            "real-mdb/indexTestV2000.mdb",   "real-mdb/overflowTestV2000.mdb",
+            "real-mdb/test2V2000.mdb",       "real-mdb/testUnicodeCompV2003.mdb",
             "tavdata-reference/Tavdata.mdb"};
 }
 
@@ -51,8 +53,8 @@ inline std::vector<std::string> allFixtureNames() {
     std::string var = ::testsupport::fixture(relative);                                            \
     if (var.empty()) {                                                                             \
         if (::testsupport::inCi())                                                                 \
-            FAIL() << "fixture missing: " << (relative) << " (expected under "                    \
-                   << ::testsupport::sharedDir().string() << "/fixtures)";                        \
+            FAIL() << "fixture missing: " << (relative) << " (expected under "                     \
+                   << ::testsupport::sharedDir().string() << "/fixtures)";                         \
         GTEST_SKIP() << "fixtures skipped: " << (relative) << " not found under "                  \
-                     << ::testsupport::sharedDir().string() << "/fixtures";                       \
+                     << ::testsupport::sharedDir().string() << "/fixtures";                        \
     }

@@ -29,7 +29,8 @@ inline std::vector<std::string> utf8Arguments(int argc, char** argv) {
     if (!wide)
         return arguments;
     for (int i = 1; i < count; ++i) {
-        const int length = WideCharToMultiByte(CP_UTF8, 0, wide[i], -1, nullptr, 0, nullptr, nullptr);
+        const int length =
+            WideCharToMultiByte(CP_UTF8, 0, wide[i], -1, nullptr, 0, nullptr, nullptr);
         std::string text(static_cast<std::size_t>(length > 0 ? length - 1 : 0), '\0');
         if (length > 1)
             WideCharToMultiByte(CP_UTF8, 0, wide[i], -1, text.data(), length, nullptr, nullptr);
