@@ -13,7 +13,8 @@ struct SystemText {
     const char* german;
 };
 
-// The error texts of the C library (strerror) that reach users of an office file on a share.
+// The error texts of the C library (strerror) that reach users of an office file on a share; the
+// engine describes the errors of Windows in the same words.
 constexpr std::array kSystemTexts{
     SystemText{"Permission denied", "Zugriff verweigert"},
     SystemText{"No such file or directory", "Datei oder Ordner nicht vorhanden"},
@@ -39,6 +40,11 @@ constexpr std::array kSystemTexts{
     SystemText{"Device or resource busy", "das Gerät ist belegt"},
     SystemText{"Text file busy", "die Datei ist belegt"},
     SystemText{"Interrupted system call", "der Vorgang wurde unterbrochen"},
+    // Two of Windows that the C library has no words for.
+    SystemText{"the file is in use by another program",
+               "die Datei wird von einem anderen Programm benutzt"},
+    SystemText{"a part of the file is locked by another program",
+               "ein Teil der Datei ist von einem anderen Programm gesperrt"},
 };
 
 struct EngineText {

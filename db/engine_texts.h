@@ -15,8 +15,9 @@ namespace tavorin::db {
 // text names the full path).
 QString germanEngineText(const jet::Status& status);
 
-// The German form of an operating system's error text ("Permission denied"); a text that is not
-// in the table stays as it is (Windows already gives its texts in the user's language).
+// The German form of an operating system's error text ("Permission denied"; the engine gives the
+// errors of Windows in the same words); a text that is not in the table stays as it is (the
+// engine passes on an unnamed Windows error in the language of the installation).
 QString germanSystemText(const QString& text);
 
 } // namespace tavorin::db

@@ -212,15 +212,69 @@ namespace {
 
 using detail::widen;
 
-std::string lastError() {
-    DWORD code = GetLastError();
+// The engine describes its failures in English on every system, in the C library's words where
+// there is one for the failure, so that the program's table of German texts knows them. Windows
+// would give its own text in the language of the installation; it is kept, with its number, only
+// for a failure this list does not name.
+std::string errorText(DWORD code) {
+    switch (code) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_INVALID_DRIVE:
+        return "No such file or directory";
+    case ERROR_ACCESS_DENIED:
+    case ERROR_NETWORK_ACCESS_DENIED:
+        return "Permission denied";
+    case ERROR_SHARING_VIOLATION:
+        return "the file is in use by another program";
+    case ERROR_LOCK_VIOLATION:
+        return "a part of the file is locked by another program";
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL:
+        return "No space left on device";
+    case ERROR_WRITE_PROTECT:
+        return "Read-only file system";
+    case ERROR_TOO_MANY_OPEN_FILES:
+        return "Too many open files";
+    case ERROR_NETNAME_DELETED:
+    case ERROR_DEV_NOT_EXIST:
+        return "Stale file handle";
+    case ERROR_BAD_NETPATH:
+    case ERROR_BAD_NET_NAME:
+    case ERROR_REM_NOT_LIST:
+        return "Host is down";
+    case ERROR_UNEXP_NET_ERR:
+    case ERROR_NETWORK_UNREACHABLE:
+        return "Transport endpoint is not connected";
+    case ERROR_SEM_TIMEOUT:
+        return "Connection timed out";
+    case ERROR_NOT_SUPPORTED:
+    case ERROR_INVALID_FUNCTION:
+        return "Operation not supported";
+    case ERROR_CRC:
+    case ERROR_READ_FAULT:
+    case ERROR_WRITE_FAULT:
+    case ERROR_GEN_FAILURE:
+        return "Input/output error";
+    case ERROR_FILE_TOO_LARGE:
+        return "File too large";
+    case ERROR_OPERATION_ABORTED:
+        return "Interrupted system call";
+    default:
+        break;
+    }
     char buf[512] = {};
     FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code, 0,
                    buf, sizeof buf, nullptr);
     std::string text(buf);
-    while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' '))
+    while (!text.empty() &&
+           (text.back() == '\n' || text.back() == '\r' || text.back() == ' ' || text.back() == '.'))
         text.pop_back();
-    return text;
+    return (text.empty() ? "system error" : text) + " (" + std::to_string(code) + ")";
+}
+
+std::string lastError() {
+    return errorText(GetLastError());
 }
 
 class DiskFile : public FileDevice {
@@ -606,10 +660,9 @@ Result<std::unique_ptr<FileDevice>> openDiskFile(const std::string& path, OpenMo
                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE) {
         DWORD code = GetLastError();
-        std::string why = lastError();
         if (code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND)
-            return Status::notFound(path + ": " + why);
-        return Status::io(path + ": " + why);
+            return Status::notFound(path + ": no such file");
+        return Status::io(path + ": " + errorText(code));
     }
     return std::unique_ptr<FileDevice>(new DiskFile(h, path, writable));
 #else

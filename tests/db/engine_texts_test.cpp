@@ -6,6 +6,13 @@
 
 #include <gtest/gtest.h>
 
+#ifdef _WIN32
+#include "db/jet/file.h"
+#include "db/jet/windows_path.h"
+
+#include <QTemporaryDir>
+#endif
+
 using tavorin::db::germanEngineText;
 
 namespace {
@@ -28,6 +35,13 @@ TEST(EngineTexts, EveryFailureReachesTheUserInGerman) {
          ".Tavdata.mdb-journal: das Journal kann nicht angelegt werden: Zugriff verweigert"},
         {jet::Status::io("C:\\Büro\\Tavdata.mdb: write failed: No space left on device"),
          "Tavdata.mdb: Schreibfehler: kein Platz mehr auf dem Datenträger"},
+        {jet::Status::io("C:\\Büro\\Tavdata.mdb: cannot lock the file: the file is in use by "
+                         "another program"),
+         "Tavdata.mdb: die Datei kann nicht gesperrt werden: die Datei wird von einem anderen "
+         "Programm benutzt"},
+        {jet::Status::io("C:\\Büro\\Tavdata.mdb: read failed: a part of the file is locked by "
+                         "another program"),
+         "Tavdata.mdb: Lesefehler: ein Teil der Datei ist von einem anderen Programm gesperrt"},
         {jet::Status::io("/srv/Tavdata.mdb: Read-only file system"),
          "Tavdata.mdb: das Dateisystem ist schreibgeschützt"},
         {jet::Status::io("/srv/Tavdata.mdb: the file is open for reading only"),
@@ -60,3 +74,32 @@ TEST(EngineTexts, TheLeadTextGetsTheGermanDetail) {
                   .toStdString(),
               "Fehler.");
 }
+
+#ifdef _WIN32
+// Windows names its failures in the language of the installation; the engine gives the ones an
+// office meets in the words the table knows, so they reach the user in German there too.
+TEST(EngineTexts, TheFailuresOfWindowsReachTheUserInGerman) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const std::string missing = (dir.path() + QStringLiteral("/Tavdata.mdb")).toStdString();
+    auto opened = jet::openDiskFile(missing, jet::OpenMode::ReadWrite);
+    ASSERT_FALSE(opened.isOk());
+    EXPECT_EQ(germanEngineText(opened.status()).toStdString(),
+              "Tavdata.mdb: Datei nicht vorhanden");
+    opened = jet::openDiskFile((dir.path() + QStringLiteral("/nirgends/Tavdata.mdb")).toStdString(),
+                               jet::OpenMode::ReadWrite);
+    ASSERT_FALSE(opened.isOk());
+    EXPECT_EQ(germanEngineText(opened.status()).toStdString(),
+              "Tavdata.mdb: Datei nicht vorhanden");
+
+    // Another program holds the file without sharing it.
+    HANDLE held = CreateFileW(jet::detail::widen(missing).c_str(), GENERIC_READ | GENERIC_WRITE, 0,
+                              nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    opened = jet::openDiskFile(missing, jet::OpenMode::ReadWrite);
+    CloseHandle(held);
+    ASSERT_FALSE(opened.isOk());
+    EXPECT_EQ(germanEngineText(opened.status()).toStdString(),
+              "Tavdata.mdb: die Datei wird von einem anderen Programm benutzt");
+}
+#endif
