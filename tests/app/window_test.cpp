@@ -565,6 +565,9 @@ private slots:
         QFETCH(bool, minimized);
         REQUIRE_OFFICE(office);
         Started started(office.folder(), arguments);
+        // Which arguments count; without a tray a "/min" start is minimized (where there is one,
+        // it starts in the tray: the window behaviour and desktop tests).
+        started.window().setSystemTrayAvailability([] { return false; });
         started.showAndSignIn(QStringLiteral("admin"), QStringLiteral("abc"));
         QCOMPARE(bool(started.window().windowState() & Qt::WindowMinimized), minimized);
     }

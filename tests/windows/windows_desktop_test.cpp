@@ -120,8 +120,8 @@ struct Workstation {
         SignInDialog& dialog = *program->context().signInDialog;
         QTimer::singleShot(0, &window(), [&dialog] {
             dialog.userEdit->setText(QStringLiteral("admin"));
-            dialog.edt_password->setText(QStringLiteral("demo"));
-            QTest::mouseClick(dialog.btn_ok, Qt::LeftButton);
+            dialog.passwordEdit->setText(QStringLiteral("demo"));
+            QTest::mouseClick(dialog.signInButton, Qt::LeftButton);
         });
         window().show();
         return state().CurrentEmployeeId != 0 && QTest::qWaitForWindowExposed(&window());
@@ -170,7 +170,10 @@ private slots:
         QCOMPARE(store.readDatabaseFolder(), QString());
     }
 
+    // The values are the outer rectangle, frame included, and a start and a close leave them as
+    // they are.
     void geometryIsStoredAndRestoredAsUserDwords() {
+        QRect outer;
         {
             Workstation first;
             QVERIFY(first.signIn());
@@ -178,16 +181,33 @@ private slots:
             QCOMPARE(first.window().pos(), QPoint(10, 10));
             first.window().move(120, 80);
             first.window().resize(320, 240);
+            QTRY_COMPARE(first.window().frameGeometry().topLeft(), QPoint(120, 80));
+            outer = first.window().frameGeometry();
+            // The caption at least; Wine on a window manager may give the frame no sides.
+            QVERIFY(outer.width() >= 320 && outer.height() > 240);
             first.window().close();
         }
         const QString key = QStringLiteral("HKCU\\") + kProgramKey;
-        for (const auto& [name, number] :
-             {std::pair{"Top", 80}, {"Left", 120}, {"Width", 320}, {"Height", 240}}) {
+        for (const auto& [name, number] : {std::pair{"Top", outer.top()},
+                                           {"Left", outer.left()},
+                                           {"Width", outer.width()},
+                                           {"Height", outer.height()}}) {
             const auto stored = regQuery(key, QString::fromLatin1(name));
             QVERIFY2(stored, name);
             QCOMPARE(stored->type, QStringLiteral("REG_DWORD"));
             QCOMPARE(stored->data, dword(number));
         }
+        {
+            Workstation again;
+            QVERIFY(again.signIn());
+            QTRY_COMPARE(again.window().frameGeometry(), outer);
+            again.window().close();
+        }
+        for (const auto& [name, number] : {std::pair{"Top", outer.top()},
+                                           {"Left", outer.left()},
+                                           {"Width", outer.width()},
+                                           {"Height", outer.height()}})
+            QCOMPARE(regQuery(key, QString::fromLatin1(name))->data, dword(number));
 
         // A value of the wrong type counts as missing; the others are taken.
         QVERIFY(regRun({QStringLiteral("add"), key, QStringLiteral("/v"), QStringLiteral("Top"),
@@ -195,8 +215,7 @@ private slots:
                         QStringLiteral("300"), QStringLiteral("/f")}));
         Workstation second;
         QVERIFY(second.signIn());
-        QCOMPARE(second.window().pos(), QPoint(120, 10));
-        QCOMPARE(second.window().size(), QSize(320, 240));
+        QTRY_COMPARE(second.window().frameGeometry(), QRect(QPoint(120, 10), outer.size()));
     }
 
     void theStyleIsAUserDword() {
@@ -231,20 +250,47 @@ private slots:
         QVERIFY(autostart.disable()); // nothing to delete is no failure
     }
 
-    void slashMinStartsMinimized() {
+    void slashMinStartsInTheTrayElseMinimized_data() {
+        QTest::addColumn<bool>("tray");
+        QTest::newRow("the desktop's tray") << true;
+        QTest::newRow("no tray") << false;
+    }
+
+    void slashMinStartsInTheTrayElseMinimized() {
+        QFETCH(bool, tray);
         Workstation workstation({QStringLiteral("tavorin"), QStringLiteral("/min")});
         QVERIFY(workstation.officeCreated);
+        MainWindow& window = workstation.window();
+        // Windows always has a tray; a desktop without one is only pretended.
+        QVERIFY(QSystemTrayIcon::isSystemTrayAvailable());
+        if (!tray)
+            window.setSystemTrayAvailability([] { return false; });
         SignInDialog& dialog = *workstation.program->context().signInDialog;
-        QTimer::singleShot(0, &workstation.window(), [&dialog] {
+        QTimer::singleShot(0, &window, [&dialog] {
             dialog.userEdit->setText(QStringLiteral("admin"));
-            dialog.edt_password->setText(QStringLiteral("demo"));
-            QTest::mouseClick(dialog.btn_ok, Qt::LeftButton);
+            dialog.passwordEdit->setText(QStringLiteral("demo"));
+            QTest::mouseClick(dialog.signInButton, Qt::LeftButton);
         });
-        workstation.window().show();
-        QTRY_VERIFY(IsIconic(handleOf(workstation.window())));
-        // Minimized, not hidden: the taskbar button stays, "Fenster öffnen" does not appear.
-        QVERIFY(IsWindowVisible(handleOf(workstation.window())));
-        QVERIFY(!workstation.window().openWindowAction->isVisible());
+        window.show();
+        QVERIFY(workstation.state().CurrentEmployeeId != 0);
+        const HWND handle = handleOf(window);
+        if (!tray) {
+            // Minimized, not hidden: the taskbar button stays, "Fenster öffnen" does not appear.
+            QTRY_VERIFY(IsIconic(handle));
+            QVERIFY(IsWindowVisible(handle));
+            QVERIFY(!window.openWindowAction->isVisible());
+            return;
+        }
+        // In the tray, as a minimize puts it there: no taskbar button until "Fenster öffnen".
+        QVERIFY(window.trayIcon->isVisible());
+        QTest::qWait(300);
+        QVERIFY(!IsWindowVisible(handle));
+        QVERIFY(!IsIconic(handle));
+        QVERIFY(window.openWindowAction->isVisible());
+        window.openWindowAction->trigger();
+        QTRY_VERIFY(IsWindowVisible(handle));
+        QVERIFY(!IsIconic(handle));
+        QVERIFY(!window.openWindowAction->isVisible());
     }
 
     void theMinimizeCommandHidesIntoTheTray_data() {
