@@ -17,6 +17,10 @@ set(CPACK_OUTPUT_FILE_PREFIX ${CMAKE_BINARY_DIR}/packages)
 
 if(WIN32)
     install(TARGETS tavorin tavorin-db RUNTIME DESTINATION .)
+    # Qt's German texts, which the program looks for in "translations" beside itself.
+    if(EXISTS "${TAVORIN_QT_GERMAN}")
+        install(FILES ${TAVORIN_QT_GERMAN} DESTINATION translations)
+    endif()
     include(TavorinInstallerWindows)
 else()
     include(GNUInstallDirs)

@@ -36,7 +36,7 @@ uninstall_silently() {
 }
 
 install_silently
-for f in tavorin.exe tavorin-db.exe Uninstall.exe; do
+for f in tavorin.exe tavorin-db.exe Uninstall.exe translations/qtbase_de.qm; do
     [ -f "$programs/$f" ] || fail "not installed: Program Files/Tavorin/$f"
 done
 [ -f "$menu" ] || fail "no Start-menu entry"
