@@ -5,10 +5,11 @@
 set -euo pipefail
 # openbox and x11-utils (xprop) run the tests that need a real window manager; Qt's German texts
 # and Carlito, the stand-in for Tahoma, are what the program shows; libxcb1-dev writes the window
-# manager hints of dialogs without a close box.
+# manager hints of dialogs without a close box; file (CPack's dependency list) and lintian make
+# and check the Debian package.
 packages=(build-essential cmake pkg-config qt6-base-dev libgtest-dev libgmock-dev
           libbenchmark-dev mdbtools xvfb xauth clang-format openbox x11-utils
-          qt6-translations-l10n fonts-crosextra-carlito libxcb1-dev)
+          qt6-translations-l10n fonts-crosextra-carlito libxcb1-dev file lintian)
 if [ "${1:-}" = "--windows" ]; then
     # MinGW with the posix thread model (std::thread, std::mutex); GoogleTest's sources to build
     # for it; Wine with its fonts (Tahoma among them); openbox as the window manager on Xvfb;
