@@ -26,6 +26,20 @@ function(tavorin_qt_plugins target)
     endif()
 endfunction()
 
+# A static Qt has no translations folder of its own; a Windows program looks for Qt's German
+# texts in "translations" beside itself (from Debian's qt6-translations-l10n). The program and
+# the tests that show Qt's dialogs get the file beside them.
+set(TAVORIN_QT_GERMAN "/usr/share/qt6/translations/qtbase_de.qm" CACHE FILEPATH
+    "Qt's German translation, put beside the Windows program")
+function(tavorin_qt_german target)
+    if(WIN32 AND EXISTS "${TAVORIN_QT_GERMAN}")
+        add_custom_command(TARGET ${target} POST_BUILD
+            COMMAND ${CMAKE_COMMAND} -E make_directory "$<TARGET_FILE_DIR:${target}>/translations"
+            COMMAND ${CMAKE_COMMAND} -E copy_if_different "${TAVORIN_QT_GERMAN}"
+                    "$<TARGET_FILE_DIR:${target}>/translations/")
+    endif()
+endfunction()
+
 include(GoogleTest)
 
 # One helper registers every test binary with CTest. Each GoogleTest case is an entry of its own
@@ -45,6 +59,7 @@ function(tavorin_add_test name)
     if(T_QT)
         target_link_libraries(${name} PRIVATE ${T_LIBS} Qt6::Test)
         tavorin_qt_plugins(${name})
+        tavorin_qt_german(${name})
         set_target_properties(${name} PROPERTIES AUTOMOC ON)
         if(CMAKE_CROSSCOMPILING)
             # Under Wine the windows run on Wine's own platform (on the virtual display of

@@ -475,7 +475,7 @@ bool haveMdbtools() {
 
 #define REQUIRE_MDBTOOLS()                                                                         \
     if (!haveMdbtools()) {                                                                         \
-        if (::testsupport::inCi())                                                                 \
+        if (::testsupport::oraclesRequired())                                                      \
             FAIL() << "mdbtools missing";                                                          \
         GTEST_SKIP() << "mdbtools not installed";                                                  \
     }
@@ -767,7 +767,7 @@ TEST(CreateDatabase, MdbReaderReadsTheNewFile) {
     const std::string oracle = std::string(TAVORIN_SOURCE_DIR) + "/tests/oracle";
     if (!fs::exists(oracle + "/node_modules/mdb-reader") ||
         std::system("command -v node >/dev/null 2>&1") != 0) {
-        if (testsupport::inCi())
+        if (testsupport::oraclesRequired())
             FAIL() << "node with mdb-reader missing (npm ci in tests/oracle)";
         GTEST_SKIP() << "node with mdb-reader not installed";
     }
@@ -983,7 +983,7 @@ TEST(AddUserTable, ToTheReferenceFileWithItsRows) {
             schema.out.find("CREATE UNIQUE INDEX \"zusatz_maid_idx\" ON \"zusatz\" (\"maid\");"),
             std::string::npos)
             << schema.out;
-    } else if (testsupport::inCi()) {
+    } else if (testsupport::oraclesRequired()) {
         ADD_FAILURE() << "mdbtools missing";
     }
     const std::string oracle = std::string(TAVORIN_SOURCE_DIR) + "/tests/oracle";
@@ -997,7 +997,7 @@ TEST(AddUserTable, ToTheReferenceFileWithItsRows) {
             << r.out;
         EXPECT_NE(r.out.find("{\"MAID\":1,\"Art\":\"x\",\"Kurz\":null"), std::string::npos)
             << r.out;
-    } else if (testsupport::inCi()) {
+    } else if (testsupport::oraclesRequired()) {
         ADD_FAILURE() << "node with mdb-reader missing (npm ci in tests/oracle)";
     }
 }

@@ -603,6 +603,14 @@ bool runningInCi() {
     return qEnvironmentVariable("CI") == QStringLiteral("true");
 }
 
+bool oraclesRequired() {
+#ifdef _WIN32
+    return false;
+#else
+    return runningInCi();
+#endif
+}
+
 std::string missingOracles() {
     std::vector<std::string> missing;
     if (findProgram(QStringLiteral("node")).isEmpty()) {

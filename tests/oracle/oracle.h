@@ -20,6 +20,10 @@ std::string missingOracles();
 // True when the environment variable CI is "true": missing fixtures and oracles then fail.
 bool runningInCi();
 
+// True on CI, except in a Windows build, which cannot start the Linux oracles (its files meet
+// them in the cross-system test on Linux).
+bool oraclesRequired();
+
 // One table as a reader returned it, each row a JSON object in the export form of
 // `tavorin-db export` (the adapters convert the oracles' own forms).
 struct ReaderTable {
@@ -67,7 +71,7 @@ std::vector<std::string> compareOracles(const QString& mdbPath,
     do {                                                                                           \
         const std::string tavorinOracleWhy = ::tavorin::oracle::missingOracles();                  \
         if (!tavorinOracleWhy.empty()) {                                                           \
-            if (::tavorin::oracle::runningInCi()) {                                                \
+            if (::tavorin::oracle::oraclesRequired()) {                                            \
                 FAIL() << "oracle missing on CI: " << tavorinOracleWhy;                            \
             }                                                                                      \
             GTEST_SKIP() << "oracle tests skipped: " << tavorinOracleWhy;                          \

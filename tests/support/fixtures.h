@@ -20,6 +20,17 @@ inline bool inCi() {
     return ci && std::string(ci) == "true";
 }
 
+// The oracles (mdbtools, node with mdb-reader) are Linux programs that a Windows build's tests
+// cannot start, so only a Linux run in CI insists on them; the Windows build's files meet the
+// oracles in the cross-system test, which runs on Linux.
+inline bool oraclesRequired() {
+#ifdef _WIN32
+    return false;
+#else
+    return inCi();
+#endif
+}
+
 inline std::filesystem::path sharedDir() {
     return std::filesystem::path(TAVORIN_SHARED_DIR);
 }
