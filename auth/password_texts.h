@@ -27,9 +27,8 @@ inline QString switchOffTitle() {
 }
 // The warning before the old digests are cleared; `cleared` employees lose theirs now.
 inline QString switchOffWarning(int cleared) {
-    const QString who = cleared == 1 ? QStringLiteral("1 Mitarbeiter")
-                                     : QString::number(cleared) + QStringLiteral(" Mitarbeiter");
-    return QStringLiteral("Ältere Programmversionen können danach ") + who +
+    return QStringLiteral("Ältere Programmversionen können danach ") + QString::number(cleared) +
+           QStringLiteral(" Mitarbeiter") +
            QStringLiteral(" nicht mehr anmelden: alle, deren Passwort bereits sicher gespeichert "
                           "ist. Wer sich noch nicht mit dieser Version angemeldet hat, behält sein "
                           "altes Passwort bis zur ersten Anmeldung.\r\n\r\nFortfahren?");
