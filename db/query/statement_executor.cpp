@@ -308,8 +308,6 @@ jet::Result<SelectResult> runSelect(jet::Database& db, std::u16string_view text,
     return runSelect(db, statement, lockTimeout);
 }
 
-namespace {
-
 jet::Status checkDelete(const sql::Statement& statement) {
     if (statement.kind != sql::Statement::Kind::Delete || !statement.where)
         return jet::Status::syntax("only a Delete statement with a Where clause deletes rows");
@@ -342,8 +340,6 @@ jet::Result<jet::ColumnValues> byColumnNumber(const jet::TableDef& table, const 
     }
     return values;
 }
-
-} // namespace
 
 jet::Result<std::size_t> runDelete(jet::Database& db, const sql::Statement& statement,
                                    std::chrono::milliseconds lockTimeout) {

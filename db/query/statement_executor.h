@@ -1,6 +1,7 @@
 #pragma once
 
 #include "db/jet/database.h"
+#include "db/jet/table_writer.h"
 #include "db/sql/statement.h"
 
 #include <chrono>
@@ -92,6 +93,15 @@ jet::Result<std::size_t>
 runReplace(jet::Database& db, const sql::Statement& deleteStatement,
            const std::vector<NamedValues>& rows, const AfterInsert& afterInsert = {},
            std::chrono::milliseconds lockTimeout = jet::kDefaultLockTimeout);
+
+// Refuses anything but a Delete statement with a Where clause.
+jet::Status checkDelete(const sql::Statement& statement);
+// Removes the rows the Delete statement selects, inside the caller's transaction; every row is
+// chosen before the first goes. System tables are refused even when no row matches.
+jet::Result<std::size_t> deleteSelected(jet::WriteContext& context, jet::TableDef& table,
+                                        const sql::Statement& statement);
+// Named values by column number; NotFound for a name the table lacks.
+jet::Result<jet::ColumnValues> byColumnNumber(const jet::TableDef& table, const NamedValues& row);
 
 // Reads the values of the row at `place` (following a move), in column order.
 jet::Result<std::vector<jet::Value>>
