@@ -43,8 +43,8 @@ std::int64_t integerOf(const Value& value) {
 }
 
 // Position of each named column in a row of `def`, or a Corrupt status naming what is missing.
-jet::Result<std::vector<std::size_t>> positionsOf(const jet::TableDef& def,
-                                                  std::initializer_list<std::u16string_view> names) {
+jet::Result<std::vector<std::size_t>>
+positionsOf(const jet::TableDef& def, std::initializer_list<std::u16string_view> names) {
     std::vector<std::size_t> positions;
     for (std::u16string_view name : names) {
         const jet::Column* column = def.column(name);
@@ -97,7 +97,8 @@ jet::Result<std::vector<StoredRow>> readRows(store::Session& session) {
         const auto* id = std::get_if<std::int64_t>(&values[at[0]]);
         if (!id)
             continue; // a row without a key belongs to nobody
-        rows.push_back({*id, {textOf(values[at[1]]), textOf(values[at[2]]), textOf(values[at[3]])}});
+        rows.push_back(
+            {*id, {textOf(values[at[1]]), textOf(values[at[2]]), textOf(values[at[3]])}});
     }
     return rows;
 }
@@ -166,9 +167,8 @@ Status putRow(store::Session& session, const std::vector<StoredRow>& rows, std::
 
 // Sets Passwort of the employee's row.
 Status putDigest(store::Session& session, std::int64_t employeeId, std::u16string_view digest) {
-    JET_ASSIGN(std::size_t changed,
-               session.update(rowsWhere(kEmployeeTable, u"ID", {employeeId}),
-                              {{u"Passwort", textValue(digest)}}));
+    JET_ASSIGN(std::size_t changed, session.update(rowsWhere(kEmployeeTable, u"ID", {employeeId}),
+                                                   {{u"Passwort", textValue(digest)}}));
     if (changed == 0)
         return Status::notFound("Mitarbeiter has no employee with ID " +
                                 std::to_string(employeeId));
@@ -200,9 +200,9 @@ jet::Result<StoreState> readState(store::Store& db) {
 }
 
 Status createTable(store::Store& db, jet::DateTime now) {
-    Status status = db.write(
-        [&](store::Session& session) { return session.addTable(tableSchema(), now); },
-        jet::kDefaultLockTimeout);
+    Status status =
+        db.write([&](store::Session& session) { return session.addTable(tableSchema(), now); },
+                 jet::kDefaultLockTimeout);
     if (status.kind() == Status::Kind::Conflict) {
         // Another copy may have been quicker; only a table of that name that is not ours fails.
         JET_ASSIGN(StoreState state, readState(db));

@@ -6,13 +6,13 @@
 // file so that every copy sees it), both are written; afterwards only Kennwoerter, and the old
 // digests are cleared so that they cannot be read off the share.
 //
-// Standard C++ on the store (the Jet file or PostgreSQL), with errors as values, so that the command-line tool (which links
-// no Qt) and the program keep passwords the same way. Texts are English; the program puts its
-// German lead text in front.
+// Standard C++ on the store (the Jet file or PostgreSQL), with errors as values, so that the
+// command-line tool (which links no Qt) and the program keep passwords the same way. Texts are
+// English; the program puts its German lead text in front.
 
 #include "auth/password_hash.h"
-#include "db/store/store.h"
 #include "db/jet/table_def_writer.h"
+#include "db/store/store.h"
 
 #include <cstdint>
 #include <optional>

@@ -189,8 +189,8 @@ void Connection::close() {
 std::uint64_t Connection::contentVersion() {
     auto version = store().contentVersion();
     if (!version) {
-        const QString where = onServer() ? shownLocation(connectionString_)
-                                         : dataSourceOf(connectionString_);
+        const QString where =
+            onServer() ? shownLocation(connectionString_) : dataSourceOf(connectionString_);
         throw DatabaseError(
             messages::withDetail(messages::databaseUnreadable(where), version.status()),
             version.status().kind());

@@ -102,7 +102,8 @@ private:
 
 class JetStore final : public Store {
 public:
-    explicit JetStore(std::unique_ptr<jet::Database> db) : owned_(std::move(db)), db_(owned_.get()) {}
+    explicit JetStore(std::unique_ptr<jet::Database> db)
+        : owned_(std::move(db)), db_(owned_.get()) {}
     explicit JetStore(jet::Database& db) : db_(&db) {}
 
     Kind kind() const override { return Kind::JetFile; }

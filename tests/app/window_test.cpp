@@ -763,7 +763,8 @@ private slots:
         QVERIFY(TaskDialog::shownForTesting().isEmpty());
         auto after = jet::Database::open(office.file().toStdString());
         QVERIFY(after.isOk());
-        QCOMPARE(passwords::overview(*store::jetStoreOn(**after))->bothStores.size(), std::size_t{2});
+        QCOMPARE(passwords::overview(*store::jetStoreOn(**after))->bothStores.size(),
+                 std::size_t{2});
     }
 
     // "Kennwörter": switching older versions off warns, then clears the old digests of everyone
@@ -780,8 +781,8 @@ private slots:
         TaskDialog::queueAnswerForTesting(TaskDialog::Answer::Yes);
         QVERIFY(dialog.prepare());
         QVERIFY(dialog.olderVersionsBox->isChecked());
-        QVERIFY(passwords::signIn(dm.con1->store(), 2, u"abc",
-                                  u"70350F6027BCE3713F6B76473084309B", passwords::fileNow())
+        QVERIFY(passwords::signIn(dm.con1->store(), 2, u"abc", u"70350F6027BCE3713F6B76473084309B",
+                                  passwords::fileNow())
                     .value());
         QVERIFY(dialog.prepare());
         QVERIFY(dialog.summaryLabel->text().contains(QStringLiteral("5 Mitarbeiter nur im alten")));

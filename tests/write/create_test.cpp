@@ -166,8 +166,7 @@ TEST(ToolPasswd, WritesBothStoresThenOnlyTheNewOne) {
         auto db = openWritable(file);
         ASSERT_TRUE(db);
         const auto store = tavorin::store::jetStoreOn(*db);
-        auto cleared =
-            tavorin::passwords::setOlderVersionsAllowed(*store, false, tool::localNow());
+        auto cleared = tavorin::passwords::setOlderVersionsAllowed(*store, false, tool::localNow());
         ASSERT_TRUE(cleared);
         EXPECT_EQ(*cleared, 1);
     }
