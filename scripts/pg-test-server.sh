@@ -26,6 +26,7 @@ set -euo pipefail
 usage() { echo "usage: $0 start|stop DIR" >&2; exit 2; }
 [ $# -eq 2 ] || usage
 command=$1
+if [ "$command" = stop ] && [ ! -d "$2" ]; then exit 0; fi
 mkdir -p "$2"
 dir=$(cd "$2" && pwd -P)
 data=$dir/data
