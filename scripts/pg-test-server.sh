@@ -10,7 +10,8 @@
 # by an earlier run (even with its postmaster killed) is stopped first.
 #
 # Roles:
-#   tavorin  superuser, trusted on 127.0.0.1 and on the socket (no password)
+#   tavorin  superuser, trusted on 127.0.0.1 and on the socket (no password: while the server
+#            runs, any local user may connect as it, which is fine for a server of test data)
 #   office   plain role with the password 'office-secret', which it must give (scram-sha-256);
 #            a test can so prove that a program takes a password from a pgpass file
 #
