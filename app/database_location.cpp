@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFont>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -129,6 +130,7 @@ std::optional<QString> DatabaseLocationDialog::choose(QWidget* parent, const QSt
     QDialog dialog(parent);
     dialog.setObjectName(QStringLiteral("LocationDialog"));
     dialog.setWindowTitle(QStringLiteral("Datenbankpfad"));
+    dialog.setFont(QFont(QStringLiteral("Tahoma"), 8));
     auto* fileChoice =
         new QRadioButton(QStringLiteral("&Datenbankdatei (Tavdata.mdb) in einem Ordner"), &dialog);
     auto* serverChoice = new QRadioButton(QStringLiteral("&PostgreSQL-Server"), &dialog);
