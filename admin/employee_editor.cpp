@@ -275,7 +275,7 @@ void EmployeeEditor::saveClicked() {
         try {
             passwords::throwIfFailed(
                 passwords::setPassword(
-                    row.connection().database(), row.fieldByName(QStringLiteral("ID")).asInteger(),
+                    row.connection().store(), row.fieldByName(QStringLiteral("ID")).asInteger(),
                     newPasswordEdit->text().toStdU16String(), passwords::fileNow()),
                 passwords::texts::storeFailed());
         } catch (const db::DatabaseError& error) {

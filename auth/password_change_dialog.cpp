@@ -156,7 +156,7 @@ void PasswordChangeDialog::change() {
         query.recordCount() > 0 ? query.fieldByName(passwordField).asString() : QString();
 
     const std::int32_t employeeId = context_.state->CurrentEmployeeId;
-    jet::Database& database = query.connection().database();
+    store::Store& database = query.connection().store();
     // A deleted row is nobody's: no stored value, and no row of the password store either.
     const bool rowExists = query.recordCount() > 0;
     const PasswordChangeCheck check = checkPasswordChange(

@@ -1,10 +1,8 @@
 #include "auth/password_store.h"
 
 #include "auth/stored_digest.h"
-#include "db/jet/create.h"
-#include "db/jet/table_reader.h"
-#include "db/jet/table_writer.h"
 
+#include <algorithm>
 #include <set>
 #include <string>
 
@@ -34,50 +32,73 @@ Value textValue(std::u16string_view text) {
 }
 
 struct StoredRow {
-    jet::format::RowPointer place;
     std::int64_t maid = 0;
     PasswordHash hash; // for the settings row: method = setting name, value = its value
 };
 
-struct Columns {
-    const jet::Column* maid = nullptr;
-    const jet::Column* method = nullptr;
-    const jet::Column* salt = nullptr;
-    const jet::Column* value = nullptr;
-    const jet::Column* changed = nullptr;
-};
-
-jet::Result<Columns> columnsOf(const jet::TableDef& def) {
-    Columns c{def.column(u"MAID"), def.column(u"Verfahren"), def.column(u"Salz"),
-              def.column(u"Wert"), def.column(u"Geaendert")};
-    if (!c.maid || !c.method || !c.salt || !c.value || !c.changed)
-        return Status::corrupt(def.displayName() + " lacks one of its columns MAID, Verfahren, "
-                                                   "Salz, Wert, Geaendert");
-    return c;
+std::int64_t integerOf(const Value& value) {
+    if (const auto* number = std::get_if<std::int64_t>(&value))
+        return *number;
+    return -1;
 }
 
-// The table is small (a row per employee), so it is read whole rather than through its index.
-jet::Result<std::vector<StoredRow>> readRows(jet::PageSource& pages, const jet::TableDef& def) {
-    JET_ASSIGN(Columns columns, columnsOf(def));
+// Position of each named column in a row of `def`, or a Corrupt status naming what is missing.
+jet::Result<std::vector<std::size_t>>
+positionsOf(const jet::TableDef& def, std::initializer_list<std::u16string_view> names) {
+    std::vector<std::size_t> positions;
+    for (std::u16string_view name : names) {
+        const jet::Column* column = def.column(name);
+        if (!column)
+            return Status::corrupt(def.displayName() + " lacks its column " +
+                                   jet::toUtf8(std::u16string(name)));
+        positions.push_back(static_cast<std::size_t>(column - def.columns.data()));
+    }
+    return positions;
+}
+
+sql::Statement wholeTable(std::u16string_view table) {
+    sql::Statement statement;
+    statement.table = std::u16string(table);
+    return statement;
+}
+
+// The rows of `table` whose `column` holds one of `keys`, as the Delete statement that names them
+// (the store's update and remove take that form).
+sql::Statement rowsWhere(std::u16string_view table, std::u16string_view column,
+                         const std::vector<std::int64_t>& keys) {
+    sql::Statement statement;
+    statement.kind = sql::Statement::Kind::Delete;
+    statement.table = std::u16string(table);
+    sql::Condition condition;
+    condition.column = std::u16string(column);
+    if (keys.size() == 1) {
+        condition.kind = sql::Condition::Kind::Equal;
+        condition.literals.push_back(keys.front());
+    } else {
+        condition.kind = sql::Condition::Kind::In;
+        for (std::int64_t key : keys)
+            condition.literals.push_back(key);
+        condition.integerSet = keys;
+        std::sort(condition.integerSet.begin(), condition.integerSet.end());
+        condition.integerSet.erase(
+            std::unique(condition.integerSet.begin(), condition.integerSet.end()),
+            condition.integerSet.end());
+    }
+    statement.where = std::move(condition);
+    return statement;
+}
+
+// The table is small (a row per employee), so it is read whole.
+jet::Result<std::vector<StoredRow>> readRows(store::Session& session) {
+    JET_ASSIGN(store::Selected selected, session.selectAll(wholeTable(kTableName)));
+    JET_ASSIGN(auto at, positionsOf(*selected.table, {u"MAID", u"Verfahren", u"Salz", u"Wert"}));
     std::vector<StoredRow> rows;
-    jet::TableReader reader(pages, def);
-    JET_TRY(reader.start());
-    while (true) {
-        JET_ASSIGN(bool more, reader.next());
-        if (!more)
-            break;
-        JET_ASSIGN(Value maid, reader.value(*columns.maid));
-        const auto* id = std::get_if<std::int64_t>(&maid);
+    for (const store::Row& values : selected.rows) {
+        const auto* id = std::get_if<std::int64_t>(&values[at[0]]);
         if (!id)
             continue; // a row without a key belongs to nobody
-        StoredRow row;
-        row.place = reader.rowId();
-        row.maid = *id;
-        JET_ASSIGN(Value method, reader.value(*columns.method));
-        JET_ASSIGN(Value salt, reader.value(*columns.salt));
-        JET_ASSIGN(Value value, reader.value(*columns.value));
-        row.hash = {textOf(method), textOf(salt), textOf(value)};
-        rows.push_back(std::move(row));
+        rows.push_back(
+            {*id, {textOf(values[at[1]]), textOf(values[at[2]]), textOf(values[at[3]])}});
     }
     return rows;
 }
@@ -95,70 +116,62 @@ bool olderAllowedIn(const std::vector<StoredRow>& rows) {
              settings->hash.value == kNotAllowed);
 }
 
+// Whether the store has Kennwoerter; other failures are failures.
+jet::Result<bool> hasTable(store::Session& session) {
+    auto def = session.table(kTableName);
+    if (def)
+        return true;
+    if (def.status().kind() == Status::Kind::NotFound)
+        return false;
+    return def.status();
+}
+
 // What a read sees of the store: nothing when the file has no Kennwoerter.
 struct Snapshot {
     bool tableExists = false;
     std::vector<StoredRow> rows;
 };
 
-jet::Result<Snapshot> readSnapshot(jet::Database& db) {
+jet::Result<Snapshot> snapshotIn(store::Session& session) {
     Snapshot snapshot;
-    JET_TRY(db.read([&]() -> Status {
-        auto def = db.table(kTableName);
-        if (!def) {
-            if (def.status().kind() == Status::Kind::NotFound)
-                return Status::ok();
-            return def.status();
-        }
-        snapshot.tableExists = true;
-        JET_ASSIGN(snapshot.rows, readRows(db.pager(), **def));
-        return Status::ok();
-    }));
+    JET_ASSIGN(snapshot.tableExists, hasTable(session));
+    if (snapshot.tableExists) {
+        JET_ASSIGN(snapshot.rows, readRows(session));
+    }
     return snapshot;
 }
 
-// Inside a write: the table, or null when the file has none.
-jet::Result<jet::TableDef*> storeTable(jet::WriteContext& context) {
-    auto def = context.table(kTableName);
-    if (!def) {
-        if (def.status().kind() == Status::Kind::NotFound)
-            return static_cast<jet::TableDef*>(nullptr);
-        return def.status();
-    }
-    return *def;
+jet::Result<Snapshot> readSnapshot(store::Store& db) {
+    Snapshot snapshot;
+    JET_TRY(db.read(
+        [&](store::Session& session) -> Status {
+            JET_ASSIGN(snapshot, snapshotIn(session));
+            return Status::ok();
+        },
+        jet::kDefaultLockTimeout));
+    return snapshot;
 }
 
 // Writes `hash` as the row of `maid`, replacing the one it has.
-Status putRow(jet::WriteContext& context, jet::TableDef& table, std::int64_t maid,
+Status putRow(store::Session& session, const std::vector<StoredRow>& rows, std::int64_t maid,
               const PasswordHash& hash, jet::DateTime now) {
-    JET_ASSIGN(Columns columns, columnsOf(table));
-    JET_ASSIGN(auto rows, readRows(context.transaction(), table));
-    jet::ColumnValues values{{columns.method->number, textValue(hash.method)},
-                             {columns.salt->number, textValue(hash.salt)},
-                             {columns.value->number, textValue(hash.value)},
-                             {columns.changed->number, Value{now}}};
-    jet::TableWriter writer(context.transaction(), table);
-    if (const StoredRow* existing = rowFor(rows, maid))
-        return writer.update(existing->place, values);
-    values[columns.maid->number] = Value{maid};
-    return writer.insert(values).status();
+    db::NamedValues values{{u"Verfahren", textValue(hash.method)},
+                           {u"Salz", textValue(hash.salt)},
+                           {u"Wert", textValue(hash.value)},
+                           {u"Geaendert", Value{now}}};
+    if (rowFor(rows, maid))
+        return session.update(rowsWhere(kTableName, u"MAID", {maid}), values).status();
+    values.push_back({u"MAID", Value{maid}});
+    return session.insert(kTableName, values).status();
 }
 
 // Sets Passwort of the employee's row.
-Status putDigest(jet::WriteContext& context, std::int64_t employeeId, std::u16string_view digest) {
-    JET_ASSIGN(jet::TableDef * employees, context.table(kEmployeeTable));
-    const jet::Column* id = employees->column(u"ID");
-    const jet::Column* password = employees->column(u"Passwort");
-    if (!id || !password)
-        return Status::corrupt(employees->displayName() + " lacks its column ID or Passwort");
-    JET_ASSIGN(auto rows,
-               jet::findRowsByInteger(context.transaction(), *employees, *id, employeeId));
-    if (rows.empty())
-        return Status::notFound(employees->displayName() + " has no employee with ID " +
+Status putDigest(store::Session& session, std::int64_t employeeId, std::u16string_view digest) {
+    JET_ASSIGN(std::size_t changed, session.update(rowsWhere(kEmployeeTable, u"ID", {employeeId}),
+                                                   {{u"Passwort", textValue(digest)}}));
+    if (changed == 0)
+        return Status::notFound("Mitarbeiter has no employee with ID " +
                                 std::to_string(employeeId));
-    jet::TableWriter writer(context.transaction(), *employees);
-    for (const auto& place : rows)
-        JET_TRY(writer.update(place, {{password->number, textValue(digest)}}));
     return Status::ok();
 }
 
@@ -181,13 +194,15 @@ jet::TableSchema tableSchema() {
     return t;
 }
 
-jet::Result<StoreState> readState(jet::Database& db) {
+jet::Result<StoreState> readState(store::Store& db) {
     JET_ASSIGN(Snapshot snapshot, readSnapshot(db));
     return StoreState{snapshot.tableExists, olderAllowedIn(snapshot.rows)};
 }
 
-Status createTable(jet::Database& db, jet::DateTime now) {
-    Status status = jet::addUserTable(db, tableSchema(), now);
+Status createTable(store::Store& db, jet::DateTime now) {
+    Status status =
+        db.write([&](store::Session& session) { return session.addTable(tableSchema(), now); },
+                 jet::kDefaultLockTimeout);
     if (status.kind() == Status::Kind::Conflict) {
         // Another copy may have been quicker; only a table of that name that is not ours fails.
         JET_ASSIGN(StoreState state, readState(db));
@@ -197,7 +212,7 @@ Status createTable(jet::Database& db, jet::DateTime now) {
     return status;
 }
 
-jet::Result<bool> matches(jet::Database& db, std::int32_t employeeId, std::u16string_view password,
+jet::Result<bool> matches(store::Store& db, std::int32_t employeeId, std::u16string_view password,
                           std::u16string_view storedDigest) {
     if (password.empty())
         return false;
@@ -207,7 +222,7 @@ jet::Result<bool> matches(jet::Database& db, std::int32_t employeeId, std::u16st
     return oldDigestMatches(password, storedDigest);
 }
 
-jet::Result<bool> signIn(jet::Database& db, std::int32_t employeeId, std::u16string_view password,
+jet::Result<bool> signIn(store::Store& db, std::int32_t employeeId, std::u16string_view password,
                          std::u16string_view storedDigest, jet::DateTime now) {
     if (password.empty() || employeeId == kSettingsRowId)
         return false;
@@ -232,22 +247,23 @@ jet::Result<bool> signIn(jet::Database& db, std::int32_t employeeId, std::u16str
     if (renew) {
         JET_ASSIGN(hash, hashPassword(password));
     }
-    JET_TRY(db.write([&](jet::WriteContext& context) -> Status {
-        JET_ASSIGN(jet::TableDef * table, storeTable(context));
-        if (!table)
+    JET_TRY(db.write(
+        [&](store::Session& session) -> Status {
+            JET_ASSIGN(Snapshot now_, snapshotIn(session));
+            if (!now_.tableExists)
+                return Status::ok();
+            if (hash)
+                JET_TRY(putRow(session, now_.rows, employeeId, *hash, now));
+            // The setting as it stands now, not as it stood before the hash.
+            if (!olderAllowedIn(now_.rows))
+                JET_TRY(putDigest(session, employeeId, std::u16string()));
             return Status::ok();
-        JET_ASSIGN(auto rows, readRows(context.transaction(), *table));
-        if (hash)
-            JET_TRY(putRow(context, *table, employeeId, *hash, now));
-        // The setting as it stands now, not as it stood before the hash.
-        if (!olderAllowedIn(rows))
-            JET_TRY(putDigest(context, employeeId, std::u16string()));
-        return Status::ok();
-    }));
+        },
+        jet::kDefaultLockTimeout));
     return true;
 }
 
-Status setPassword(jet::Database& db, std::int32_t employeeId, std::u16string_view password,
+Status setPassword(store::Store& db, std::int32_t employeeId, std::u16string_view password,
                    jet::DateTime now) {
     if (employeeId == kSettingsRowId)
         return Status::badValue("no employee has the ID 0");
@@ -257,109 +273,86 @@ Status setPassword(jet::Database& db, std::int32_t employeeId, std::u16string_vi
         JET_ASSIGN(hash, hashPassword(password));
     }
     const std::u16string digest = storedPasswordDigest(password);
-    return db.write([&](jet::WriteContext& context) -> Status {
-        JET_ASSIGN(jet::TableDef * table, storeTable(context));
-        bool olderAllowed = true;
-        // A table another copy added after the hash was skipped leaves this password in the old
-        // store only, to be moved at the next sign-in.
-        if (table && hash) {
-            JET_ASSIGN(auto rows, readRows(context.transaction(), *table));
-            olderAllowed = olderAllowedIn(rows);
-            JET_TRY(putRow(context, *table, employeeId, *hash, now));
-        }
-        // Where older versions are not allowed, a digest left in place would still give the
-        // previous password away.
-        return putDigest(context, employeeId, olderAllowed ? digest : std::u16string());
-    });
+    return db.write(
+        [&](store::Session& session) -> Status {
+            JET_ASSIGN(Snapshot current, snapshotIn(session));
+            bool olderAllowed = true;
+            // A table another copy added after the hash was skipped leaves this password in the
+            // old store only, to be moved at the next sign-in.
+            if (current.tableExists && hash) {
+                olderAllowed = olderAllowedIn(current.rows);
+                JET_TRY(putRow(session, current.rows, employeeId, *hash, now));
+            }
+            // Where older versions are not allowed, a digest left in place would still give the
+            // previous password away.
+            return putDigest(session, employeeId, olderAllowed ? digest : std::u16string());
+        },
+        jet::kDefaultLockTimeout);
 }
 
-jet::Result<int> setOlderVersionsAllowed(jet::Database& db, bool allowed, jet::DateTime now) {
+jet::Result<int> setOlderVersionsAllowed(store::Store& db, bool allowed, jet::DateTime now) {
     int cleared = 0;
-    JET_TRY(db.write([&](jet::WriteContext& context) -> Status {
-        cleared = 0;
-        JET_ASSIGN(jet::TableDef * table, storeTable(context));
-        if (!table)
-            return Status::notFound(jet::toUtf8(kTableName) + " does not exist in " +
-                                    context.transaction().fileName());
-        JET_TRY(putRow(context, *table, kSettingsRowId,
-                       {std::u16string(kOlderVersionsSetting), std::u16string(),
-                        std::u16string(allowed ? kAllowed : kNotAllowed)},
-                       now));
-        if (allowed)
-            return Status::ok();
-        JET_ASSIGN(auto rows, readRows(context.transaction(), *table));
-        std::set<std::int64_t> withRow;
-        for (const StoredRow& row : rows)
-            if (row.maid != kSettingsRowId)
-                withRow.insert(row.maid);
+    JET_TRY(db.write(
+        [&](store::Session& session) -> Status {
+            cleared = 0;
+            JET_ASSIGN(Snapshot current, snapshotIn(session));
+            if (!current.tableExists)
+                return Status::notFound(jet::toUtf8(kTableName) + " does not exist in " +
+                                        db.location());
+            JET_TRY(putRow(session, current.rows, kSettingsRowId,
+                           {std::u16string(kOlderVersionsSetting), std::u16string(),
+                            std::u16string(allowed ? kAllowed : kNotAllowed)},
+                           now));
+            if (allowed)
+                return Status::ok();
+            std::set<std::int64_t> withRow;
+            for (const StoredRow& row : current.rows)
+                if (row.maid != kSettingsRowId)
+                    withRow.insert(row.maid);
 
-        JET_ASSIGN(jet::TableDef * employees, context.table(kEmployeeTable));
-        const jet::Column* id = employees->column(u"ID");
-        const jet::Column* password = employees->column(u"Passwort");
-        if (!id || !password)
-            return Status::corrupt(employees->displayName() + " lacks its column ID or Passwort");
-        std::vector<jet::format::RowPointer> toClear;
-        jet::TableReader reader(context.transaction(), *employees);
-        JET_TRY(reader.start());
-        while (true) {
-            JET_ASSIGN(bool more, reader.next());
-            if (!more)
-                break;
-            JET_ASSIGN(Value employee, reader.value(*id));
-            JET_ASSIGN(Value digest, reader.value(*password));
-            const auto* number = std::get_if<std::int64_t>(&employee);
-            if (number && withRow.count(*number) && !textOf(digest).empty())
-                toClear.push_back(reader.rowId());
-        }
-        jet::TableWriter writer(context.transaction(), *employees);
-        for (const auto& place : toClear)
-            JET_TRY(writer.update(place, {{password->number, textValue(u"")}}));
-        cleared = static_cast<int>(toClear.size());
-        return Status::ok();
-    }));
+            JET_ASSIGN(store::Selected employees, session.selectAll(wholeTable(kEmployeeTable)));
+            JET_ASSIGN(auto at, positionsOf(*employees.table, {u"ID", u"Passwort"}));
+            std::vector<std::int64_t> toClear;
+            for (const store::Row& values : employees.rows) {
+                const std::int64_t id = integerOf(values[at[0]]);
+                if (withRow.count(id) && !textOf(values[at[1]]).empty())
+                    toClear.push_back(id);
+            }
+            if (toClear.empty())
+                return Status::ok();
+            JET_ASSIGN(std::size_t changed,
+                       session.update(rowsWhere(kEmployeeTable, u"ID", toClear),
+                                      {{u"Passwort", textValue(u"")}}));
+            cleared = static_cast<int>(changed);
+            return Status::ok();
+        },
+        jet::kDefaultLockTimeout));
     return cleared;
 }
 
-jet::Result<Overview> overview(jet::Database& db) {
+jet::Result<Overview> overview(store::Store& db) {
     Overview result;
-    JET_TRY(db.read([&]() -> Status {
-        std::vector<StoredRow> rows;
-        auto def = db.table(kTableName);
-        if (def) {
-            result.state.tableExists = true;
-            JET_ASSIGN(rows, readRows(db.pager(), **def));
-        } else if (def.status().kind() != Status::Kind::NotFound) {
-            return def.status();
-        }
-        result.state.olderVersionsAllowed = olderAllowedIn(rows);
+    JET_TRY(db.read(
+        [&](store::Session& session) -> Status {
+            JET_ASSIGN(Snapshot snapshot, snapshotIn(session));
+            result.state.tableExists = snapshot.tableExists;
+            result.state.olderVersionsAllowed = olderAllowedIn(snapshot.rows);
 
-        JET_ASSIGN(auto employees, db.table(kEmployeeTable));
-        const jet::Column* id = employees->column(u"ID");
-        const jet::Column* userId = employees->column(u"USERID");
-        const jet::Column* password = employees->column(u"Passwort");
-        if (!id || !userId || !password)
-            return Status::corrupt(employees->displayName() +
-                                   " lacks its column ID, USERID or Passwort");
-        jet::TableReader reader(db.pager(), *employees);
-        JET_TRY(reader.start());
-        while (true) {
-            JET_ASSIGN(bool more, reader.next());
-            if (!more)
-                break;
-            JET_ASSIGN(Value number, reader.value(*id));
-            JET_ASSIGN(Value name, reader.value(*userId));
-            JET_ASSIGN(Value digest, reader.value(*password));
-            const auto* employeeId = std::get_if<std::int64_t>(&number);
-            if (!employeeId || textOf(digest).empty())
-                continue;
-            EmployeeRef ref{static_cast<std::int32_t>(*employeeId), textOf(name)};
-            if (rowFor(rows, *employeeId))
-                result.bothStores.push_back(ref);
-            else
-                result.onlyOldDigest.push_back(ref);
-        }
-        return Status::ok();
-    }));
+            JET_ASSIGN(store::Selected employees, session.selectAll(wholeTable(kEmployeeTable)));
+            JET_ASSIGN(auto at, positionsOf(*employees.table, {u"ID", u"USERID", u"Passwort"}));
+            for (const store::Row& values : employees.rows) {
+                const auto* employeeId = std::get_if<std::int64_t>(&values[at[0]]);
+                if (!employeeId || textOf(values[at[2]]).empty())
+                    continue;
+                EmployeeRef ref{static_cast<std::int32_t>(*employeeId), textOf(values[at[1]])};
+                if (rowFor(snapshot.rows, *employeeId))
+                    result.bothStores.push_back(ref);
+                else
+                    result.onlyOldDigest.push_back(ref);
+            }
+            return Status::ok();
+        },
+        jet::kDefaultLockTimeout));
     return result;
 }
 

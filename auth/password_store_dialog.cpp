@@ -48,7 +48,7 @@ PasswordStoreDialog::PasswordStoreDialog(db::DataModule& dm, QWidget* parent)
 }
 
 bool PasswordStoreDialog::prepare() {
-    jet::Database& database = dm_.con1->database();
+    store::Store& database = dm_.con1->store();
     passwords::Overview overview =
         passwords::valueOrThrow(passwords::overview(database), passwords::texts::readFailed());
     if (!overview.state.tableExists) {
@@ -95,7 +95,7 @@ void PasswordStoreDialog::saveClicked() {
         return;
     try {
         passwords::valueOrThrow(
-            passwords::setOlderVersionsAllowed(dm_.con1->database(), allowed, passwords::fileNow()),
+            passwords::setOlderVersionsAllowed(dm_.con1->store(), allowed, passwords::fileNow()),
             passwords::texts::settingFailed());
     } catch (const db::DatabaseError& error) {
         ui::showErrorReport(this, error.text());

@@ -53,7 +53,7 @@ std::optional<QString> checkSignIn(db::QueryDataset& qry_MAAbfrage, const QStrin
     // moves the password there.
     const bool accepted = passwords::valueOrThrow(
         passwords::signIn(
-            qry_MAAbfrage.connection().database(),
+            qry_MAAbfrage.connection().store(),
             qry_MAAbfrage.fieldByName(QStringLiteral("ID")).asInteger(), password.toStdU16String(),
             qry_MAAbfrage.fieldByName(QStringLiteral("Passwort")).asString().toStdU16String(),
             passwords::fileNow()),
@@ -66,7 +66,7 @@ std::optional<QString> checkSignIn(db::QueryDataset& qry_MAAbfrage, const QStrin
 bool offerPasswordTable(QWidget* parent, db::QueryDataset& qry_MAAbfrage, const QString& password) {
     if (!qry_MAAbfrage.fieldByName(QStringLiteral("ADMIN")).asBoolean())
         return false;
-    jet::Database& database = qry_MAAbfrage.connection().database();
+    store::Store& database = qry_MAAbfrage.connection().store();
     const passwords::StoreState state =
         passwords::valueOrThrow(passwords::readState(database), passwords::texts::readFailed());
     if (state.tableExists || !ui::TaskDialog::ask(parent, passwords::texts::createTableTitle(),

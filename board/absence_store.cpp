@@ -49,7 +49,16 @@ QString textOf(const jet::Value& value) {
 } // namespace
 
 bool hasAbsenceTable(db::Connection& connection) {
-    auto tables = connection.database().userTables();
+    std::vector<std::u16string> names;
+    const jet::Status read = connection.store().read(
+        [&](store::Session& session) -> jet::Status {
+            JET_ASSIGN(names, session.tables());
+            return jet::Status::ok();
+        },
+        connection.lockTimeout());
+    const jet::Result<std::vector<std::u16string>> tables =
+        read ? jet::Result<std::vector<std::u16string>>(std::move(names))
+             : jet::Result<std::vector<std::u16string>>(read);
     if (!tables)
         fail(db::messages::openFailed(absenceTable), tables.status());
     return std::any_of(tables->begin(), tables->end(), [](const std::u16string& name) {
@@ -58,8 +67,11 @@ bool hasAbsenceTable(db::Connection& connection) {
 }
 
 void createAbsenceTable(db::Connection& connection, const QDateTime& now) {
-    const jet::Status status = jet::addUserTable(connection.database(), absences::tableSchema(),
-                                                 db::fromLocalDateTime(now));
+    const jet::Status status = connection.store().write(
+        [&](store::Session& session) {
+            return session.addTable(absences::tableSchema(), db::fromLocalDateTime(now));
+        },
+        connection.lockTimeout());
     if (status)
         return;
     // Another copy may have added it since the user was asked.
@@ -72,8 +84,10 @@ std::vector<PlannedAbsence> readAbsences(db::Connection& connection) {
     if (!hasAbsenceTable(connection))
         return {};
     const QString sql = QStringLiteral("Select * From Abwesenheiten order by Von");
-    auto result =
-        db::runSelect(connection.database(), sql.toStdU16String(), connection.lockTimeout());
+    auto statement = db::prepareStatement(sql.toStdU16String(), sql::Statement::Kind::Select);
+    if (!statement)
+        fail(db::messages::statementFailed(sql), statement.status());
+    auto result = store::selectAll(connection.store(), *statement, connection.lockTimeout());
     if (!result)
         fail(db::messages::statementFailed(sql), result.status());
     const jet::TableDef& table = *result->table;
@@ -89,14 +103,14 @@ std::vector<PlannedAbsence> readAbsences(db::Connection& connection) {
                                   "Bemerkung"));
     std::vector<PlannedAbsence> absences;
     absences.reserve(result->rows.size());
-    for (const db::SelectedRow& row : result->rows) {
+    for (const store::Row& values : result->rows) {
         PlannedAbsence absence;
-        absence.ID = integerOf(row.values[*id]);
-        absence.MAID = integerOf(row.values[*maid]);
-        absence.Status = integerOf(row.values[*status]);
-        absence.Von = dateTimeOf(row.values[*von]);
-        absence.Bis = dateTimeOf(row.values[*bis]);
-        absence.Bemerkung = textOf(row.values[*bemerkung]);
+        absence.ID = integerOf(values[*id]);
+        absence.MAID = integerOf(values[*maid]);
+        absence.Status = integerOf(values[*status]);
+        absence.Von = dateTimeOf(values[*von]);
+        absence.Bis = dateTimeOf(values[*bis]);
+        absence.Bemerkung = textOf(values[*bemerkung]);
         absences.push_back(std::move(absence));
     }
     return absences;
@@ -147,7 +161,7 @@ void addAbsence(db::Connection& connection, const PlannedAbsence& absence, const
     if (!absence.Bemerkung.isEmpty())
         row.push_back({u"Bemerkung", absence.Bemerkung.toStdU16String()});
     const jet::Status status =
-        db::runReplace(connection.database(), *statement, {row}, {}, connection.lockTimeout())
+        store::replace(connection.store(), *statement, {row}, {}, connection.lockTimeout())
             .status();
     if (!status)
         fail(db::messages::postFailed(absenceTable), status);
@@ -156,9 +170,11 @@ void addAbsence(db::Connection& connection, const PlannedAbsence& absence, const
 void removeAbsence(db::Connection& connection, std::int32_t absenceId) {
     const QString sql =
         QStringLiteral("Delete From Abwesenheiten where ID=") + QString::number(absenceId);
+    auto statement = db::prepareStatement(sql.toStdU16String(), sql::Statement::Kind::Delete);
+    if (!statement)
+        fail(db::messages::statementFailed(sql), statement.status());
     const jet::Status status =
-        db::runDelete(connection.database(), sql.toStdU16String(), connection.lockTimeout())
-            .status();
+        store::remove(connection.store(), *statement, connection.lockTimeout()).status();
     if (!status)
         fail(db::messages::deleteFailed(absenceTable), status);
 }

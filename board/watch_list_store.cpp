@@ -35,9 +35,9 @@ void saveWatchList(db::Connection& connection, std::int32_t watcherId,
         rows.push_back({{u"MAID", std::int64_t{watcherId}},
                         {u"AnzeigeMAID", std::int64_t{id}},
                         {u"GRPID", std::int64_t{0}}});
-    const jet::Status status = db::runReplace(connection.database(), *deleteStatement, rows, fault,
-                                              connection.lockTimeout())
-                                   .status();
+    const jet::Status status =
+        store::replace(connection.store(), *deleteStatement, rows, fault, connection.lockTimeout())
+            .status();
     if (!status)
         fail(db::messages::postFailed(watchTable), status);
 }

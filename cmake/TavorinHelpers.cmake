@@ -83,6 +83,7 @@ function(tavorin_add_test name)
             add_test(NAME ${name} COMMAND ${name})
         else()
             gtest_discover_tests(${name} TEST_PREFIX "${name}." DISCOVERY_MODE PRE_TEST)
+            set_property(TARGET ${name} PROPERTY TAVORIN_DISCOVERED_TESTS ON)
         endif()
     endif()
 endfunction()
@@ -101,5 +102,39 @@ function(tavorin_add_qt_tests prefix)
             set(name ${prefix}_${stem})
         endif()
         tavorin_add_test(${name} SOURCES ${file} ${T_SOURCES} LIBS ${T_LIBS} QT)
+    endforeach()
+endfunction()
+
+# Tests that talk to the private PostgreSQL server of the ctest run: they wait for the fixture
+# "pg" (pg_server_start before them, pg_server_stop once all of them are done) and find the
+# server through TAVORIN_TEST_PG_DIR. Takes targets of tavorin_add_test (every case discovered in
+# them) and names of single tests. Without libpq (Windows) it does nothing; the tests then skip.
+# tavorin_needs_pg(TARGET_OR_TEST ...)
+function(tavorin_needs_pg)
+    if(NOT TAVORIN_PG_TESTS)
+        return()
+    endif()
+    set(properties FIXTURES_REQUIRED pg
+        ENVIRONMENT_MODIFICATION "TAVORIN_TEST_PG_DIR=set:${TAVORIN_PG_TEST_DIR}")
+    foreach(item ${ARGN})
+        set(discovered OFF)
+        if(TARGET ${item})
+            get_property(discovered TARGET ${item} PROPERTY TAVORIN_DISCOVERED_TESTS)
+        endif()
+        if(discovered)
+            # The cases are known only when ctest lists them: a script of our own, run after
+            # GoogleTest's in the target's folder, gives them the properties.
+            get_target_property(dir ${item} SOURCE_DIR)
+            get_target_property(binary_dir ${item} BINARY_DIR)
+            set(script "${binary_dir}/${item}_needs_pg.cmake")
+            file(WRITE "${script}"
+                "if(${item}_TESTS)\n"
+                "  set_tests_properties(\${${item}_TESTS} PROPERTIES FIXTURES_REQUIRED pg\n"
+                "    ENVIRONMENT_MODIFICATION [==[TAVORIN_TEST_PG_DIR=set:${TAVORIN_PG_TEST_DIR}]==])\n"
+                "endif()\n")
+            set_property(DIRECTORY ${dir} APPEND PROPERTY TEST_INCLUDE_FILES "${script}")
+        else()
+            set_tests_properties(${item} PROPERTIES ${properties})
+        endif()
     endforeach()
 endfunction()

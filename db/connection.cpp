@@ -3,7 +3,10 @@
 #include "db/database_error.h"
 #include "db/messages.h"
 
+#include <QSocketNotifier>
 #include <QStringList>
+#include <QUrl>
+#include <QUrlQuery>
 
 namespace tavorin::db {
 namespace {
@@ -97,12 +100,26 @@ QString openFailure(const QString& path, const jet::Status& status) {
     }
 }
 
+// The URI as messages may show it: without a password, should one have been written into it.
+QString shownLocation(const QString& uri) {
+    QUrl url(uri);
+    if (!url.isValid())
+        return QStringLiteral("postgresql://…");
+    url.setPassword(QString());
+    QUrlQuery query(url);
+    query.removeAllQueryItems(QStringLiteral("password"));
+    url.setQuery(query);
+    return url.toString();
+}
+
 } // namespace
 
 Connection::Connection(QObject* parent) : QObject(parent) {}
 Connection::~Connection() = default;
 
 QString Connection::connectionStringFor(const QString& databaseFolder) {
+    if (store::isServerLocation(databaseFolder.toStdString()))
+        return databaseFolder;
     return QStringLiteral("Provider=") + kProvider + QStringLiteral(";Data Source=") +
            quoteValue(databaseFolder + QStringLiteral("Tavdata.mdb")) +
            QStringLiteral(";Persist Security Info=False");
@@ -113,8 +130,20 @@ QString Connection::dataSourceOf(const QString& connectionString) {
 }
 
 void Connection::open() {
-    if (database_)
+    if (store_)
         return;
+    if (store::isServerLocation(connectionString_.toStdString())) {
+        auto opened = store::open(connectionString_.toStdString());
+        if (!opened)
+            throw DatabaseError(
+                messages::withDetail(messages::serverUnreachable(shownLocation(connectionString_)),
+                                     opened.status()),
+                opened.status().kind());
+        store_ = std::move(opened).value();
+        listenForChanges();
+        emit connectedChanged(true);
+        return;
+    }
     const QString provider = settingOf(connectionString_, QStringLiteral("Provider"));
     if (!provider.isEmpty() && provider.compare(kProvider, Qt::CaseInsensitive) != 0)
         throw DatabaseError(messages::unsupportedProvider(provider),
@@ -133,38 +162,53 @@ void Connection::open() {
     jet::Status readable = database->read([] { return jet::Status::ok(); }, lockTimeout_);
     if (!readable)
         throw DatabaseError(openFailure(path, readable), readable.kind());
-    database_ = std::move(database);
+    store_ = store::jetStore(std::move(database));
     emit connectedChanged(true);
 }
 
-void Connection::close() {
-    if (!database_)
+void Connection::listenForChanges() {
+    const int socket = store_->changeNoticeSocket();
+    if (socket < 0)
         return;
-    database_.reset();
+    changeNotices_ = new QSocketNotifier(socket, QSocketNotifier::Read, this);
+    connect(changeNotices_, &QSocketNotifier::activated, this, [this] {
+        if (store_ && store_->takeChanges())
+            emit changedElsewhere();
+    });
+}
+
+void Connection::close() {
+    if (!store_)
+        return;
+    delete changeNotices_;
+    changeNotices_ = nullptr;
+    store_.reset();
     emit connectedChanged(false);
 }
 
 std::uint64_t Connection::contentVersion() {
-    jet::Database& db = database();
-    std::uint64_t version = 0;
-    const jet::Status status = db.read(
-        [&]() -> jet::Status {
-            version = db.pager().contentVersion();
-            return jet::Status::ok();
-        },
-        lockTimeout_);
-    if (!status)
+    auto version = store().contentVersion();
+    if (!version) {
+        const QString where =
+            onServer() ? shownLocation(connectionString_) : dataSourceOf(connectionString_);
         throw DatabaseError(
-            messages::withDetail(messages::databaseUnreadable(dataSourceOf(connectionString_)),
-                                 status),
-            status.kind());
-    return version;
+            messages::withDetail(messages::databaseUnreadable(where), version.status()),
+            version.status().kind());
+    }
+    return *version;
+}
+
+store::Store& Connection::store() {
+    if (!store_)
+        throw DatabaseError(messages::notConnected(), jet::Status::Kind::NotFound);
+    return *store_;
 }
 
 jet::Database& Connection::database() {
-    if (!database_)
-        throw DatabaseError(messages::notConnected(), jet::Status::Kind::NotFound);
-    return *database_;
+    jet::Database* database = store().jetDatabase();
+    if (!database)
+        throw DatabaseError(messages::onlyForFiles(), jet::Status::Kind::Unsupported);
+    return *database;
 }
 
 } // namespace tavorin::db

@@ -106,24 +106,41 @@ QVariant toVariant(const jet::Value& value) {
     return {};
 }
 
-// The row of `table` whose ID is `id`, or none when another program deleted it. A table without
+// The Delete statement that names the row whose ID is `id`: the store's update and remove take
+// that form.
+sql::Statement rowWithId(const QString& tableName, std::int64_t id) {
+    sql::Statement statement;
+    statement.kind = sql::Statement::Kind::Delete;
+    statement.table = u16(tableName);
+    sql::Condition condition;
+    condition.kind = sql::Condition::Kind::Equal;
+    condition.column = u"ID";
+    condition.literals.push_back(id);
+    statement.where = std::move(condition);
+    return statement;
+}
+
+// How many rows of the table hold `id`: none when another program deleted it. A table without
 // ID, or an ID held twice, is a problem whose German text goes into `problem`.
-jet::Result<std::optional<jet::format::RowPointer>>
-findRowById(jet::WriteContext& context, const jet::TableDef& table, const QString& dataset,
-            const QString& tableName, std::int64_t id, QString& problem) {
-    const jet::Column* idColumn = table.column(u"ID");
-    if (!idColumn) {
+jet::Result<std::size_t> rowsWithId(store::Session& session, const jet::TableDef& table,
+                                    const QString& dataset, const QString& tableName,
+                                    std::int64_t id, QString& problem) {
+    if (!table.column(u"ID")) {
         problem = messages::columnMissing(dataset, tableName, QStringLiteral("ID"));
         return jet::Status::notFound(problem.toStdString());
     }
-    JET_ASSIGN(auto places, jet::findRowsByInteger(context.transaction(), table, *idColumn, id));
-    if (places.size() > 1) {
+    sql::Statement select = rowWithId(tableName, id);
+    select.kind = sql::Statement::Kind::Select;
+    std::size_t found = 0;
+    JET_TRY(session.select(select, [&found](const jet::TableDef&, store::Row&&) {
+        ++found;
+        return jet::Status::ok();
+    }));
+    if (found > 1) {
         problem = messages::rowNotUnique(tableName, id);
         return jet::Status::conflict(problem.toStdString());
     }
-    if (places.empty())
-        return std::optional<jet::format::RowPointer>{};
-    return std::optional<jet::format::RowPointer>{places.front()};
+    return found;
 }
 
 } // namespace
@@ -297,16 +314,16 @@ void Dataset::open() {
         return;
     // The statement is refused, if at all, before anything is read.
     const sql::Statement statement = statementToOpen();
-    jet::Database& database = connection_.database();
+    store::Store& store = connection_.store();
     connection_.countSelect();
 
     QString problem;
     QString tableName;
     std::vector<std::size_t> columnOf(fields_.size(), 0);
-    std::vector<SelectedRow> selected;
-    const jet::Status status = database.read(
-        [&]() -> jet::Status {
-            JET_ASSIGN(auto table, database.table(statement.table));
+    std::vector<store::Row> selected;
+    const jet::Status status = store.read(
+        [&](store::Session& session) -> jet::Status {
+            JET_ASSIGN(auto table, session.table(statement.table));
             checkDeclaredColumns(*table, problem);
             if (!problem.isEmpty())
                 return jet::Status::notFound(problem.toStdString());
@@ -316,10 +333,11 @@ void Dataset::open() {
                 const jet::Column* column = table->column(u16(fields_[i].name));
                 columnOf[i] = static_cast<std::size_t>(column - table->columns.data());
             }
-            JET_TRY(checkAgainstTable(statement, *table));
-            JET_ASSIGN(selected, selectRows(database.pager(), *table, statement));
             tableName = QString::fromStdU16String(table->name);
-            return jet::Status::ok();
+            return session.select(statement, [&](const jet::TableDef&, store::Row&& row) {
+                selected.push_back(std::move(row));
+                return jet::Status::ok();
+            });
         },
         connection_.lockTimeout());
     if (!problem.isEmpty())
@@ -334,7 +352,7 @@ void Dataset::open() {
         row.values.resize(fields_.size());
         for (std::size_t i = 0; i < fields_.size(); ++i)
             if (fields_[i].kind == FieldKind::Stored)
-                row.values[i] = std::move(source.values[columnOf[i]]);
+                row.values[i] = std::move(source[columnOf[i]]);
         rows.push_back(std::move(row));
     }
     rows_ = std::move(rows);
@@ -482,29 +500,27 @@ void Dataset::postEdit() {
     if (!id)
         fail(messages::rowHasNoId(tableName_), jet::Status::Kind::NotFound);
 
-    jet::Database& database = connection_.database();
     QString problem;
-    const jet::Status status = database.write(
-        [&](jet::WriteContext& context) -> jet::Status {
-            JET_ASSIGN(jet::TableDef * table, context.table(u16(tableName_)));
-            JET_ASSIGN(auto place, findRowById(context, *table, name_, tableName_, *id, problem));
+    const jet::Status status = connection_.store().write(
+        [&](store::Session& session) -> jet::Status {
+            JET_ASSIGN(auto table, session.table(u16(tableName_)));
+            JET_ASSIGN(std::size_t found,
+                       rowsWithId(session, *table, name_, tableName_, *id, problem));
             // Another program deleted the row: writing nothing is the only safe outcome; an
             // insert here would bring back a row its owner removed.
-            if (!place) {
+            if (found == 0) {
                 problem = messages::rowDeletedMeanwhile(tableName_, *id);
                 return jet::Status::notFound(problem.toStdString());
             }
-            jet::ColumnValues values;
+            NamedValues values;
             for (std::size_t i : changed) {
-                const jet::Column* column = table->column(u16(fields_[i].name));
-                if (!column) {
+                if (!table->column(u16(fields_[i].name))) {
                     problem = messages::columnMissing(name_, tableName_, fields_[i].name);
                     return jet::Status::notFound(problem.toStdString());
                 }
-                values[column->number] = row.values[i];
+                values.emplace_back(u16(fields_[i].name), row.values[i]);
             }
-            jet::TableWriter writer(context.transaction(), *table);
-            return writer.update(*place, values);
+            return session.update(rowWithId(tableName_, *id), values).status();
         },
         connection_.lockTimeout());
     if (!problem.isEmpty())
@@ -518,28 +534,28 @@ void Dataset::postEdit() {
 
 void Dataset::postInsert() {
     Row& row = rows_[static_cast<std::size_t>(current_)];
-    jet::Database& database = connection_.database();
     QString problem;
     std::optional<std::int64_t> newId;
-    const jet::Status status = database.write(
-        [&](jet::WriteContext& context) -> jet::Status {
-            JET_ASSIGN(jet::TableDef * table, context.table(u16(tableName_)));
-            jet::ColumnValues values;
+    const jet::Status status = connection_.store().write(
+        [&](store::Session& session) -> jet::Status {
+            JET_ASSIGN(auto table, session.table(u16(tableName_)));
+            NamedValues values;
             for (std::size_t i = 0; i < fields_.size(); ++i) {
                 const FieldDef& field = fields_[i];
-                // Columns the row leaves unset stay null; the autonumber is the file's to give.
+                // Columns the row leaves unset stay null; the autonumber is the store's to give.
                 if (field.kind != FieldKind::Stored || field.type == FieldType::AutoNumber ||
                     jet::isNull(row.values[i]))
                     continue;
-                const jet::Column* column = table->column(u16(field.name));
-                if (!column) {
+                if (!table->column(u16(field.name))) {
                     problem = messages::columnMissing(name_, tableName_, field.name);
                     return jet::Status::notFound(problem.toStdString());
                 }
-                values[column->number] = row.values[i];
+                values.emplace_back(u16(field.name), row.values[i]);
             }
-            jet::TableWriter writer(context.transaction(), *table);
-            return writer.insert(values, &newId).status();
+            JET_ASSIGN(std::int64_t given, session.insert(u16(tableName_), values));
+            if (given != 0)
+                newId = given;
+            return jet::Status::ok();
         },
         connection_.lockTimeout());
     if (!problem.isEmpty())
@@ -569,17 +585,16 @@ void Dataset::deleteRecord() {
     if (!id)
         fail(messages::rowHasNoId(tableName_), jet::Status::Kind::NotFound);
 
-    jet::Database& database = connection_.database();
     QString problem;
-    const jet::Status status = database.write(
-        [&](jet::WriteContext& context) -> jet::Status {
-            JET_ASSIGN(jet::TableDef * table, context.table(u16(tableName_)));
-            JET_ASSIGN(auto place, findRowById(context, *table, name_, tableName_, *id, problem));
+    const jet::Status status = connection_.store().write(
+        [&](store::Session& session) -> jet::Status {
+            JET_ASSIGN(auto table, session.table(u16(tableName_)));
+            JET_ASSIGN(std::size_t found,
+                       rowsWithId(session, *table, name_, tableName_, *id, problem));
             // A row another program deleted already is gone as asked.
-            if (!place)
+            if (found == 0)
                 return jet::Status::ok();
-            jet::TableWriter writer(context.transaction(), *table);
-            return writer.remove(*place);
+            return session.remove(rowWithId(tableName_, *id)).status();
         },
         connection_.lockTimeout());
     if (!problem.isEmpty())
@@ -732,7 +747,7 @@ int QueryDataset::execSql() {
              parsed.status().kind());
     if (parsed->kind != sql::Statement::Kind::Delete)
         fail(messages::statementReturnsRows(), jet::Status::Kind::Syntax);
-    auto deleted = runDelete(connection().database(), *parsed, connection().lockTimeout());
+    auto deleted = store::remove(connection().store(), *parsed, connection().lockTimeout());
     if (!deleted)
         fail(messages::withDetail(messages::statementFailed(sql_), deleted.status()),
              deleted.status().kind());

@@ -133,6 +133,16 @@ QString notAJetDatabase(const QString& path) {
            QStringLiteral(" ist keine lesbare Access-Datenbank (Jet 4.0)");
 }
 
+QString serverUnreachable(const QString& uri) {
+    return QStringLiteral("Die Verbindung zur Datenbank ") + quoted(uri) +
+           QStringLiteral(" konnte nicht hergestellt werden");
+}
+
+QString onlyForFiles() {
+    return QStringLiteral("Das geht nur mit einer Datenbankdatei, nicht mit einem "
+                          "Datenbankserver.");
+}
+
 QString databaseUnreadable(const QString& path) {
     return QStringLiteral("Die Datenbankdatei ") + quoted(path) +
            QStringLiteral(" konnte nicht geöffnet werden");

@@ -35,6 +35,8 @@ QString databaseNotFound(const QString& path);
 QString databaseLocked(const QString& path);
 QString notAJetDatabase(const QString& path);
 QString databaseUnreadable(const QString& path);
+QString serverUnreachable(const QString& uri);
+QString onlyForFiles();
 
 // A German lead text followed by the engine's detail, which names file, table, page or column.
 // A file that a Jet program holds open gets its own text instead (open_elsewhere.h).

@@ -6,10 +6,13 @@ set -euo pipefail
 # openbox and x11-utils (xprop) run the tests that need a real window manager; Qt's German texts
 # and Carlito, the stand-in for Tahoma, are what the program shows; libxcb1-dev writes the window
 # manager hints of dialogs without a close box; file (CPack's dependency list) and lintian make
-# and check the Debian package.
+# and check the Debian package; postgresql-15 is the private server of the PostgreSQL tests
+# (scripts/pg-test-server.sh; the cluster that its installation starts on port 5432 is left
+# alone) and libpq-dev the client library they reach it with.
 packages=(build-essential cmake pkg-config qt6-base-dev libgtest-dev libgmock-dev
           libbenchmark-dev mdbtools xvfb xauth clang-format openbox x11-utils
-          qt6-translations-l10n fonts-crosextra-carlito libxcb1-dev file lintian)
+          qt6-translations-l10n fonts-crosextra-carlito libxcb1-dev file lintian
+          postgresql-15 libpq-dev)
 if [ "${1:-}" = "--windows" ]; then
     # MinGW with the posix thread model (std::thread, std::mutex); GoogleTest's sources to build
     # for it; Wine with its fonts (Tahoma among them); openbox as the window manager on Xvfb;

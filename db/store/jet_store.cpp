@@ -102,7 +102,9 @@ private:
 
 class JetStore final : public Store {
 public:
-    explicit JetStore(std::unique_ptr<jet::Database> db) : db_(std::move(db)) {}
+    explicit JetStore(std::unique_ptr<jet::Database> db)
+        : owned_(std::move(db)), db_(owned_.get()) {}
+    explicit JetStore(jet::Database& db) : db_(&db) {}
 
     Kind kind() const override { return Kind::JetFile; }
     std::string location() const override { return db_->fileName(); }
@@ -131,16 +133,21 @@ public:
         }));
         return version;
     }
-    jet::Database* jetDatabase() override { return db_.get(); }
+    jet::Database* jetDatabase() override { return db_; }
 
 private:
-    std::unique_ptr<jet::Database> db_;
+    std::unique_ptr<jet::Database> owned_;
+    jet::Database* db_;
 };
 
 } // namespace
 
 std::unique_ptr<Store> jetStore(std::unique_ptr<jet::Database> database) {
     return std::make_unique<JetStore>(std::move(database));
+}
+
+std::unique_ptr<Store> jetStoreOn(jet::Database& database) {
+    return std::make_unique<JetStore>(database);
 }
 
 } // namespace tavorin::store

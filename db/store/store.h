@@ -102,6 +102,8 @@ bool isServerLocation(std::string_view location);
 jet::Result<std::unique_ptr<Store>> open(const std::string& location);
 // The Jet file store over an open engine database (tests and the file's own tools).
 std::unique_ptr<Store> jetStore(std::unique_ptr<jet::Database> database);
+// The same over a database the caller keeps open for at least as long as the store.
+std::unique_ptr<Store> jetStoreOn(jet::Database& database);
 
 // Convenience for one statement in a transaction of its own.
 jet::Result<Selected> selectAll(Store& store, const sql::Statement& statement,

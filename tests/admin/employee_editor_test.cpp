@@ -297,7 +297,7 @@ private slots:
     void passwordGoesIntoBothStoresThenOnlyTheNewOne() {
         admintest::Office office;
         EmployeeEditor editor(office.context);
-        jet::Database& database = office.dm().con1->database();
+        tavorin::store::Store& database = office.dm().con1->store();
         namespace pw = tavorin::passwords;
         for (const bool olderAllowed : {true, false}) {
             if (!olderAllowed)
@@ -507,8 +507,7 @@ private slots:
                  tavorin::PasswordDigest(QStringLiteral("start")));
         const int id = signIn->fieldByName(QStringLiteral("ID")).asInteger();
         // The new employee has his row in the password store from the start.
-        QVERIFY(
-            tavorin::passwords::matches(office.dm().con1->database(), id, u"start", u"").value());
+        QVERIFY(tavorin::passwords::matches(office.dm().con1->store(), id, u"start", u"").value());
         const std::pair<const char*, QVariant> expected[] = {
             {"Anrede", QStringLiteral("Frau")},
             {"Nachname", QStringLiteral("Neumann")},

@@ -296,6 +296,8 @@ protected:
         ui::TaskDialog::resetForTesting();
         DatabaseFileDialog::setTestMode(true);
         DatabaseFileDialog::resetForTesting();
+        DatabaseLocationDialog::setTestMode(true);
+        DatabaseLocationDialog::resetForTesting();
         state.ProgramFolder = QStringLiteral("/opt/tavorin/");
         QFile file(dir.filePath(QStringLiteral("Tavdata.mdb")));
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
@@ -402,6 +404,52 @@ TEST_F(DatabaseLocation, TheMenuCancelledShowsNoRestartNotice) {
     EXPECT_EQ(titles(), QStringList{QStringLiteral("Datenbankfehler:")});
     EXPECT_EQ(state.DBPath, QStringLiteral("/srv/old/"));
     EXPECT_EQ(settings.databaseFolderWrites, 0);
+}
+
+TEST_F(DatabaseLocation, AServerIsStoredAsItsUriAndAskedForNoFile) {
+    state.DBPath = chosenFolder;
+    const QString uri = QStringLiteral("postgresql://db.buero.local:5433/tavorin?user=tavorin");
+    DatabaseLocationDialog::queueAnswerForTesting(uri);
+    chooseDatabaseFolder(state, settings, nullptr);
+    EXPECT_EQ(titles(), (QStringList{QStringLiteral("Datenbankfehler:"), QStringLiteral("Info:")}));
+    EXPECT_TRUE(DatabaseFileDialog::startFoldersForTesting().isEmpty());
+    EXPECT_EQ(state.DBPath, uri);
+    EXPECT_EQ(settings.databaseFolder, uri);
+
+    // At the next start the server is not looked for as a file; choosing the file again starts
+    // the file dialog in the program's folder.
+    ui::TaskDialog::resetForTesting();
+    checkDatabaseAtStartup(state, settings, nullptr);
+    EXPECT_TRUE(ui::TaskDialog::shownForTesting().isEmpty());
+    DatabaseFileDialog::queueAnswerForTesting(chosenFile);
+    chooseDatabaseFolder(state, settings, nullptr);
+    EXPECT_EQ(DatabaseFileDialog::startFoldersForTesting(),
+              QList<QString>{QStringLiteral("/opt/tavorin/")});
+    EXPECT_EQ(settings.databaseFolder, chosenFolder);
+}
+
+TEST(ServerLocation, OnlyAServerAndADatabaseWithoutPasswordAreTaken) {
+    struct Case {
+        const char* uri;
+        const char* problemStart; // empty: accepted
+    };
+    const Case cases[] = {
+        {"postgresql://server/tavorin", ""},
+        {"postgres://10.0.0.5:5433/tavorin?user=buero&sslmode=require", ""},
+        {"mysql://server/tavorin", "Die Adresse beginnt nicht mit postgresql://."},
+        {"postgresql:///tavorin", "Die Adresse nennt keinen Server."},
+        {"postgresql://server", "Die Adresse nennt keine Datenbank."},
+        {"postgresql://buero:geheim@server/tavorin", "Die Adresse enthält ein Passwort."},
+        {"postgresql://server/tavorin?password=geheim", "Die Adresse enthält ein Passwort."},
+    };
+    for (const Case& c : cases) {
+        const QString problem = serverLocationProblem(QString::fromUtf8(c.uri));
+        if (*c.problemStart == 0)
+            EXPECT_TRUE(problem.isEmpty()) << c.uri << ": " << problem.toStdString();
+        else
+            EXPECT_TRUE(problem.startsWith(QString::fromUtf8(c.problemStart)))
+                << c.uri << ": " << problem.toStdString();
+    }
 }
 
 // On Windows QFile::link makes a shell shortcut, a file of its own that the file system does not

@@ -200,6 +200,12 @@ private slots:
         });
         DatabaseFileDialog::choose(&window, office.folder());
 
+        apptest::whenShown(modal("LocationDialog"), [](QWidget* dialog) {
+            pictureThenReject(dialog, QStringLiteral("database-location"));
+        });
+        DatabaseLocationDialog::choose(&window,
+                                       QStringLiteral("postgresql://server/tavorin?user=tavorin"));
+
         apptest::whenShown(modal("TaskDialog"), [](QWidget* dialog) {
             pictureThenReject(dialog, QStringLiteral("task-dialog"));
         });

@@ -747,7 +747,7 @@ private slots:
         }
         auto db = jet::Database::open(office.file().toStdString());
         QVERIFY(db.isOk());
-        auto overview = passwords::overview(**db);
+        auto overview = passwords::overview(*store::jetStoreOn(**db));
         QVERIFY(overview.isOk());
         QVERIFY(overview->state.tableExists);
         QVERIFY(overview->state.olderVersionsAllowed);
@@ -763,7 +763,8 @@ private slots:
         QVERIFY(TaskDialog::shownForTesting().isEmpty());
         auto after = jet::Database::open(office.file().toStdString());
         QVERIFY(after.isOk());
-        QCOMPARE(passwords::overview(**after)->bothStores.size(), std::size_t{2});
+        QCOMPARE(passwords::overview(*store::jetStoreOn(**after))->bothStores.size(),
+                 std::size_t{2});
     }
 
     // "Kennwörter": switching older versions off warns, then clears the old digests of everyone
@@ -775,13 +776,13 @@ private slots:
         PasswordStoreDialog dialog(dm);
         QVERIFY(!dialog.prepare()); // no table, and the question answered No
         QCOMPARE(TaskDialog::lastShown()->title, passwords::texts::createTableTitle());
-        QVERIFY(!passwords::readState(dm.con1->database())->tableExists);
+        QVERIFY(!passwords::readState(dm.con1->store())->tableExists);
 
         TaskDialog::queueAnswerForTesting(TaskDialog::Answer::Yes);
         QVERIFY(dialog.prepare());
         QVERIFY(dialog.olderVersionsBox->isChecked());
-        QVERIFY(passwords::signIn(dm.con1->database(), 2, u"abc",
-                                  u"70350F6027BCE3713F6B76473084309B", passwords::fileNow())
+        QVERIFY(passwords::signIn(dm.con1->store(), 2, u"abc", u"70350F6027BCE3713F6B76473084309B",
+                                  passwords::fileNow())
                     .value());
         QVERIFY(dialog.prepare());
         QVERIFY(dialog.summaryLabel->text().contains(QStringLiteral("5 Mitarbeiter nur im alten")));
@@ -795,13 +796,13 @@ private slots:
         QVERIFY(TaskDialog::lastShown()->text.startsWith(
             QStringLiteral("Ältere Programmversionen können danach 1 Mitarbeiter nicht mehr")));
         QVERIFY(dialog.isVisible());
-        QVERIFY(passwords::readState(dm.con1->database())->olderVersionsAllowed);
+        QVERIFY(passwords::readState(dm.con1->store())->olderVersionsAllowed);
 
         TaskDialog::queueAnswerForTesting(TaskDialog::Answer::Yes);
         dialog.saveClicked();
         QVERIFY(!dialog.isVisible());
-        QVERIFY(!passwords::readState(dm.con1->database())->olderVersionsAllowed);
-        auto overview = passwords::overview(dm.con1->database());
+        QVERIFY(!passwords::readState(dm.con1->store())->olderVersionsAllowed);
+        auto overview = passwords::overview(dm.con1->store());
         QVERIFY(overview->bothStores.empty());
         QCOMPARE(overview->onlyOldDigest.size(), std::size_t{5});
         // Nothing shown tells a password or a hash.

@@ -59,14 +59,17 @@ public:
         fs::copy_file(reference, path_);
         auto db = jet::Database::open(path_, jet::OpenMode::ReadWrite);
         EXPECT_TRUE(db) << db.status().message();
-        if (db)
+        if (db) {
             db_ = std::move(db).value();
+            store_ = store::jetStoreOn(*db_);
+        }
         if (withTable && db_) {
-            jet::Status s = pw::createTable(*db_, now());
+            jet::Status s = pw::createTable(*store_, now());
             EXPECT_TRUE(s) << s.message();
         }
     }
     jet::Database& db() { return *db_; }
+    store::Store& store() { return *store_; }
     const std::string& path() const { return path_; }
 
     // Passwort of the employee, as another copy would read it.
@@ -105,7 +108,7 @@ public:
     }
 
     bool signIn(std::int32_t id, const std::u16string& password) {
-        auto r = pw::signIn(*db_, id, password, digest(id), now());
+        auto r = pw::signIn(*store_, id, password, digest(id), now());
         EXPECT_TRUE(r) << r.status().message();
         return r && *r;
     }
@@ -121,6 +124,7 @@ private:
     TempFolder folder_;
     std::string path_;
     std::unique_ptr<jet::Database> db_;
+    std::unique_ptr<store::Store> store_;
 };
 
 #define REFERENCE(var) REQUIRE_FIXTURE(var, "tavdata-reference/Tavdata.mdb")
@@ -130,7 +134,7 @@ TEST(PasswordStore, TheReferenceFileSignsInAsBeforeAndStaysUntouched) {
     ScopedPasswordIterationsForTesting fast(kTestRounds);
     Office office(reference, false);
     const auto before = testsupport::readAll(office.path());
-    auto state = pw::readState(office.db());
+    auto state = pw::readState(office.store());
     ASSERT_TRUE(state);
     EXPECT_FALSE(state->tableExists);
     EXPECT_TRUE(state->olderVersionsAllowed);
@@ -140,7 +144,7 @@ TEST(PasswordStore, TheReferenceFileSignsInAsBeforeAndStaysUntouched) {
     EXPECT_FALSE(office.signIn(1, u""s));
     EXPECT_EQ(testsupport::readAll(office.path()), before);
 
-    auto overview = pw::overview(office.db());
+    auto overview = pw::overview(office.store());
     ASSERT_TRUE(overview);
     EXPECT_EQ(overview->onlyOldDigest.size(), 6u);
     EXPECT_TRUE(overview->bothStores.empty());
@@ -180,7 +184,7 @@ TEST(PasswordStore, ASignInMovesTheOldDigestIntoTheNewStore) {
     EXPECT_TRUE(office.signIn(2, kAbc));
     EXPECT_EQ(office.stored(2)->salt, row->salt); // a good row is left as it is
 
-    auto overview = pw::overview(office.db());
+    auto overview = pw::overview(office.store());
     ASSERT_TRUE(overview);
     EXPECT_EQ(overview->onlyOldDigest.size(), 4u);
     ASSERT_EQ(overview->bothStores.size(), 2u);
@@ -194,16 +198,16 @@ TEST(PasswordStore, BothStoresWhileOlderVersionsAreAllowedOnlyTheNewOneAfter) {
     ScopedPasswordIterationsForTesting fast(kTestRounds);
     Office office(reference, true);
     const std::u16string geheim = u"geheim";
-    ASSERT_TRUE(pw::setPassword(office.db(), 2, geheim, now()));
+    ASSERT_TRUE(pw::setPassword(office.store(), 2, geheim, now()));
     EXPECT_EQ(office.digest(2), storedPasswordDigest(geheim));
     ASSERT_TRUE(office.stored(2));
     EXPECT_TRUE(passwordMatches(geheim, *office.stored(2)));
     EXPECT_TRUE(office.signIn(3, kAbc)); // upgraded, keeps his old digest
 
-    auto cleared = pw::setOlderVersionsAllowed(office.db(), false, now());
+    auto cleared = pw::setOlderVersionsAllowed(office.store(), false, now());
     ASSERT_TRUE(cleared) << cleared.status().message();
     EXPECT_EQ(*cleared, 2);
-    EXPECT_FALSE(pw::readState(office.db())->olderVersionsAllowed);
+    EXPECT_FALSE(pw::readState(office.store())->olderVersionsAllowed);
     EXPECT_EQ(office.digest(2), u""s);
     EXPECT_EQ(office.digest(3), u""s);
     EXPECT_EQ(office.digest(4), kAbcDigest); // no row yet: he keeps it until he signs in
@@ -211,7 +215,7 @@ TEST(PasswordStore, BothStoresWhileOlderVersionsAreAllowedOnlyTheNewOneAfter) {
     EXPECT_TRUE(office.signIn(3, kAbc));
 
     // Only the new store is written now, and a sign-in through the old one clears it.
-    ASSERT_TRUE(pw::setPassword(office.db(), 5, u"zwei"s, now()));
+    ASSERT_TRUE(pw::setPassword(office.store(), 5, u"zwei"s, now()));
     EXPECT_EQ(office.digest(5), u""s);
     EXPECT_TRUE(office.signIn(5, u"zwei"s));
     EXPECT_FALSE(office.signIn(5, kAbc));
@@ -220,15 +224,15 @@ TEST(PasswordStore, BothStoresWhileOlderVersionsAreAllowedOnlyTheNewOneAfter) {
     ASSERT_TRUE(office.stored(4));
     EXPECT_TRUE(office.signIn(4, kAbc));
 
-    auto overview = pw::overview(office.db());
+    auto overview = pw::overview(office.store());
     ASSERT_TRUE(overview);
     EXPECT_TRUE(overview->bothStores.empty());
     EXPECT_EQ(overview->onlyOldDigest.size(), 2u); // admin (1) and the sixth employee
 
     // Allowed again: both are written once more.
-    ASSERT_TRUE(pw::setOlderVersionsAllowed(office.db(), true, now()));
-    EXPECT_TRUE(pw::readState(office.db())->olderVersionsAllowed);
-    ASSERT_TRUE(pw::setPassword(office.db(), 5, u"drei"s, now()));
+    ASSERT_TRUE(pw::setOlderVersionsAllowed(office.store(), true, now()));
+    EXPECT_TRUE(pw::readState(office.store())->olderVersionsAllowed);
+    ASSERT_TRUE(pw::setPassword(office.store(), 5, u"drei"s, now()));
     EXPECT_EQ(office.digest(5), storedPasswordDigest(u"drei"s));
     office.expectSound();
 }
@@ -257,14 +261,14 @@ TEST(PasswordStore, AWrongPasswordIsRefusedInEveryState) {
             ASSERT_TRUE(office.signIn(2, kAbc));
         }
         if (!s.olderAllowed) {
-            ASSERT_TRUE(pw::setOlderVersionsAllowed(office.db(), false, now()));
+            ASSERT_TRUE(pw::setOlderVersionsAllowed(office.store(), false, now()));
         }
         const auto before = testsupport::readAll(office.path());
         for (const char16_t* w : wrong) {
             const std::u16string password = w;
             SCOPED_TRACE(std::string(password.begin(), password.end()));
             EXPECT_FALSE(office.signIn(2, password));
-            auto m = pw::matches(office.db(), 2, password, office.digest(2));
+            auto m = pw::matches(office.store(), 2, password, office.digest(2));
             ASSERT_TRUE(m);
             EXPECT_FALSE(*m);
         }
@@ -274,11 +278,11 @@ TEST(PasswordStore, AWrongPasswordIsRefusedInEveryState) {
         }
         // An employee whose digest was cleared signs in only through his row.
         if (s.row && !s.olderAllowed) {
-            EXPECT_TRUE(*pw::signIn(office.db(), 2, kAbc, u""s, now()));
-            EXPECT_FALSE(*pw::signIn(office.db(), 6, kAbc, u""s, now()));
+            EXPECT_TRUE(*pw::signIn(office.store(), 2, kAbc, u""s, now()));
+            EXPECT_FALSE(*pw::signIn(office.store(), 6, kAbc, u""s, now()));
         }
         // The settings row is nobody's password.
-        EXPECT_FALSE(*pw::signIn(office.db(), 0, kAbc, kAbcDigest, now()));
+        EXPECT_FALSE(*pw::signIn(office.store(), 0, kAbc, kAbcDigest, now()));
     }
 }
 
@@ -287,7 +291,7 @@ TEST(PasswordStore, ARowWithFewerRoundsIsRenewedAtSignIn) {
     Office office(reference, true);
     {
         ScopedPasswordIterationsForTesting weak(10);
-        ASSERT_TRUE(pw::setPassword(office.db(), 2, kAbc, now()));
+        ASSERT_TRUE(pw::setPassword(office.store(), 2, kAbc, now()));
     }
     ScopedPasswordIterationsForTesting fast(kTestRounds);
     EXPECT_EQ(office.stored(2)->method, u"PBKDF2-SHA256:10"s);
@@ -301,17 +305,17 @@ TEST(PasswordStore, RefusalsChangeNothing) {
     ScopedPasswordIterationsForTesting fast(kTestRounds);
     Office office(reference, false);
     const auto before = testsupport::readAll(office.path());
-    EXPECT_EQ(pw::setPassword(office.db(), 99, kAbc, now()).kind(), jet::Status::Kind::NotFound);
-    EXPECT_EQ(pw::setOlderVersionsAllowed(office.db(), false, now()).status().kind(),
+    EXPECT_EQ(pw::setPassword(office.store(), 99, kAbc, now()).kind(), jet::Status::Kind::NotFound);
+    EXPECT_EQ(pw::setOlderVersionsAllowed(office.store(), false, now()).status().kind(),
               jet::Status::Kind::NotFound);
     EXPECT_EQ(testsupport::readAll(office.path()), before);
     // Without the table a new password goes into the old store only.
-    ASSERT_TRUE(pw::setPassword(office.db(), 2, u"neu"s, now()));
+    ASSERT_TRUE(pw::setPassword(office.store(), 2, u"neu"s, now()));
     EXPECT_EQ(office.digest(2), storedPasswordDigest(u"neu"s));
-    EXPECT_FALSE(pw::readState(office.db())->tableExists);
+    EXPECT_FALSE(pw::readState(office.store())->tableExists);
     // Another copy that made the table first is no error.
-    ASSERT_TRUE(pw::createTable(office.db(), now()));
-    ASSERT_TRUE(pw::createTable(office.db(), now()));
+    ASSERT_TRUE(pw::createTable(office.store(), now()));
+    ASSERT_TRUE(pw::createTable(office.store(), now()));
     office.expectSound();
 }
 

@@ -1,5 +1,7 @@
 #include "oracle.h"
 
+#include "tests/support/fixtures.h"
+
 #include <QByteArray>
 #include <QCryptographicHash>
 #include <QDir>
@@ -600,15 +602,11 @@ void compareReadings(const std::string& file, const Reading& ref, const Reading&
 // ---------------------------------------------------------------- public
 
 bool runningInCi() {
-    return qEnvironmentVariable("CI") == QStringLiteral("true");
+    return testsupport::inCi();
 }
 
 bool oraclesRequired() {
-#ifdef _WIN32
-    return false;
-#else
-    return runningInCi();
-#endif
+    return testsupport::oraclesRequired();
 }
 
 std::string missingOracles() {

@@ -154,7 +154,7 @@ private slots:
         REQUIRE_WORKSTATION(office);
         namespace pw = tavorin::passwords;
         const tavorin::ScopedPasswordIterationsForTesting fast(64);
-        jet::Database& database = office.dm->con1->database();
+        tavorin::store::Store& database = office.dm->con1->store();
         QVERIFY(pw::createTable(database, pw::fileNow()));
         PasswordChangeDialog dialog(office.context);
         dialog.show();

@@ -165,7 +165,8 @@ TEST(ToolPasswd, WritesBothStoresThenOnlyTheNewOne) {
     {
         auto db = openWritable(file);
         ASSERT_TRUE(db);
-        auto cleared = tavorin::passwords::setOlderVersionsAllowed(*db, false, tool::localNow());
+        const auto store = tavorin::store::jetStoreOn(*db);
+        auto cleared = tavorin::passwords::setOlderVersionsAllowed(*store, false, tool::localNow());
         ASSERT_TRUE(cleared);
         EXPECT_EQ(*cleared, 1);
     }

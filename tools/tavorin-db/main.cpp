@@ -304,7 +304,8 @@ int checkExitCode = 0;
 // can still read off the share. That is the office's choice while it runs older copies, not
 // damage, so it leaves the exit code alone.
 void appendPasswordInformation(jet::Database& db, std::string& out) {
-    auto overview = tavorin::passwords::overview(db);
+    const auto store = tavorin::store::jetStoreOn(db);
+    auto overview = tavorin::passwords::overview(*store);
     if (!overview) {
         // A Jet file that is no office file has no employees to speak of.
         if (overview.status().kind() != jet::Status::Kind::NotFound) {
@@ -429,7 +430,8 @@ jet::Status cmdPasswd(const Args& args) {
     // The sign-in refuses an empty password, so it would lock the employee out.
     if (password.empty())
         return jet::Status::badValue("the password must not be empty");
-    return tavorin::passwords::setPassword(*db, id, jet::fromUtf8(password), tool::localNow());
+    const auto store = tavorin::store::jetStoreOn(*db);
+    return tavorin::passwords::setPassword(*store, id, jet::fromUtf8(password), tool::localNow());
 }
 
 struct Command {
