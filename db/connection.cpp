@@ -3,6 +3,7 @@
 #include "db/database_error.h"
 #include "db/messages.h"
 
+#include <QAbstractEventDispatcher>
 #include <QSocketNotifier>
 #include <QStringList>
 #include <QUrl>
@@ -175,6 +176,17 @@ void Connection::listenForChanges() {
         if (store_ && store_->takeChanges())
             emit changedElsewhere();
     });
+    // A notice that arrives while a statement runs is read off the socket with the statement's
+    // answer and waits in the store, where the socket's readiness no longer shows it: looked for
+    // whenever the event loop is about to wait. The signal goes through the event queue, which
+    // wakes the loop, so that what it starts is not left waiting for the next event.
+    if (auto* dispatcher = QAbstractEventDispatcher::instance(thread()))
+        waitingNotices_ =
+            connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, [this] {
+                if (store_ && store_->takeWaitingChanges())
+                    QMetaObject::invokeMethod(
+                        this, [this] { emit changedElsewhere(); }, Qt::QueuedConnection);
+            });
 }
 
 void Connection::close() {
@@ -182,6 +194,7 @@ void Connection::close() {
         return;
     delete changeNotices_;
     changeNotices_ = nullptr;
+    disconnect(waitingNotices_);
     store_.reset();
     emit connectedChanged(false);
 }

@@ -73,6 +73,7 @@ private:
     QString connectionString_;
     std::unique_ptr<store::Store> store_;
     QSocketNotifier* changeNotices_ = nullptr;
+    QMetaObject::Connection waitingNotices_;
     std::chrono::milliseconds lockTimeout_ = jet::kDefaultLockTimeout;
     std::uint64_t selectsRun_ = 0;
 };

@@ -89,6 +89,7 @@ public:
     jet::Result<std::uint64_t> contentVersion() override;
     int changeNoticeSocket() override { return PQsocket(connection_.get()); }
     bool takeChanges() override;
+    bool takeWaitingChanges() override;
 
     // For the sessions.
     jet::Result<PgResult> run(const std::string& statement, const Parameters* parameters = nullptr,
@@ -722,6 +723,15 @@ bool PgStore::takeChanges() {
         return true; // the connection broke: whoever asks should look, and meet the error
     bool any = false;
     while (PGnotify* notice = PQnotifies(connection)) {
+        any = true;
+        PQfreemem(notice);
+    }
+    return any;
+}
+
+bool PgStore::takeWaitingChanges() {
+    bool any = false;
+    while (PGnotify* notice = PQnotifies(connection_.get())) {
         any = true;
         PQfreemem(notice);
     }

@@ -87,6 +87,11 @@ public:
     // waiting and says whether anything changed.
     virtual int changeNoticeSocket() { return -1; }
     virtual bool takeChanges() { return false; }
+    // The notices that the store already read off that socket while it ran a statement, which
+    // therefore no longer make it readable: takes them without reading the socket and says
+    // whether there were any; false on a broken connection. Cheap enough for every pause of the
+    // event loop.
+    virtual bool takeWaitingChanges() { return false; }
 
     // The engine beneath a Jet file store, for the file's own checks; null for other stores.
     virtual jet::Database* jetDatabase() { return nullptr; }

@@ -25,11 +25,13 @@
 #include "ui/task_dialog.h"
 
 #ifdef TAVORIN_TEST_PG
+#include "db/store/store.h"
 #include "tests/support/pg_test_server.h"
 #include "tools/tavorin-db/office_file.h"
 #endif
 
 #include <QAction>
+#include <QEventLoop>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
@@ -39,6 +41,10 @@
 
 #include <memory>
 #include <optional>
+
+#ifdef TAVORIN_TEST_PG
+#include <poll.h>
+#endif
 
 using namespace tavorin;
 using ui::TaskDialog;
@@ -151,6 +157,22 @@ struct RunningProgram {
                 row->fieldByName(QStringLiteral("StatusDateTime")).asDateTime()};
     }
 };
+
+// Runs the event loop as the program's own runs, waiting for events between them, until `done`
+// holds or `timeoutMs` have passed; says whether it holds.
+template <typename Done> bool runEventLoopUntil(Done done, int timeoutMs = 20000) {
+    QEventLoop loop;
+    QTimer look;
+    look.setInterval(20);
+    QObject::connect(&look, &QTimer::timeout, &loop, [&] {
+        if (done())
+            loop.quit();
+    });
+    QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
+    look.start();
+    loop.exec();
+    return done();
+}
 
 QList<TaskDialog::Shown> errorReports() {
     QList<TaskDialog::Shown> reports;
@@ -357,13 +379,37 @@ private slots:
         colleague.showAndSignIn(QStringLiteral("kweiss"), QStringLiteral("abc"));
         colleague.window().updateTimer->stop();
         colleague.chooseOwnStatus(2); // Abwesend
-        QTRY_COMPARE_WITH_TIMEOUT(watcher.caption(3),
-                                  QStringLiteral("<b>Weiß, Käthe</b><br>Abwesend"), 20000);
+        const QString away = QStringLiteral("<b>Weiß, Käthe</b><br>Abwesend");
+        QVERIFY(runEventLoopUntil([&] { return watcher.caption(3) == away; }));
         QVERIFY(notices.refreshesRun() >= 1);
 
         colleague.sendMessage(1, QStringLiteral("Bin gleich zurück."));
-        QTRY_COMPARE_WITH_TIMEOUT(watcher.unreadBadge(), QStringLiteral("3"), 20000);
+        QVERIFY(runEventLoopUntil([&] { return watcher.unreadBadge() == QStringLiteral("3"); }));
         QVERIFY(errorReports().isEmpty());
+    }
+
+    // A notice that reaches the program while one of its statements runs is read off the socket
+    // with the statement's answer; it is not lost there.
+    void aNoticeTakenInByAStatementStillArrives() {
+        REQUIRE_STORED_OFFICE(office, kServer);
+#ifdef TAVORIN_TEST_PG
+        RunningProgram watcher(office.dbPath());
+        watcher.showAndSignIn(QStringLiteral("admin"), QStringLiteral("abc"));
+        watcher.window().updateTimer->stop();
+        RunningProgram colleague(office.dbPath());
+        colleague.showAndSignIn(QStringLiteral("kweiss"), QStringLiteral("abc"));
+        colleague.window().updateTimer->stop();
+        colleague.chooseOwnStatus(2); // Abwesend
+
+        db::Connection& connection = *watcher.context().dataModule->con1;
+        pollfd socket{connection.store().changeNoticeSocket(), POLLIN, 0};
+        QCOMPARE(poll(&socket, 1, 20000), 1);
+        // Before the event loop sees the socket: a statement of the watcher's takes the notice in.
+        connection.contentVersion();
+        QVERIFY(runEventLoopUntil([&] {
+            return watcher.caption(3) == QStringLiteral("<b>Weiß, Käthe</b><br>Abwesend");
+        }));
+#endif
     }
 };
 
