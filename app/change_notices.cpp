@@ -5,6 +5,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <utility>
 
 namespace tavorin {
 
@@ -41,8 +42,9 @@ std::optional<RefreshPacing::Millis> RefreshPacing::ended(Millis now) {
 
 } // namespace notices
 
-ChangeNoticeRefresh::ChangeNoticeRefresh(QTimer* updateTimer, QObject* parent)
-    : QObject(parent), updateTimer_(updateTimer), wait_(new QTimer(this)),
+ChangeNoticeRefresh::ChangeNoticeRefresh(QTimer* updateTimer, std::function<bool()> ready,
+                                         QObject* parent)
+    : QObject(parent), updateTimer_(updateTimer), ready_(std::move(ready)), wait_(new QTimer(this)),
       clock_(std::make_unique<QElapsedTimer>()) {
     setObjectName(QStringLiteral("changeNotices"));
     clock_->start();
@@ -57,6 +59,8 @@ std::chrono::milliseconds ChangeNoticeRefresh::now() const {
 }
 
 void ChangeNoticeRefresh::noticed() {
+    if (ready_ && !ready_())
+        return;
     if (const auto wait = pacing_.noticed(now()))
         waitThenRefresh(*wait);
 }

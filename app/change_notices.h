@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QElapsedTimer;
@@ -58,7 +59,10 @@ private:
 class ChangeNoticeRefresh : public QObject {
     Q_OBJECT
 public:
-    explicit ChangeNoticeRefresh(QTimer* updateTimer, QObject* parent = nullptr);
+    // `ready` says whether the tick's receivers have what they work on (the start-up has built
+    // the board): notices before are dropped, the start-up reads everything anyway.
+    ChangeNoticeRefresh(QTimer* updateTimer, std::function<bool()> ready,
+                        QObject* parent = nullptr);
     ~ChangeNoticeRefresh() override;
 
     // How many refreshes the notices ran (tests).
@@ -76,6 +80,7 @@ private:
     std::chrono::milliseconds now() const;
 
     QTimer* updateTimer_;
+    std::function<bool()> ready_;
     QTimer* wait_;
     std::unique_ptr<QElapsedTimer> clock_;
     notices::RefreshPacing pacing_;

@@ -123,8 +123,10 @@ MainWindow::MainWindow(AppContext& context, QWidget* parent)
       colleagueMenuAnchor(new ui::GlowButton(boardArea)),
       unreadIndicator(new ui::StatusBadge(headerBar)), updateTimer(new QTimer(this)),
       trayIcon(new QSystemTrayIcon(this)),
-      changeNotices(new ChangeNoticeRefresh(updateTimer, this)), statusMenu(new QMenu(this)),
-      colleagueMenu(new QMenu(this)), mainMenu(new QMenu(this)),
+      changeNotices(new ChangeNoticeRefresh(
+          updateTimer, [board = &context.board] { return *board && (*board)->boardBuilt(); },
+          this)),
+      statusMenu(new QMenu(this)), colleagueMenu(new QMenu(this)), mainMenu(new QMenu(this)),
       settingsMenu(new QMenu(QStringLiteral("Einstellungen"), this)), context_(context),
       systemTrayAvailable_(&QSystemTrayIcon::isSystemTrayAvailable),
       moveOrResizeSettled_(new QTimer(this)), framePoll_(new QTimer(this)),

@@ -1,6 +1,7 @@
 // The program's start-up, sign-in, header bar and shutdown, headless, on copies of the
 // reference database (every password "abc") with fakes behind the platform seams.
 
+#include "app/change_notices.h"
 #include "app/database_location.h"
 #include "app/error_report.h"
 #include "app/main_window.h"
@@ -828,6 +829,29 @@ private slots:
         QCOMPARE(started.settings.databaseFolder, other.chosenFolder());
         // The open connection stays on the first file.
         QCOMPARE(started.program->context().dataModule->databaseFolder(), office.folder());
+    }
+
+    // Another program's change runs every receiver of the timer's tick, once for a burst of
+    // notices, and only once the start-up has built the board.
+    void aChangeNoticeRunsTheTimersTick() {
+        QTimer timer;
+        bool ready = false;
+        ChangeNoticeRefresh notices(&timer, [&ready] { return ready; });
+        QStringList ticks;
+        connect(&timer, &QTimer::timeout, &notices, &ChangeNoticeRefresh::tickStarted);
+        connect(&timer, &QTimer::timeout, this, [&ticks] { ticks << QStringLiteral("board"); });
+        connect(&timer, &QTimer::timeout, this, [&ticks] { ticks << QStringLiteral("messages"); });
+        connect(&timer, &QTimer::timeout, &notices, &ChangeNoticeRefresh::tickEnded);
+
+        notices.noticed();
+        QTest::qWait(20);
+        QVERIFY(ticks.isEmpty());
+        ready = true;
+        notices.noticed();
+        notices.noticed();
+        QTRY_COMPARE(ticks, (QStringList{QStringLiteral("board"), QStringLiteral("messages")}));
+        QCOMPARE(notices.refreshesRun(), 1);
+        QVERIFY(!timer.isActive()); // the timer itself is left as it was
     }
 };
 
