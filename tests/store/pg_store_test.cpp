@@ -1,0 +1,155 @@
+// What only the PostgreSQL store does: notices of other programs' changes on its socket, numbers
+// copied in by a migration, a connection that the server ended, and URIs without passwords.
+
+#include "db/store/pg_sql.h"
+#include "db/store/pg_store.h"
+#include "tests/support/pg_test_server.h"
+
+#include <gtest/gtest.h>
+
+#include <poll.h>
+
+namespace {
+
+using jet::Status;
+using tavorin::store::Session;
+using tavorin::store::Store;
+
+jet::TableSchema noticeSchema() {
+    jet::TableSchema t;
+    t.name = u"Nachrichten";
+    t.columns = {jet::autoNumberColumn(u"ID"), jet::longColumn(u"MAID"),
+                 jet::textColumn(u"Betreff", 50)};
+    t.indexes = {jet::primaryKey(u"PrimaryKey", {u"ID"}), jet::plainIndex(u"MAID", {u"MAID"})};
+    return t;
+}
+
+sql::Statement parse(const std::string& text) {
+    auto statement = sql::parseStatement(text);
+    EXPECT_TRUE(statement.isOk()) << statement.status().message();
+    return statement ? *statement : sql::Statement{};
+}
+
+class PgStoreTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        REQUIRE_PG_SERVER();
+        database_.emplace("pgstore");
+        store_ = open();
+        ASSERT_TRUE(store_);
+        ASSERT_TRUE(write(*store_, [](Session& s) {
+            return s.addTable(noticeSchema(), jet::fromCivil({2026, 12, 30, 9, 0, 0}));
+        }));
+    }
+
+    std::unique_ptr<Store> open(const std::string& uri = {}) const {
+        auto opened = tavorin::store::openPostgreSql(uri.empty() ? database_->uri() : uri);
+        EXPECT_TRUE(opened.isOk()) << opened.status().message();
+        return opened ? std::move(opened).value() : nullptr;
+    }
+    static Status write(Store& store, const tavorin::store::SessionBody& body) {
+        return store.write(body, jet::kDefaultLockTimeout);
+    }
+    static jet::Result<std::int64_t> insert(Store& store, const tavorin::db::NamedValues& row) {
+        std::int64_t id = 0;
+        JET_TRY(write(store, [&](Session& s) -> Status {
+            JET_ASSIGN(id, s.insert(u"Nachrichten", row));
+            return Status::ok();
+        }));
+        return id;
+    }
+    std::vector<std::int64_t> ids(Store& store) {
+        std::vector<std::int64_t> out;
+        auto selected = tavorin::store::selectAll(store, parse("Select * From Nachrichten"));
+        EXPECT_TRUE(selected.isOk()) << selected.status().message();
+        if (selected)
+            for (const auto& row : selected->rows)
+                out.push_back(std::get<std::int64_t>(row[0]));
+        return out;
+    }
+
+    std::optional<pgtest::FreshDatabase> database_;
+    std::unique_ptr<Store> store_;
+};
+
+TEST_F(PgStoreTest, AnotherProgramsChangeMakesTheSocketReadable) {
+    auto other = open();
+    ASSERT_TRUE(other);
+    store_->takeChanges(); // its own table's making
+    EXPECT_FALSE(store_->takeChanges());
+
+    ASSERT_TRUE(insert(*other, {{u"MAID", std::int64_t{1}}, {u"Betreff", u"Hallo"}}).isOk());
+    pollfd socket{store_->changeNoticeSocket(), POLLIN, 0};
+    ASSERT_GE(socket.fd, 0);
+    // A generous bound for a loaded machine, not a measure of speed.
+    ASSERT_EQ(poll(&socket, 1, 30000), 1);
+    EXPECT_TRUE(store_->takeChanges());
+    EXPECT_FALSE(store_->takeChanges());
+}
+
+TEST_F(PgStoreTest, KeepsNumbersCopiedInAndNumbersOnAfterThem) {
+    auto copied = insert(*store_, {{u"ID", std::int64_t{41}}, {u"MAID", std::int64_t{1}}});
+    ASSERT_TRUE(copied.isOk()) << copied.status().message();
+    EXPECT_EQ(*copied, 41);
+    ASSERT_TRUE(insert(*store_, {{u"ID", std::int64_t{7}}, {u"MAID", std::int64_t{1}}}).isOk());
+    auto next = insert(*store_, {{u"MAID", std::int64_t{2}}});
+    ASSERT_TRUE(next.isOk()) << next.status().message();
+    EXPECT_EQ(*next, 42);
+    EXPECT_EQ(ids(*store_), (std::vector<std::int64_t>{7, 41, 42}));
+}
+
+TEST_F(PgStoreTest, ConnectsAgainAfterTheServerEndedTheConnection) {
+    ASSERT_TRUE(insert(*store_, {{u"MAID", std::int64_t{1}}}).isOk());
+    auto before = store_->contentVersion();
+    ASSERT_TRUE(before.isOk());
+    pgtest::Connection admin(database_->uri());
+    admin.exec("SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE datname = "
+               "current_database() AND pid <> pg_backend_pid()");
+    // Nothing was under way: the next transaction begins on a new connection.
+    EXPECT_EQ(ids(*store_), (std::vector<std::int64_t>{1}));
+    auto after = store_->contentVersion();
+    ASSERT_TRUE(after.isOk()) << after.status().message();
+    EXPECT_NE(*after, *before);
+
+    // Ended in the middle of a transaction: an I/O error, and nothing of it is kept.
+    const Status cut = write(*store_, [&](Session& s) -> Status {
+        JET_TRY(s.insert(u"Nachrichten", {{u"MAID", std::int64_t{2}}}).status());
+        admin.exec("SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE datname = "
+                   "current_database() AND pid <> pg_backend_pid()");
+        return s.insert(u"Nachrichten", {{u"MAID", std::int64_t{3}}}).status();
+    });
+    EXPECT_EQ(cut.kind(), Status::Kind::IO) << cut.message();
+    EXPECT_EQ(ids(*store_), (std::vector<std::int64_t>{1}));
+}
+
+TEST_F(PgStoreTest, NamesTheServerWithoutThePassword) {
+    // The test server trusts its superuser, so the password given is never asked for.
+    auto uri = database_->uri();
+    uri.insert(uri.find('@'), ":geheim");
+    auto store = open(uri + "?application_name=test&password=geheim2");
+    ASSERT_TRUE(store);
+    EXPECT_EQ(store->location().find("geheim"), std::string::npos) << store->location();
+    EXPECT_EQ(store->kind(), tavorin::store::Kind::PostgreSql);
+
+    auto missing = tavorin::store::openPostgreSql(pgtest::uriFor("gibt_es_nicht"));
+    EXPECT_EQ(missing.status().kind(), Status::Kind::NotFound) << missing.status().message();
+}
+
+TEST(PgUri, LosesOnlyThePassword) {
+    const struct {
+        const char* uri;
+        const char* shown;
+    } cases[] = {
+        {"postgresql://office:secret@db.example:5433/tavorin",
+         "postgresql://office@db.example:5433/tavorin"},
+        {"postgresql://office@db.example/tavorin", "postgresql://office@db.example/tavorin"},
+        {"postgres://db.example/tavorin?sslmode=require&password=secret&connect_timeout=5",
+         "postgres://db.example/tavorin?sslmode=require&connect_timeout=5"},
+        {"postgresql://a:b@h1,h2/db?password=x", "postgresql://a@h1,h2/db"},
+        {"postgresql://h/db?password=x", "postgresql://h/db"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(tavorin::store::pg::withoutPassword(c.uri), c.shown) << c.uri;
+}
+
+} // namespace
