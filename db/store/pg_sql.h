@@ -88,9 +88,15 @@ jet::Status checkValue(const jet::Column& column, const jet::Value& value);
 // A value in PostgreSQL's text output format, for a column described by describeColumn().
 jet::Result<jet::Value> valueFromText(const jet::Column& column, std::string_view text);
 
-// The statements that make the table: CREATE TABLE, its indexes and its change trigger.
+// The statements that make the table: CREATE TABLE, its indexes (named apart from
+// `takenNames`, the names the schema holds, with the engine's name as their comment) and its
+// change trigger.
 std::vector<std::string> createTableStatements(const jet::TableSchema& schema,
-                                               const Dialect& dialect);
+                                               const Dialect& dialect,
+                                               std::vector<std::string> takenNames);
+
+// The column an index's key expression (pg_get_indexdef of one key) folds or names.
+std::string indexedColumn(std::string_view keyDefinition);
 // The statements that make the helper objects that are missing.
 std::vector<std::string> helperStatements(const Dialect& dialect, bool sequenceExists,
                                           bool noteFunctionExists, bool versionFunctionExists);

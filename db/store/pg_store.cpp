@@ -401,7 +401,11 @@ jet::Status PgSession::addTable(const jet::TableSchema& schema, jet::DateTime) {
     JET_TRY(store_.ensureHelpers());
     madeTables_ = true;
     store_.forgetTables();
-    for (const std::string& statement : pg::createTableStatements(schema, store_.dialect()))
+    std::vector<std::string> taken;
+    for (int r = 0; r < PQntuples(names.get()); ++r)
+        taken.push_back(field(names.get(), r, 0));
+    for (const std::string& statement :
+         pg::createTableStatements(schema, store_.dialect(), std::move(taken)))
         JET_TRY(store_.run(statement, nullptr, jet::toUtf8(schema.name)).status());
     return jet::Status::ok();
 }
@@ -486,19 +490,69 @@ jet::Status PgStore::loadTables() {
                    "LEFT JOIN pg_catalog.pg_attrdef d ON d.adrelid = c.oid AND d.adnum = a.attnum "
                    "WHERE n.nspname = current_schema() AND c.relkind IN ('r', 'p') "
                    "ORDER BY c.oid, a.attnum"));
+    // Every key column of every index, with the engine's name of the index where the store
+    // made it (its comment) and the column an expression key folds.
     JET_ASSIGN(
         PgResult keys,
-        run("SELECT i.indrelid, a.attname FROM pg_catalog.pg_index i "
+        run("SELECT i.indrelid, i.indexrelid, "
+            "COALESCE(obj_description(i.indexrelid, 'pg_class'), x.relname), "
+            "i.indisprimary, i.indisunique, COALESCE(a.attname, ''), "
+            "pg_get_indexdef(i.indexrelid, k.place::int, true), "
+            "(i.indoption[k.place - 1] & 1) = 1 "
+            "FROM pg_catalog.pg_index i "
             "JOIN pg_catalog.pg_class c ON c.oid = i.indrelid "
+            "JOIN pg_catalog.pg_class x ON x.oid = i.indexrelid "
             "JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace "
             "CROSS JOIN LATERAL unnest(i.indkey::int2[]) WITH ORDINALITY AS k(attnum, place) "
-            "JOIN pg_catalog.pg_attribute a ON a.attrelid = i.indrelid "
-            "AND a.attnum = k.attnum "
-            "WHERE i.indisprimary AND n.nspname = current_schema() "
-            "ORDER BY i.indrelid, k.place"));
+            "LEFT JOIN pg_catalog.pg_attribute a ON a.attrelid = i.indrelid "
+            "AND a.attnum = k.attnum AND k.attnum > 0 "
+            "WHERE n.nspname = current_schema() AND k.place <= i.indnkeyatts "
+            "ORDER BY i.indrelid, i.indisprimary DESC, i.indexrelid, k.place"));
     std::vector<PgTable> tables;
     jet::TableSchema schema;
     std::string oid;
+    const auto describeIndexes = [&](jet::TableDef& def, PgTable& table) {
+        std::string index;
+        bool twin = false;
+        for (int r = 0; r < PQntuples(keys.get()); ++r) {
+            if (field(keys.get(), r, 0) != oid)
+                continue;
+            std::string column = field(keys.get(), r, 5);
+            if (column.empty())
+                column = pg::indexedColumn(field(keys.get(), r, 6));
+            const jet::Column* c = def.column(jet::fromUtf8(column));
+            const bool primary = field(keys.get(), r, 3) == "t";
+            if (primary && c)
+                table.orderBy += (table.orderBy.empty() ? "" : ", ") +
+                                 pg::quoteName(std::u16string_view(c->name));
+            if (field(keys.get(), r, 1) != index) {
+                index = field(keys.get(), r, 1);
+                const std::u16string name = jet::fromUtf8(field(keys.get(), r, 2));
+                // The folded twin of a key of texts has the key's name: described once.
+                twin = std::any_of(def.logicalIndexes.begin(), def.logicalIndexes.end(),
+                                   [&](const auto& l) { return l.name == name; });
+                if (twin)
+                    continue;
+                jet::LogicalIndex logical;
+                logical.name = name;
+                logical.number = static_cast<std::int32_t>(def.logicalIndexes.size());
+                logical.realIndex = logical.number;
+                logical.kind = primary ? jet::format::kLogicalIndexPrimaryKey : 0;
+                def.logicalIndexes.push_back(std::move(logical));
+                jet::RealIndex real;
+                if (primary || field(keys.get(), r, 4) == "t")
+                    real.flags |= jet::format::kIndexFlagUnique;
+                if (primary)
+                    real.flags |= jet::format::kIndexFlagRequired;
+                def.realIndexes.push_back(std::move(real));
+            } else if (twin) {
+                continue;
+            }
+            if (c)
+                def.realIndexes.back().columns.push_back(
+                    {c->number, field(keys.get(), r, 7) != "t"});
+        }
+    };
     const auto finish = [&]() {
         if (oid.empty())
             return;
@@ -516,10 +570,7 @@ jet::Status PgStore::loadTables() {
                 table.identity = column.name;
                 break;
             }
-        for (int r = 0; r < PQntuples(keys.get()); ++r)
-            if (field(keys.get(), r, 0) == oid)
-                table.orderBy += (table.orderBy.empty() ? "" : ", ") +
-                                 pg::quoteName(std::string_view(field(keys.get(), r, 1)));
+        describeIndexes(*def, table);
         if (table.orderBy.empty() && !table.identity.empty())
             table.orderBy = pg::quoteName(table.identity);
         table.def = std::move(def);

@@ -61,6 +61,26 @@ jet::TableSchema staffSchema() {
     return t;
 }
 
+// "name(columns) flags" in the indexes' order.
+std::vector<std::string> indexesOf(const jet::TableDef& def) {
+    std::vector<std::string> out;
+    for (const auto& logical : def.logicalIndexes) {
+        const auto& real = def.realIndexes.at(static_cast<std::size_t>(logical.realIndex));
+        std::string text = jet::toUtf8(logical.name) + "(";
+        for (const auto& key : real.columns)
+            text += (text.back() == '(' ? "" : ",") +
+                    jet::toUtf8(def.columnByNumber(key.columnNumber)->name) +
+                    (key.ascending ? "" : " desc");
+        text += ")";
+        if (logical.primaryKey())
+            text += " primary";
+        if (real.unique())
+            text += " unique";
+        out.push_back(text);
+    }
+    return out;
+}
+
 sql::Statement parse(const std::string& text) {
     auto statement = sql::parseStatement(text);
     EXPECT_TRUE(statement.isOk()) << text << ": " << statement.status().message();
@@ -189,6 +209,8 @@ TEST_P(StoreTest, DescribesItsTablesWithTheEngineTypes) {
                     EXPECT_EQ(c.maxCharacters(), schema.columns[i].length);
                 }
             }
+            EXPECT_EQ(indexesOf(*def), (std::vector<std::string>{"PrimaryKey(ID) primary unique",
+                                                                 "USERID(USERID) unique"}));
             return Status::ok();
         },
         jet::kDefaultLockTimeout);
