@@ -733,6 +733,10 @@ std::vector<std::string> helperStatements(const Dialect& dialect, bool sequenceE
     const std::string sequence = dialect.schema + "." + kChangeSequence;
     const std::string lockKeys =
         std::to_string(kLockClass) + ", " + std::to_string(kChangesInFlight);
+    // With the rights of whoever made them (the office's administrator, who owns the
+    // sequence), so that programs signed in as roles with rights on the tables alone count and
+    // read changes too; the search path is fixed, as it must be for such functions.
+    const std::string definersRights = "SECURITY DEFINER SET search_path = pg_catalog, pg_temp";
     std::vector<std::string> statements;
     if (!sequenceExists)
         statements.push_back("CREATE SEQUENCE " + sequence);
@@ -740,7 +744,8 @@ std::vector<std::string> helperStatements(const Dialect& dialect, bool sequenceE
     // not yet committed also sees the lock, and knows to look again (see the version function).
     if (!noteFunctionExists)
         statements.push_back("CREATE FUNCTION " + dialect.schema + "." + kNoteChangeFunction +
-                             "() RETURNS trigger LANGUAGE plpgsql AS $body$\n"
+                             "() RETURNS trigger LANGUAGE plpgsql " + definersRights +
+                             " AS $body$\n"
                              "BEGIN\n"
                              "  PERFORM pg_advisory_xact_lock_shared(" +
                              lockKeys +
@@ -760,7 +765,8 @@ std::vector<std::string> helperStatements(const Dialect& dialect, bool sequenceE
     if (!versionFunctionExists)
         statements.push_back(
             "CREATE FUNCTION " + dialect.schema + "." + kContentVersionFunction +
-            "() RETURNS bigint LANGUAGE plpgsql AS $body$\n"
+            "() RETURNS bigint LANGUAGE plpgsql " + definersRights +
+            " AS $body$\n"
             "DECLARE\n"
             "  counted bigint;\n"
             "  called boolean;\n"

@@ -8,6 +8,11 @@
 #include <gtest/gtest.h>
 
 #include <poll.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
 
 namespace {
 
@@ -87,6 +92,35 @@ TEST_F(PgStoreTest, AnotherProgramsChangeMakesTheSocketReadable) {
     EXPECT_FALSE(store_->takeChanges());
 }
 
+TEST_F(PgStoreTest, ContentVersionLooksAgainWhileAChangeIsNotYetCommitted) {
+    // The count rises with the change, before the commit makes it visible: a program that read
+    // the rows then must not keep the new count as if it had seen them.
+    auto other = open();
+    ASSERT_TRUE(other);
+    auto before = store_->contentVersion();
+    ASSERT_TRUE(before.isOk());
+    std::vector<std::uint64_t> during;
+    ASSERT_TRUE(write(*other, [&](Session& s) -> Status {
+        JET_TRY(s.insert(u"Nachrichten", {{u"MAID", std::int64_t{1}}}).status());
+        for (int i = 0; i < 2; ++i) {
+            JET_ASSIGN(std::uint64_t version, store_->contentVersion());
+            during.push_back(version);
+        }
+        return Status::ok();
+    }));
+    auto after = store_->contentVersion();
+    ASSERT_TRUE(after.isOk());
+    ASSERT_EQ(during.size(), 2u);
+    EXPECT_NE(during[0], *before);
+    EXPECT_NE(during[1], during[0]);
+    EXPECT_NE(*after, during[0]);
+    EXPECT_NE(*after, during[1]);
+    EXPECT_NE(*after, *before);
+    auto settled = store_->contentVersion();
+    ASSERT_TRUE(settled.isOk());
+    EXPECT_EQ(*settled, *after);
+}
+
 TEST_F(PgStoreTest, KeepsNumbersCopiedInAndNumbersOnAfterThem) {
     auto copied = insert(*store_, {{u"ID", std::int64_t{41}}, {u"MAID", std::int64_t{1}}});
     ASSERT_TRUE(copied.isOk()) << copied.status().message();
@@ -133,6 +167,33 @@ TEST_F(PgStoreTest, NamesTheServerWithoutThePassword) {
 
     auto missing = tavorin::store::openPostgreSql(pgtest::uriFor("gibt_es_nicht"));
     EXPECT_EQ(missing.status().kind(), Status::Kind::NotFound) << missing.status().message();
+}
+
+TEST_F(PgStoreTest, AProgramWithRightsOnTheTablesAloneCountsItsChanges) {
+    // The administrator made the tables; the office's programs sign in as a role of their own,
+    // with its password in the user's pass file.
+    pgtest::Connection admin(database_->uri());
+    admin.exec(
+        std::string("GRANT SELECT, INSERT, UPDATE, DELETE ON ALL TABLES IN SCHEMA public TO ") +
+        pgtest::passwordRole);
+    const auto passFile = std::filesystem::temp_directory_path() /
+                          ("tavorin-pgstore-pass-" + std::to_string(::getpid()));
+    std::ofstream(passFile) << "127.0.0.1:*:*:" << pgtest::passwordRole << ":"
+                            << pgtest::passwordRolePassword << "\n";
+    ::chmod(passFile.c_str(), 0600);
+    auto office = open(database_->uri(pgtest::passwordRole) + "?passfile=" + passFile.string());
+    std::filesystem::remove(passFile);
+    ASSERT_TRUE(office);
+
+    auto before = store_->contentVersion();
+    ASSERT_TRUE(before.isOk());
+    auto id = insert(*office, {{u"MAID", std::int64_t{3}}, {u"Betreff", u"Grüße"}});
+    ASSERT_TRUE(id.isOk()) << id.status().message();
+    EXPECT_EQ(ids(*office), (std::vector<std::int64_t>{*id}));
+    auto after = store_->contentVersion();
+    ASSERT_TRUE(after.isOk());
+    EXPECT_NE(*after, *before);
+    EXPECT_TRUE(office->contentVersion().isOk());
 }
 
 TEST(PgUri, LosesOnlyThePassword) {
