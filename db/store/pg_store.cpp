@@ -135,6 +135,8 @@ public:
             failure_ = status;
     }
     bool madeTables() const { return madeTables_; }
+    // Moves the identity sequences past the numbers copied in, for one table or (empty) all.
+    jet::Status followCopiedNumbers(const std::string& onlyTable = {});
 
     jet::Result<std::vector<std::u16string>> tables() override { return store_.tableNames(); }
     jet::Result<std::shared_ptr<const jet::TableDef>> table(std::u16string_view name) override {
@@ -165,6 +167,7 @@ private:
     PgStore& store_;
     bool readOnly_;
     bool madeTables_ = false;
+    std::vector<std::pair<PgTable, std::int64_t>> copiedNumbers_; // the highest per table
     jet::Status failure_;
 };
 
@@ -283,6 +286,12 @@ jet::Result<std::int64_t> PgSession::insert(std::u16string_view tableName,
     JET_TRY(writable());
     JET_ASSIGN(PgTable table, store_.findTable(tableName));
     JET_ASSIGN(jet::ColumnValues byNumber, checkedValues(table, values, true));
+    if (!table.identity.empty()) {
+        const jet::Column* identity = table.def->column(table.identity);
+        auto given = byNumber.find(identity->number);
+        if (given == byNumber.end() || jet::isNull(given->second))
+            JET_TRY(followCopiedNumbers(table.quoted));
+    }
     Parameters parameters;
     std::string columns, placeholders;
     std::optional<std::int64_t> givenNumber;
@@ -309,21 +318,40 @@ jet::Result<std::int64_t> PgSession::insert(std::u16string_view tableName,
         return std::int64_t{0};
     const std::int64_t id = integerField(result.get(), 0, 0);
     if (givenNumber) {
-        // A number copied in (a migration keeps its IDs): the next one the server gives must
-        // come after it, as in Jet, whose counter follows the highest number.
+        // A number copied in (a migration keeps its IDs): the server's next one must come after
+        // it, as Jet's counter follows the highest number. Set once, before the table's next
+        // numbered row or the commit, rather than after every row copied.
+        auto pending = std::find_if(copiedNumbers_.begin(), copiedNumbers_.end(),
+                                    [&](const auto& p) { return p.first.quoted == table.quoted; });
+        if (pending == copiedNumbers_.end())
+            copiedNumbers_.emplace_back(table, *givenNumber);
+        else
+            pending->second = std::max(pending->second, *givenNumber);
+    }
+    return id;
+}
+
+jet::Status PgSession::followCopiedNumbers(const std::string& onlyTable) {
+    for (auto it = copiedNumbers_.begin(); it != copiedNumbers_.end();) {
+        const PgTable& table = it->first;
+        if (!onlyTable.empty() && table.quoted != onlyTable) {
+            ++it;
+            continue;
+        }
         Parameters sequence;
         const std::string tableText = sequence.add(table.quoted, pg::kTextOid);
         const std::string columnText = sequence.add(jet::toUtf8(table.identity), pg::kTextOid);
-        const std::string numberText = sequence.add(std::to_string(*givenNumber), pg::kInt8Oid);
+        const std::string numberText = sequence.add(std::to_string(it->second), pg::kInt8Oid);
         JET_TRY(store_
                     .run("SELECT setval(s.sequence, " + numberText +
                              ") FROM (SELECT pg_get_serial_sequence(" + tableText + ", " +
                              columnText + ")::regclass AS sequence) s WHERE " + numberText +
                              " > COALESCE(pg_sequence_last_value(s.sequence), 0)",
-                         &sequence, context)
+                         &sequence, jet::toUtf8(table.def->name))
                     .status());
+        it = copiedNumbers_.erase(it);
     }
-    return id;
+    return jet::Status::ok();
 }
 
 jet::Result<std::size_t> PgSession::update(const sql::Statement& rows,
@@ -699,6 +727,8 @@ jet::Status PgStore::transact(bool readOnly, const SessionBody& body,
         (void)end("ROLLBACK");
         throw;
     }
+    if (status)
+        status = session.followCopiedNumbers();
     if (status && !session.failure())
         status = session.failure();
     if (!status) {

@@ -130,6 +130,19 @@ TEST_F(PgStoreTest, KeepsNumbersCopiedInAndNumbersOnAfterThem) {
     ASSERT_TRUE(next.isOk()) << next.status().message();
     EXPECT_EQ(*next, 42);
     EXPECT_EQ(ids(*store_), (std::vector<std::int64_t>{7, 41, 42}));
+
+    // Within one transaction, as a migration copies a table.
+    std::int64_t numbered = 0;
+    ASSERT_TRUE(write(*store_, [&](Session& s) -> Status {
+        for (std::int64_t id : {100, 50})
+            JET_TRY(s.insert(u"Nachrichten", {{u"ID", id}, {u"MAID", std::int64_t{1}}}).status());
+        JET_ASSIGN(numbered, s.insert(u"Nachrichten", {{u"MAID", std::int64_t{2}}}));
+        return s.insert(u"Nachrichten", {{u"ID", std::int64_t{200}}}).status();
+    }));
+    EXPECT_EQ(numbered, 101);
+    auto last = insert(*store_, {{u"MAID", std::int64_t{3}}});
+    ASSERT_TRUE(last.isOk());
+    EXPECT_EQ(*last, 201);
 }
 
 TEST_F(PgStoreTest, ConnectsAgainAfterTheServerEndedTheConnection) {
