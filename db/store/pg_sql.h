@@ -43,10 +43,12 @@ inline constexpr const char* kNoteChangeFunction = "tavorin_note_change";
 inline constexpr const char* kContentVersionFunction = "tavorin_content_version";
 inline constexpr const char* kChangeTrigger = "tavorin_change";
 // Advisory lock keys: writers hold kChangesInFlight (shared) from their first change to their
-// end; kHelperCreation (exclusive) serialises the making of the helpers.
+// end; kHelperCreation (exclusive) serialises the making of the helpers; kWriters (exclusive)
+// is held by every write transaction of the store, from its beginning to its end.
 inline constexpr std::int32_t kLockClass = 0x7461766F; // "tavo"
 inline constexpr std::int32_t kChangesInFlight = 1;
 inline constexpr std::int32_t kHelperCreation = 2;
+inline constexpr std::int32_t kWriters = 3;
 
 // A name as a quoted identifier ("a""b"), exactly as given.
 std::string quoteName(std::u16string_view name);

@@ -697,11 +697,18 @@ jet::Status PgStore::transact(bool readOnly, const SessionBody& body,
         return jet::Status::unsupported(location_ + ": a transaction is open already");
     JET_TRY(ensureConnected());
     // A wait of zero would mean no limit to the server.
-    const std::string begin =
+    std::string begin =
         std::string(readOnly ? "BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY"
                              : "BEGIN ISOLATION LEVEL READ COMMITTED") +
         "; SET LOCAL lock_timeout = '" +
         std::to_string(std::max<std::chrono::milliseconds::rep>(1, lockTimeout.count())) + "ms'";
+    // Writers take turns, as they do on the file: each statement of a write then sees every
+    // change committed before it began, so that a body that reads and then writes (replace(),
+    // a number one higher than the highest) gives what it gives on the file. Reads never wait:
+    // they see the snapshot of their beginning. A wait longer than the lock timeout is Locked.
+    if (!readOnly)
+        begin += "; SELECT pg_advisory_xact_lock(" + std::to_string(pg::kLockClass) + ", " +
+                 std::to_string(pg::kWriters) + ")";
     jet::Status begun = run(begin).status();
     if (!begun && PQstatus(connection_.get()) == CONNECTION_BAD) {
         // The server went away while the program was idle (a restart, say): nothing was sent

@@ -13,6 +13,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <future>
+#include <thread>
 
 namespace {
 
@@ -119,6 +121,55 @@ TEST_F(PgStoreTest, ContentVersionLooksAgainWhileAChangeIsNotYetCommitted) {
     auto settled = store_->contentVersion();
     ASSERT_TRUE(settled.isOk());
     EXPECT_EQ(*settled, *after);
+}
+
+TEST_F(PgStoreTest, WritersTakeTurnsSoThatTwoReplacementsNeverDoubleTheRows) {
+    // Two programs replace the same rows at once; as on the file, the later replacement must
+    // remove what the earlier one put in.
+    for (int i = 0; i < 2; ++i)
+        ASSERT_TRUE(insert(*store_, {{u"MAID", std::int64_t{1}}, {u"Betreff", u"alt"}}).isOk());
+    auto other = open();
+    ASSERT_TRUE(other);
+    const std::vector<tavorin::db::NamedValues> rowsOfB = {
+        {{u"MAID", std::int64_t{1}}, {u"Betreff", u"B"}},
+        {{u"MAID", std::int64_t{1}}, {u"Betreff", u"B"}}};
+
+    std::promise<void> aInside, aMayCommit;
+    Status statusOfA;
+    std::thread a([&] {
+        statusOfA = write(*store_, [&](Session& s) -> Status {
+            JET_TRY(s.remove(parse("Delete From Nachrichten Where MAID = 1")).status());
+            for (int i = 0; i < 2; ++i)
+                JET_TRY(s.insert(u"Nachrichten", {{u"MAID", std::int64_t{1}}, {u"Betreff", u"A"}})
+                            .status());
+            aInside.set_value();
+            aMayCommit.get_future().wait();
+            return Status::ok();
+        });
+    });
+    aInside.get_future().wait();
+    jet::Result<std::size_t> replacedByB = std::size_t{0};
+    std::thread b([&] {
+        replacedByB =
+            tavorin::store::replace(*other, parse("Delete From Nachrichten Where MAID = 1"),
+                                    rowsOfB, {}, std::chrono::milliseconds(60000));
+    });
+    // Until B waits for A (whatever it waits on), then A commits.
+    pgtest::Connection admin(database_->uri());
+    for (int i = 0; i < 6000 && admin.exec("SELECT 1 FROM pg_locks WHERE NOT granted").empty(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    aMayCommit.set_value();
+    a.join();
+    b.join();
+    EXPECT_TRUE(statusOfA) << statusOfA.message();
+    ASSERT_TRUE(replacedByB.isOk()) << replacedByB.status().message();
+    EXPECT_EQ(*replacedByB, 2u);
+    auto rows = tavorin::store::selectAll(*store_, parse("Select * From Nachrichten"));
+    ASSERT_TRUE(rows.isOk());
+    std::vector<std::u16string> subjects;
+    for (const auto& row : rows->rows)
+        subjects.push_back(std::get<std::u16string>(row[2]));
+    EXPECT_EQ(subjects, (std::vector<std::u16string>{u"B", u"B"}));
 }
 
 TEST_F(PgStoreTest, KeepsNumbersCopiedInAndNumbersOnAfterThem) {
