@@ -700,8 +700,9 @@ std::vector<std::string> createTableStatements(const jet::TableSchema& schema,
                 const jet::ColumnSchema* column = schemaColumn(schema, part.column);
                 key += (key.empty() ? "" : ", ") + quoteName(column ? column->name : part.column);
             }
-            create +=
-                ", CONSTRAINT " + quoteName(std::string_view(name)) + " PRIMARY KEY (" + key + ")";
+            // Added in the indexes' order, so that the server numbers them as the engine does.
+            indexes.push_back("ALTER TABLE " + table + " ADD CONSTRAINT " +
+                              quoteName(std::string_view(name)) + " PRIMARY KEY (" + key + ")");
             comment(name, index);
             // A key of texts is unique ignoring case too, as in Jet; the second index has the
             // key's name in its comment as well, and is described once.

@@ -535,7 +535,7 @@ jet::Status PgStore::loadTables() {
             "LEFT JOIN pg_catalog.pg_attribute a ON a.attrelid = i.indrelid "
             "AND a.attnum = k.attnum AND k.attnum > 0 "
             "WHERE n.nspname = current_schema() AND k.place <= i.indnkeyatts "
-            "ORDER BY i.indrelid, i.indisprimary DESC, i.indexrelid, k.place"));
+            "ORDER BY i.indrelid, i.indexrelid, k.place"));
     std::vector<PgTable> tables;
     jet::TableSchema schema;
     std::string oid;

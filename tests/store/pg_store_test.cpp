@@ -3,7 +3,9 @@
 
 #include "db/store/pg_sql.h"
 #include "db/store/pg_store.h"
+#include "tests/store/store_test_support.h"
 #include "tests/support/pg_test_server.h"
+#include "tests/support/reference_office.h"
 
 #include <gtest/gtest.h>
 
@@ -13,6 +15,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <future>
 #include <thread>
 
@@ -37,6 +40,10 @@ sql::Statement parse(const std::string& text) {
     return statement ? *statement : sql::Statement{};
 }
 
+Status writeOn(Store& store, const tavorin::store::SessionBody& body) {
+    return store.write(body, jet::kDefaultLockTimeout);
+}
+
 class PgStoreTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -55,7 +62,7 @@ protected:
         return opened ? std::move(opened).value() : nullptr;
     }
     static Status write(Store& store, const tavorin::store::SessionBody& body) {
-        return store.write(body, jet::kDefaultLockTimeout);
+        return writeOn(store, body);
     }
     static jet::Result<std::int64_t> insert(Store& store, const tavorin::db::NamedValues& row) {
         std::int64_t id = 0;
@@ -258,6 +265,90 @@ TEST_F(PgStoreTest, AProgramWithRightsOnTheTablesAloneCountsItsChanges) {
     ASSERT_TRUE(after.isOk());
     EXPECT_NE(*after, *before);
     EXPECT_TRUE(office->contentVersion().isOk());
+}
+
+// Copies every table of a Jet office to the server, as a migration does (IDs kept), and reads
+// both back: the same descriptions and the same values, memo, dates, Yes/No and umlauts alike.
+TEST(PgOfficeCopy, EveryTableOfAnOfficeReadsBackEqualFromTheServer) {
+    REQUIRE_PG_SERVER();
+    const std::function<bool(const std::string&)> offices[] = {
+        testsupport::createReferenceOffice,
+        [](const std::string& path) {
+            return tool::createDemoOffice(path, testsupport::referenceMadeAt()).isOk();
+        },
+    };
+    const auto folder = std::filesystem::temp_directory_path() /
+                        ("tavorin-pgstore-office-" + std::to_string(::getpid()));
+    for (std::size_t n = 0; n < std::size(offices); ++n) {
+        SCOPED_TRACE(n == 0 ? "reference office" : "demo office");
+        std::filesystem::remove_all(folder);
+        std::filesystem::create_directories(folder);
+        const std::string file = (folder / "Tavdata.mdb").string();
+        ASSERT_TRUE(offices[n](file));
+        auto jetOpened = tavorin::store::open(file);
+        ASSERT_TRUE(jetOpened.isOk()) << jetOpened.status().message();
+        Store& jetStore = **jetOpened;
+        pgtest::FreshDatabase database("pgstore_office");
+        auto pgOpened = tavorin::store::openPostgreSql(database.uri());
+        ASSERT_TRUE(pgOpened.isOk()) << pgOpened.status().message();
+        Store& server = **pgOpened;
+
+        std::vector<std::u16string> names;
+        std::vector<tavorin::store::Selected> original;
+        ASSERT_TRUE(jetStore.read(
+            [&](Session& s) -> Status {
+                JET_ASSIGN(names, s.tables());
+                for (const auto& name : names) {
+                    sql::Statement all;
+                    all.table = name;
+                    JET_ASSIGN(auto selected, s.selectAll(all));
+                    original.push_back(std::move(selected));
+                }
+                return Status::ok();
+            },
+            jet::kDefaultLockTimeout));
+        ASSERT_TRUE(writeOn(server, [&](Session& s) -> Status {
+            for (const auto& table : original) {
+                JET_TRY(s.addTable(jet::schemaOf(*table.table), testsupport::referenceMadeAt()));
+                for (const auto& row : table.rows) {
+                    tavorin::db::NamedValues values;
+                    for (const auto& column : table.table->columns)
+                        values.emplace_back(column.name, row[column.number]);
+                    JET_TRY(s.insert(table.table->name, values).status());
+                }
+            }
+            return Status::ok();
+        }));
+
+        ASSERT_TRUE(server.read(
+            [&](Session& s) -> Status {
+                JET_ASSIGN(auto copiedNames, s.tables());
+                EXPECT_EQ(copiedNames, names);
+                for (const auto& table : original) {
+                    SCOPED_TRACE(jet::toUtf8(table.table->name));
+                    sql::Statement all;
+                    all.table = table.table->name;
+                    JET_ASSIGN(auto copied, s.selectAll(all));
+                    EXPECT_EQ(copied.table->columns.size(), table.table->columns.size());
+                    for (std::size_t c = 0;
+                         c < table.table->columns.size() && c < copied.table->columns.size(); ++c) {
+                        const jet::Column& a = table.table->columns[c];
+                        const jet::Column& b = copied.table->columns[c];
+                        EXPECT_EQ(b.name, a.name);
+                        EXPECT_EQ(b.type, a.type) << jet::toUtf8(a.name);
+                        EXPECT_EQ(b.length, a.length) << jet::toUtf8(a.name);
+                        EXPECT_EQ(b.autoNumber(), a.autoNumber()) << jet::toUtf8(a.name);
+                    }
+                    EXPECT_EQ(storetest::indexesOf(*copied.table),
+                              storetest::indexesOf(*table.table));
+                    EXPECT_EQ(storetest::differences(*table.table, copied.rows, table.rows),
+                              std::vector<std::string>{});
+                }
+                return Status::ok();
+            },
+            jet::kDefaultLockTimeout));
+    }
+    std::filesystem::remove_all(folder);
 }
 
 TEST(PgUri, LosesOnlyThePassword) {

@@ -4,6 +4,7 @@
 
 #include "db/jet/create.h"
 #include "db/store/store.h"
+#include "tests/store/store_test_support.h"
 
 #ifdef TAVORIN_STORE_PG_TESTS
 #include "tests/support/pg_test_server.h"
@@ -59,26 +60,6 @@ jet::TableSchema staffSchema() {
     userId.unique = true;
     t.indexes = {jet::primaryKey(u"PrimaryKey", {u"ID"}), userId};
     return t;
-}
-
-// "name(columns) flags" in the indexes' order.
-std::vector<std::string> indexesOf(const jet::TableDef& def) {
-    std::vector<std::string> out;
-    for (const auto& logical : def.logicalIndexes) {
-        const auto& real = def.realIndexes.at(static_cast<std::size_t>(logical.realIndex));
-        std::string text = jet::toUtf8(logical.name) + "(";
-        for (const auto& key : real.columns)
-            text += (text.back() == '(' ? "" : ",") +
-                    jet::toUtf8(def.columnByNumber(key.columnNumber)->name) +
-                    (key.ascending ? "" : " desc");
-        text += ")";
-        if (logical.primaryKey())
-            text += " primary";
-        if (real.unique())
-            text += " unique";
-        out.push_back(text);
-    }
-    return out;
 }
 
 sql::Statement parse(const std::string& text) {
@@ -209,8 +190,9 @@ TEST_P(StoreTest, DescribesItsTablesWithTheEngineTypes) {
                     EXPECT_EQ(c.maxCharacters(), schema.columns[i].length);
                 }
             }
-            EXPECT_EQ(indexesOf(*def), (std::vector<std::string>{"PrimaryKey(ID) primary unique",
-                                                                 "USERID(USERID) unique"}));
+            EXPECT_EQ(storetest::indexesOf(*def),
+                      (std::vector<std::string>{"PrimaryKey(ID) primary unique",
+                                                "USERID(USERID) unique"}));
             return Status::ok();
         },
         jet::kDefaultLockTimeout);
