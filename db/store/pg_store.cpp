@@ -819,11 +819,21 @@ bool PgStore::takeChanges() {
 } // namespace
 
 jet::Result<std::unique_ptr<Store>> openPostgreSql(const std::string& uri) {
-    // The URI's own settings come first and win, except the encoding, which the conversions
-    // rely on; the password is libpq's business (password file or environment).
-    const char* keywords[] = {"connect_timeout", "fallback_application_name", "dbname",
-                              "client_encoding", nullptr};
-    const char* values[] = {"10", "tavorin", uri.c_str(), "UTF8", nullptr};
+    // The URI's own settings come after these and win, except the encoding, which the
+    // conversions rely on; the password is libpq's business (password file or environment).
+    // Keepalives and the TCP timeout make a link that died silently (a VPN, a sleeping laptop)
+    // fail within a minute instead of hanging the program in a statement.
+    const char* keywords[] = {"connect_timeout",
+                              "fallback_application_name",
+                              "keepalives_idle",
+                              "keepalives_interval",
+                              "keepalives_count",
+                              "tcp_user_timeout",
+                              "dbname",
+                              "client_encoding",
+                              nullptr};
+    const char* values[] = {"10",    "tavorin",   "30",   "10",   "3",
+                            "60000", uri.c_str(), "UTF8", nullptr};
     PgConnection connection(PQconnectdbParams(keywords, values, 1));
     const std::string location = pg::withoutPassword(uri);
     if (!connection)
