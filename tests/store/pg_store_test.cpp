@@ -238,6 +238,13 @@ TEST_F(PgStoreTest, NamesTheServerWithoutThePassword) {
 
     auto missing = tavorin::store::openPostgreSql(pgtest::uriFor("gibt_es_nicht"));
     EXPECT_EQ(missing.status().kind(), Status::Kind::NotFound) << missing.status().message();
+    auto unreachable = tavorin::store::openPostgreSql("postgresql://tavorin:geheim@127.0.0.1:1/x");
+    EXPECT_EQ(unreachable.status().kind(), Status::Kind::IO);
+    EXPECT_EQ(unreachable.status().message().find("geheim"), std::string::npos)
+        << unreachable.status().message();
+    EXPECT_NE(unreachable.status().message().find("postgresql://tavorin@127.0.0.1:1/x"),
+              std::string::npos)
+        << unreachable.status().message();
 }
 
 TEST_F(PgStoreTest, AProgramWithRightsOnTheTablesAloneCountsItsChanges) {
