@@ -133,6 +133,10 @@ void Connection::open() {
     if (store_)
         return;
     if (store::isServerLocation(connectionString_.toStdString())) {
+#ifndef TAVORIN_WITH_POSTGRESQL
+        throw DatabaseError(messages::noServerInThisBuild(shownLocation(connectionString_)),
+                            jet::Status::Kind::Unsupported);
+#endif
         auto opened = store::open(connectionString_.toStdString());
         if (!opened)
             throw DatabaseError(

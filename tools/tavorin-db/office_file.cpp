@@ -5,7 +5,9 @@
 #include "db/absence_schema.h"
 #include "db/jet/create.h"
 #include "db/jet/database.h"
+#include "db/jet/table_reader.h"
 
+#include <algorithm>
 #include <cmath>
 #include <ctime>
 #include <filesystem>
@@ -97,30 +99,20 @@ jet::DateTime localNow() {
 
 namespace {
 
+namespace store = tavorin::store;
 using NamedValues = std::vector<std::pair<std::u16string, Value>>;
 
 // Adds one row by column names; returns its new ID.
-jet::Result<std::int64_t> addRow(jet::WriteContext& context, const char16_t* tableName,
+jet::Result<std::int64_t> addRow(store::Session& session, std::u16string_view table,
                                  const NamedValues& named) {
-    JET_ASSIGN(jet::TableDef * table, context.table(tableName));
-    jet::ColumnValues values;
-    for (const auto& [name, value] : named) {
-        const jet::Column* column = table->column(name);
-        if (!column)
-            return Status::notFound(table->displayName() + " has no column " + jet::toUtf8(name));
-        values[column->number] = value;
-    }
-    std::optional<std::int64_t> id;
-    jet::TableWriter writer(context.transaction(), *table);
-    JET_TRY(writer.insert(values, &id));
-    return id.value_or(0);
+    return session.insert(table, named);
 }
 
 std::u16string digest(const std::u16string& password) {
     return tavorin::storedPasswordDigest(password);
 }
 
-Status addProtectedStatusTypes(jet::WriteContext& context) {
+Status addProtectedStatusTypes(store::Session& context) {
     JET_TRY(addRow(context, u"Stati",
                    {{u"Bezeichnung", std::u16string(u"Anwesend")},
                     {u"Farbe", std::u16string(u"clLime")},
@@ -190,37 +182,100 @@ NamedValues employeeRow(const Employee& e, const std::u16string& password, jet::
     };
 }
 
-// Creates the file with its tables and fills it in one transaction; a file that could not be
-// completed does not stay behind.
-Status createWithTablesAndFill(const std::string& path, jet::DateTime now,
+// Creates the office with its tables and fills it in one transaction; a file that could not be
+// completed does not stay behind, a server database keeps nothing of it.
+Status createWithTablesAndFill(const std::string& location, jet::DateTime now,
                                const std::vector<jet::TableSchema>& tables,
-                               const std::function<Status(jet::WriteContext&)>& fill) {
-    JET_TRY(jet::createDatabase(path, now, tables));
+                               const OfficeFill& fill) {
+    if (store::isServerLocation(location)) {
+        JET_ASSIGN(auto server, store::open(location));
+        return fillNewOffice(*server, now, tables, fill);
+    }
+    JET_TRY(jet::createDatabase(location, now, tables));
     Status status = [&]() -> Status {
-        JET_ASSIGN(auto db, jet::Database::open(path, jet::OpenMode::ReadWrite));
-        return db->write(fill);
+        JET_ASSIGN(auto db, jet::Database::open(location, jet::OpenMode::ReadWrite));
+        return store::jetStore(std::move(db))->write(fill, jet::kDefaultLockTimeout);
     }();
     if (!status) {
         std::error_code ignored;
-        std::filesystem::remove(path, ignored);
+        std::filesystem::remove(location, ignored);
     }
     return status;
 }
 
-Status createAndFill(const std::string& path, jet::DateTime now,
-                     const std::function<Status(jet::WriteContext&)>& fill) {
+} // namespace
+
+std::vector<jet::TableSchema> newOfficeTables() {
     // The original's four tables, the planned absences later versions add, and the password
     // store.
     std::vector<jet::TableSchema> tables = officeTables();
     tables.push_back(tavorin::absences::tableSchema());
     tables.push_back(tavorin::passwords::tableSchema());
-    return createWithTablesAndFill(path, now, tables, fill);
+    return tables;
 }
 
-} // namespace
+std::vector<jet::TableSchema> serverTables(std::vector<jet::TableSchema> tables) {
+    for (jet::TableSchema& table : tables) {
+        if (!jet::equalsIgnoreCase(table.name, u"Mitarbeiter"))
+            continue;
+        const auto signInName = std::find_if(
+            table.columns.begin(), table.columns.end(),
+            [](const jet::ColumnSchema& c) { return jet::equalsIgnoreCase(c.name, u"USERID"); });
+        if (signInName == table.columns.end())
+            continue;
+        bool unique = false;
+        for (jet::IndexSchema& index : table.indexes)
+            if (index.columns.size() == 1 &&
+                jet::equalsIgnoreCase(index.columns.front().column, signInName->name)) {
+                index.unique = true;
+                unique = true;
+            }
+        if (!unique) {
+            jet::IndexSchema index = jet::plainIndex(signInName->name, {signInName->name});
+            index.unique = true;
+            table.indexes.push_back(std::move(index));
+        }
+    }
+    return tables;
+}
 
-Status createOfficeFile(const std::string& path, const std::u16string& userId,
-                        const std::u16string& password, jet::DateTime now) {
+bool isOfficeTable(std::u16string_view name) {
+    for (const jet::TableSchema& table : newOfficeTables())
+        if (jet::equalsIgnoreCase(table.name, name))
+            return true;
+    return false;
+}
+
+Status fillNewOffice(store::Store& target, jet::DateTime now,
+                     const std::vector<jet::TableSchema>& tables, const OfficeFill& fill) {
+    if (target.kind() == store::Kind::JetFile)
+        return Status::unsupported(target.location() +
+                                   ": the tables of an office file are made with the file");
+    return target.write(
+        [&](store::Session& session) -> Status {
+            JET_ASSIGN(const std::vector<std::u16string> existing, session.tables());
+            for (const std::u16string& name : existing) {
+                const bool ours =
+                    isOfficeTable(name) ||
+                    std::any_of(tables.begin(), tables.end(), [&](const jet::TableSchema& t) {
+                        return jet::equalsIgnoreCase(t.name, name);
+                    });
+                if (ours)
+                    return Status::conflict(target.location() + " already holds the table " +
+                                            jet::toUtf8(name) +
+                                            "; an office is only made in a database without "
+                                            "its tables");
+            }
+            for (const jet::TableSchema& table : serverTables(tables))
+                JET_TRY(session.addTable(table, now));
+            return fill(session);
+        },
+        jet::kDefaultLockTimeout);
+}
+
+namespace {
+
+Status checkAdministrator(const std::u16string& userId, const std::u16string& password) {
     if (userId.empty())
         return Status::badValue("the administrator needs a sign-in name");
     if (userId.size() > 255)
@@ -228,10 +283,16 @@ Status createOfficeFile(const std::string& path, const std::u16string& userId,
     // The sign-in refuses an empty password, so such an administrator could never sign in.
     if (password.empty())
         return Status::badValue("the administrator's password must not be empty");
-    // Older program versions are allowed in a new file: the administrator's password goes into
-    // both stores.
+    return Status::ok();
+}
+
+// Older program versions are allowed in a new office: the administrator's password goes into
+// both places.
+jet::Result<OfficeFill> administratorFill(const std::u16string& userId,
+                                          const std::u16string& password, jet::DateTime now) {
+    JET_TRY(checkAdministrator(userId, password));
     JET_ASSIGN(const tavorin::PasswordHash hash, tavorin::hashPassword(password));
-    return createAndFill(path, now, [&](jet::WriteContext& context) -> Status {
+    return OfficeFill([=](store::Session& context) -> Status {
         JET_TRY(addProtectedStatusTypes(context));
         Employee admin;
         admin.nachname = u"Administrator";
@@ -250,44 +311,44 @@ Status createOfficeFile(const std::string& path, const std::u16string& userId,
     });
 }
 
-Status createOfficeWithRows(const std::string& path, jet::DateTime now,
-                            const std::vector<OfficeRow>& rows) {
-    return createWithTablesAndFill(path, now, officeTables(),
-                                   [&](jet::WriteContext& context) -> Status {
-                                       for (const OfficeRow& row : rows)
-                                           JET_TRY(addRow(context, row.table.c_str(), row.values));
-                                       return Status::ok();
-                                   });
+OfficeFill rowsFill(const std::vector<OfficeRow>& rows) {
+    return [&rows](store::Session& session) -> Status {
+        for (const OfficeRow& row : rows)
+            JET_TRY(addRow(session, row.table, row.values));
+        return Status::ok();
+    };
 }
 
-jet::Result<std::vector<DemoAccount>> createDemoOffice(const std::string& path, jet::DateTime now) {
-    const std::u16string password = u"demo";
-    // Status 3 spans several days and was set days ago; status 2 set yesterday no longer counts
-    // today, so that colleague shows as present again.
-    const std::vector<Employee> staff = {
-        {u"Brandt", u"Helga", u"Frau", u"Geschäftsleitung", u"Geschäftsführerin", u"0711 4711-0",
-         u"h.brandt@example.de", u"admin", true, false, true, true, 1, 0.5},
-        {u"Müller", u"Jürgen", u"Herr", u"Buchhaltung", u"Sachbearbeiter", u"0711 4711-12",
-         u"j.mueller@example.de", u"jmueller", false, true, false, true, 2, 1.5},
-        {u"Weiß", u"Käthe", u"Frau", u"Vertrieb", u"Außendienst", u"0711 4711-20",
-         u"k.weiss@example.de", u"kweiss", false, false, false, true, 3, 72, 7},
-        {u"Öztürk", u"Ayşe", u"Frau", u"Personal", u"Leiterin Personal", u"0711 4711-31",
-         u"a.oeztuerk@example.de", u"aoeztuerk", false, true, true, true, 1, 3},
-        {u"Schröder", u"Lars", u"Herr", u"IT", u"Systembetreuer", u"0711 4711-44",
-         u"l.schroeder@example.de", u"lschroeder", false, false, false, false, 4, 2},
-        {u"Fischer", u"Anna", u"Frau", u"Vertrieb", u"Innendienst", u"0711 4711-21",
-         u"a.fischer@example.de", u"afischer", false, false, false, true, 5, 0.25},
-        {u"Becker", u"Tobias", u"Herr", u"Lager", u"Lagerleiter", u"0711 4711-50",
-         u"t.becker@example.de", u"tbecker", false, false, false, false, 2, 30},
-        {u"Hoffmann", u"Lena", u"Frau", u"Buchhaltung", u"Leiterin Buchhaltung", u"0711 4711-10",
-         u"l.hoffmann@example.de", u"lhoffmann", false, true, false, true, 1, 5},
-        {u"Krüger", u"Stefan", u"Herr", u"IT", u"Entwickler", u"0711 4711-45",
-         u"s.krueger@example.de", u"skrueger", false, false, false, false, 4, 1},
-        {u"O'Connor", u"Seán", u"Herr", u"Vertrieb", u"Key Account", u"+49 711 4711-22",
-         u"s.oconnor@example.de", u"soconnor", false, false, false, true, 2, 0.75},
-    };
-    std::vector<DemoAccount> accounts;
-    Status status = createAndFill(path, now, [&](jet::WriteContext& context) -> Status {
+// The demo office's rows; `accounts` receives who signs in how.
+OfficeFill demoFill(jet::DateTime now, std::vector<DemoAccount>& accounts) {
+    return [now, &accounts](store::Session& context) -> Status {
+        const std::u16string password = u"demo";
+        // Status 3 spans several days and was set days ago; status 2 set yesterday no longer counts
+        // today, so that colleague shows as present again.
+        const std::vector<Employee> staff = {
+            {u"Brandt", u"Helga", u"Frau", u"Geschäftsleitung", u"Geschäftsführerin",
+             u"0711 4711-0", u"h.brandt@example.de", u"admin", true, false, true, true, 1, 0.5},
+            {u"Müller", u"Jürgen", u"Herr", u"Buchhaltung", u"Sachbearbeiter", u"0711 4711-12",
+             u"j.mueller@example.de", u"jmueller", false, true, false, true, 2, 1.5},
+            {u"Weiß", u"Käthe", u"Frau", u"Vertrieb", u"Außendienst", u"0711 4711-20",
+             u"k.weiss@example.de", u"kweiss", false, false, false, true, 3, 72, 7},
+            {u"Öztürk", u"Ayşe", u"Frau", u"Personal", u"Leiterin Personal", u"0711 4711-31",
+             u"a.oeztuerk@example.de", u"aoeztuerk", false, true, true, true, 1, 3},
+            {u"Schröder", u"Lars", u"Herr", u"IT", u"Systembetreuer", u"0711 4711-44",
+             u"l.schroeder@example.de", u"lschroeder", false, false, false, false, 4, 2},
+            {u"Fischer", u"Anna", u"Frau", u"Vertrieb", u"Innendienst", u"0711 4711-21",
+             u"a.fischer@example.de", u"afischer", false, false, false, true, 5, 0.25},
+            {u"Becker", u"Tobias", u"Herr", u"Lager", u"Lagerleiter", u"0711 4711-50",
+             u"t.becker@example.de", u"tbecker", false, false, false, false, 2, 30},
+            {u"Hoffmann", u"Lena", u"Frau", u"Buchhaltung", u"Leiterin Buchhaltung",
+             u"0711 4711-10", u"l.hoffmann@example.de", u"lhoffmann", false, true, false, true, 1,
+             5},
+            {u"Krüger", u"Stefan", u"Herr", u"IT", u"Entwickler", u"0711 4711-45",
+             u"s.krueger@example.de", u"skrueger", false, false, false, false, 4, 1},
+            {u"O'Connor", u"Seán", u"Herr", u"Vertrieb", u"Key Account", u"+49 711 4711-22",
+             u"s.oconnor@example.de", u"soconnor", false, false, false, true, 2, 0.75},
+        };
+        accounts.clear();
         JET_TRY(addProtectedStatusTypes(context));
         JET_TRY(addRow(context, u"Stati",
                        {{u"Bezeichnung", std::u16string(u"Urlaub")},
@@ -365,10 +426,85 @@ jet::Result<std::vector<DemoAccount>> createDemoOffice(const std::string& path, 
                         {u"Bis", endOfDayAhead(now, 7, jet::DateTime{59.0 / 86400.0})},
                         {u"Bemerkung", std::u16string(u"Urlaub an der Ostsee")}}));
         return Status::ok();
-    });
-    if (!status)
-        return status;
+    };
+}
+
+} // namespace
+
+Status createOfficeFile(const std::string& location, const std::u16string& userId,
+                        const std::u16string& password, jet::DateTime now) {
+    JET_ASSIGN(OfficeFill fill, administratorFill(userId, password, now));
+    return createWithTablesAndFill(location, now, newOfficeTables(), fill);
+}
+
+Status createOffice(store::Store& target, const std::u16string& userId,
+                    const std::u16string& password, jet::DateTime now) {
+    JET_ASSIGN(OfficeFill fill, administratorFill(userId, password, now));
+    return fillNewOffice(target, now, newOfficeTables(), fill);
+}
+
+Status createOfficeWithRows(const std::string& location, jet::DateTime now,
+                            const std::vector<OfficeRow>& rows) {
+    return createWithTablesAndFill(location, now, officeTables(), rowsFill(rows));
+}
+
+Status createOfficeWithRows(store::Store& target, jet::DateTime now,
+                            const std::vector<OfficeRow>& rows) {
+    return fillNewOffice(target, now, officeTables(), rowsFill(rows));
+}
+
+jet::Result<std::vector<DemoAccount>> createDemoOffice(const std::string& location,
+                                                       jet::DateTime now) {
+    std::vector<DemoAccount> accounts;
+    JET_TRY(createWithTablesAndFill(location, now, newOfficeTables(), demoFill(now, accounts)));
     return accounts;
+}
+
+jet::Result<std::vector<DemoAccount>> createDemoOffice(store::Store& target, jet::DateTime now) {
+    std::vector<DemoAccount> accounts;
+    JET_TRY(fillNewOffice(target, now, newOfficeTables(), demoFill(now, accounts)));
+    return accounts;
+}
+
+jet::Result<std::vector<CopiedTable>> migrateOffice(jet::Database& source, store::Store& target,
+                                                    jet::DateTime now) {
+    std::vector<CopiedTable> copied;
+    JET_TRY(source.read([&]() -> Status {
+        JET_ASSIGN(const std::vector<std::u16string> names, source.userTables());
+        std::vector<std::shared_ptr<const jet::TableDef>> tables;
+        std::vector<jet::TableSchema> schemas;
+        for (const std::u16string& name : names) {
+            JET_ASSIGN(auto table, source.table(name));
+            schemas.push_back(jet::schemaOf(*table));
+            tables.push_back(std::move(table));
+        }
+        return fillNewOffice(target, now, schemas, [&](store::Session& session) -> Status {
+            copied.clear();
+            for (const auto& table : tables) {
+                CopiedTable counted{table->name, 0};
+                jet::TableReader reader(source.pager(), *table);
+                JET_TRY(reader.start());
+                while (true) {
+                    JET_ASSIGN(const bool more, reader.next());
+                    if (!more)
+                        break;
+                    JET_ASSIGN(std::vector<Value> values, reader.values());
+                    NamedValues row;
+                    row.reserve(values.size());
+                    for (std::size_t i = 0; i < values.size(); ++i)
+                        row.emplace_back(table->columns[i].name, std::move(values[i]));
+                    if (Status added = session.insert(table->name, row).status(); !added)
+                        return Status(added.kind(), "row " + std::to_string(counted.rows + 1) +
+                                                        " of table " + jet::toUtf8(table->name) +
+                                                        ": " + added.message());
+                    ++counted.rows;
+                }
+                copied.push_back(std::move(counted));
+            }
+            return Status::ok();
+        });
+    }));
+    return copied;
 }
 
 } // namespace tool

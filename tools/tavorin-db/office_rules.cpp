@@ -1,6 +1,5 @@
 #include "tools/tavorin-db/office_rules.h"
 
-#include "db/jet/table_reader.h"
 #include "db/sql/sign_in_name.h"
 #include "db/sql/text_order.h"
 
@@ -9,7 +8,7 @@
 
 namespace tool {
 
-jet::Status checkSignInName(jet::PageSource& pages, const jet::TableDef& table,
+jet::Status checkSignInName(tavorin::store::Session& session, const jet::TableDef& table,
                             const jet::ColumnValues& values, std::optional<std::int64_t> ownId) {
     if (!sql::textEqual(table.name, u"Mitarbeiter"))
         return jet::Status::ok();
@@ -25,19 +24,19 @@ jet::Status checkSignInName(jet::PageSource& pages, const jet::TableDef& table,
         return jet::Status::ok();
 
     std::vector<sql::SignInName> rows;
-    jet::TableReader reader(pages, table);
-    JET_TRY(reader.start());
-    while (true) {
-        JET_ASSIGN(bool more, reader.next());
-        if (!more)
-            break;
-        JET_ASSIGN(jet::Value id, reader.value(*idColumn));
-        JET_ASSIGN(jet::Value name, reader.value(*userIdColumn));
-        const auto* number = std::get_if<std::int64_t>(&id);
-        const auto* text = std::get_if<std::u16string>(&name);
+    sql::Statement everyone;
+    everyone.table = table.name;
+    JET_TRY(session.select(everyone, [&](const jet::TableDef& def, tavorin::store::Row&& row) {
+        // A row holds its values in the order of the table's columns.
+        const auto at = [&](const char16_t* column) -> const jet::Value& {
+            return row[static_cast<std::size_t>(def.column(column) - def.columns.data())];
+        };
+        const auto* number = std::get_if<std::int64_t>(&at(u"ID"));
+        const auto* text = std::get_if<std::u16string>(&at(u"USERID"));
         if (number && text)
             rows.push_back({*number, *text});
-    }
+        return jet::Status::ok();
+    }));
     if (const auto clash = sql::clashingSignInName(rows, ownId, *userId))
         return jet::Status::conflict(table.displayName() + ": the USERID '" + jet::toUtf8(*userId) +
                                      "' is already the sign-in name of the row with ID " +

@@ -1,4 +1,4 @@
-#include "db/query/query_commands.h"
+#include "tools/tavorin-db/query_commands.h"
 
 #include "db/jet/value.h"
 #include "db/query/json_output.h"
@@ -19,23 +19,38 @@ jet::Result<std::u16string> decodeArgument(const std::string& text, const std::s
     return jet::fromUtf8(text);
 }
 
+jet::Result<std::unique_ptr<tavorin::store::Store>> openStore(const std::string& location,
+                                                              Access access) {
+    if (tavorin::store::isServerLocation(location))
+        return tavorin::store::open(location);
+    JET_ASSIGN(auto db,
+               jet::Database::open(location, access == Access::Read ? jet::OpenMode::ReadOnly
+                                                                    : jet::OpenMode::ReadWrite));
+    return tavorin::store::jetStore(std::move(db));
+}
+
 namespace {
 
-// Writes one Select's rows as they are read; the output is flushed in large pieces.
-jet::Status printSelect(jet::Database& db, const sql::Statement& statement) {
+// Writes one Select's rows as they are read, inside one read snapshot; the output is flushed in
+// large pieces.
+jet::Status printSelect(tavorin::store::Store& store, const sql::Statement& statement) {
     std::string out;
     std::optional<JsonRowWriter> rows;
-    JET_TRY(tavorin::db::streamSelect(
-        db, statement, [&](const jet::TableDef& table, tavorin::db::SelectedRow&& row) {
-            if (!rows)
-                rows.emplace(table.columns); // a Select reads one table
-            rows->append(out, row.values);
-            if (out.size() > (1 << 16)) {
-                std::fwrite(out.data(), 1, out.size(), stdout);
-                out.clear();
-            }
-            return jet::Status::ok();
-        }));
+    JET_TRY(store.read(
+        [&](tavorin::store::Session& session) {
+            return session.select(statement,
+                                  [&](const jet::TableDef& table, tavorin::store::Row&& row) {
+                                      if (!rows)
+                                          rows.emplace(table.columns); // a Select reads one table
+                                      rows->append(out, row);
+                                      if (out.size() > (1 << 16)) {
+                                          std::fwrite(out.data(), 1, out.size(), stdout);
+                                          out.clear();
+                                      }
+                                      return jet::Status::ok();
+                                  });
+        },
+        jet::kDefaultLockTimeout));
     std::fwrite(out.data(), 1, out.size(), stdout);
     return jet::Status::ok();
 }
@@ -44,8 +59,8 @@ jet::Status printSelect(jet::Database& db, const sql::Statement& statement) {
 // flushed, so that a script can write a statement and read its answer before the next. A failed
 // statement is told on standard error and closed like the others; the run goes on, and its
 // result says how many failed.
-jet::Status queryLines(const std::string& path) {
-    JET_ASSIGN(auto db, jet::Database::open(path, jet::OpenMode::ReadOnly));
+jet::Status queryLines(const std::string& location) {
+    JET_ASSIGN(auto store, openStore(location, Access::Read));
     std::string line;
     int number = 0, statements = 0, failed = 0;
     jet::Status::Kind failure = jet::Status::Kind::Syntax;
@@ -60,7 +75,7 @@ jet::Status queryLines(const std::string& path) {
         auto statement = text ? tavorin::db::prepareStatement(*text, sql::Statement::Kind::Select)
                               : jet::Result<sql::Statement>(text.status());
         const jet::Status status =
-            statement ? printSelect(*db, *statement) : jet::Status(statement.status());
+            statement ? printSelect(*store, *statement) : jet::Status(statement.status());
         if (!status) {
             std::fflush(stdout);
             std::string message =
@@ -83,25 +98,25 @@ jet::Status queryLines(const std::string& path) {
 
 jet::Status cmdQuery(const std::vector<std::string>& args) {
     if (args.size() != 2)
-        return jet::Status::syntax("query takes FILE and SQL");
+        return jet::Status::syntax("query takes a file or URI and SQL");
     if (args[1] == "-")
         return queryLines(args[0]);
     // Refused statements never reach the file.
     JET_ASSIGN(std::u16string text, decodeArgument(args[1], "the statement"));
     JET_ASSIGN(sql::Statement statement,
                tavorin::db::prepareStatement(text, sql::Statement::Kind::Select));
-    JET_ASSIGN(auto db, jet::Database::open(args[0], jet::OpenMode::ReadOnly));
-    return printSelect(*db, statement);
+    JET_ASSIGN(auto store, openStore(args[0], Access::Read));
+    return printSelect(*store, statement);
 }
 
 jet::Status cmdExec(const std::vector<std::string>& args) {
     if (args.size() != 2)
-        return jet::Status::syntax("exec takes FILE and SQL");
+        return jet::Status::syntax("exec takes a file or URI and SQL");
     JET_ASSIGN(std::u16string text, decodeArgument(args[1], "the statement"));
     JET_ASSIGN(sql::Statement statement,
                tavorin::db::prepareStatement(text, sql::Statement::Kind::Delete));
-    JET_ASSIGN(auto db, jet::Database::open(args[0], jet::OpenMode::ReadWrite));
-    JET_ASSIGN(std::size_t deleted, tavorin::db::runDelete(*db, statement));
+    JET_ASSIGN(auto store, openStore(args[0], Access::Write));
+    JET_ASSIGN(std::size_t deleted, tavorin::store::remove(*store, statement));
     std::printf("%zu\n", deleted);
     return jet::Status::ok();
 }
