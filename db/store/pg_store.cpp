@@ -696,6 +696,10 @@ jet::Status PgStore::transact(bool readOnly, const SessionBody& body,
     if (active_)
         return jet::Status::unsupported(location_ + ": a transaction is open already");
     JET_TRY(ensureConnected());
+    // Whatever an earlier failure left open on the connection ends here, not in this one.
+    if (const PGTransactionStatusType state = PQtransactionStatus(connection_.get());
+        state == PQTRANS_INTRANS || state == PQTRANS_INERROR)
+        (void)run("ROLLBACK");
     // A wait of zero would mean no limit to the server.
     std::string begin =
         std::string(readOnly ? "BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY"
@@ -716,7 +720,12 @@ jet::Status PgStore::transact(bool readOnly, const SessionBody& body,
         JET_TRY(reconnect());
         begun = run(begin).status();
     }
-    JET_TRY(begun);
+    if (!begun) {
+        // The BEGIN may have gone through before its lock wait timed out.
+        if (PQtransactionStatus(connection_.get()) != PQTRANS_IDLE)
+            (void)run("ROLLBACK");
+        return begun;
+    }
 
     PgSession session(*this, readOnly);
     active_ = &session;

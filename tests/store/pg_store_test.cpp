@@ -179,6 +179,23 @@ TEST_F(PgStoreTest, WritersTakeTurnsSoThatTwoReplacementsNeverDoubleTheRows) {
     EXPECT_EQ(subjects, (std::vector<std::u16string>{u"B", u"B"}));
 }
 
+TEST_F(PgStoreTest, AWriterThatWaitsTooLongIsLockedAndCanWriteLater) {
+    auto other = open();
+    ASSERT_TRUE(other);
+    const auto add = [](std::int64_t maid) {
+        return [maid](Session& s) { return s.insert(u"Nachrichten", {{u"MAID", maid}}).status(); };
+    };
+    Status waited;
+    ASSERT_TRUE(write(*store_, [&](Session& s) -> Status {
+        JET_TRY(add(1)(s));
+        waited = other->write(add(2), std::chrono::milliseconds(50));
+        return Status::ok();
+    }));
+    EXPECT_EQ(waited.kind(), Status::Kind::Locked) << waited.message();
+    EXPECT_TRUE(write(*other, add(3)));
+    EXPECT_EQ(ids(*other), (std::vector<std::int64_t>{1, 2}));
+}
+
 TEST_F(PgStoreTest, KeepsNumbersCopiedInAndNumbersOnAfterThem) {
     auto copied = insert(*store_, {{u"ID", std::int64_t{41}}, {u"MAID", std::int64_t{1}}});
     ASSERT_TRUE(copied.isOk()) << copied.status().message();
