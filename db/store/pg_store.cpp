@@ -775,9 +775,13 @@ jet::Result<std::optional<std::uint64_t>> PgStore::readVersion() {
         Parameters name;
         const std::string function =
             name.add(helperName(pg::kContentVersionFunction) + "()", pg::kTextOid);
-        JET_ASSIGN(PgResult known,
-                   run("SELECT to_regprocedure(" + function + ") IS NOT NULL", &name));
-        versionFunctionKnown_ = field(known.get(), 0, 0) == "t";
+        auto known = run("SELECT to_regprocedure(" + function + ") IS NOT NULL", &name);
+        if (!known) {
+            if (PQstatus(connection_.get()) == CONNECTION_BAD)
+                return std::optional<std::uint64_t>();
+            return known.status();
+        }
+        versionFunctionKnown_ = field(known->get(), 0, 0) == "t";
         if (!versionFunctionKnown_)
             return std::optional<std::uint64_t>(versionOf(0)); // no table of the store yet
     }

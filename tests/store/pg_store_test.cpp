@@ -242,6 +242,16 @@ TEST_F(PgStoreTest, ConnectsAgainAfterTheServerEndedTheConnection) {
     });
     EXPECT_EQ(cut.kind(), Status::Kind::IO) << cut.message();
     EXPECT_EQ(ids(*store_), (std::vector<std::int64_t>{1}));
+
+    // The timer's question comes first after the break: answered on a new connection, with a
+    // version that differs, so that the program reads again.
+    auto settled = store_->contentVersion();
+    ASSERT_TRUE(settled.isOk());
+    admin.exec("SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE datname = "
+               "current_database() AND pid <> pg_backend_pid()");
+    auto afresh = store_->contentVersion();
+    ASSERT_TRUE(afresh.isOk()) << afresh.status().message();
+    EXPECT_NE(*afresh, *settled);
 }
 
 TEST_F(PgStoreTest, NamesTheServerWithoutThePassword) {
