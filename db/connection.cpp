@@ -189,6 +189,7 @@ void Connection::listenForChanges() {
     // answer and waits in the store, where the socket's readiness no longer shows it: looked for
     // whenever the event loop is about to wait. The signal goes through the event queue, which
     // wakes the loop, so that what it starts is not left waiting for the next event.
+    disconnect(waitingNotices_);
     if (auto* dispatcher = QAbstractEventDispatcher::instance(thread()))
         waitingNotices_ =
             connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, [this] {
