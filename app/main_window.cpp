@@ -1,5 +1,6 @@
 #include "app/main_window.h"
 
+#include "app/change_notices.h"
 #include "app/database_location.h"
 #include "app/error_report.h"
 #include "app/header_bar.h"
@@ -121,7 +122,8 @@ MainWindow::MainWindow(AppContext& context, QWidget* parent)
       statusMenuButton(new ui::GlowButton(QStringLiteral("Abwesend"), headerBar)),
       colleagueMenuAnchor(new ui::GlowButton(boardArea)),
       unreadIndicator(new ui::StatusBadge(headerBar)), updateTimer(new QTimer(this)),
-      trayIcon(new QSystemTrayIcon(this)), statusMenu(new QMenu(this)),
+      trayIcon(new QSystemTrayIcon(this)),
+      changeNotices(new ChangeNoticeRefresh(updateTimer, this)), statusMenu(new QMenu(this)),
       colleagueMenu(new QMenu(this)), mainMenu(new QMenu(this)),
       settingsMenu(new QMenu(QStringLiteral("Einstellungen"), this)), context_(context),
       systemTrayAvailable_(&QSystemTrayIcon::isSystemTrayAvailable),
@@ -171,6 +173,8 @@ MainWindow::MainWindow(AppContext& context, QWidget* parent)
             guarded(this, &MainWindow::showMessages));
 
     updateTimer->setObjectName(QStringLiteral("Timer1"));
+    // Before every other receiver of the tick: see ChangeNoticeRefresh.
+    connect(updateTimer, &QTimer::timeout, changeNotices, &ChangeNoticeRefresh::tickStarted);
     connect(updateTimer, &QTimer::timeout, this,
             guarded(this, &MainWindow::updateTimerFired, ReportOrigin::Timer));
 

@@ -26,6 +26,7 @@ class StyledPanel;
 namespace tavorin {
 
 struct AppContext;
+class ChangeNoticeRefresh;
 
 // The main window "Tavorin": the header bar headerBar with the refresh button, the own status and
 // name panels, the status menu's button and the unread indicator; below it the board area
@@ -52,6 +53,9 @@ public:
     ui::StatusBadge* const unreadIndicator;
     QTimer* const updateTimer;
     QSystemTrayIcon* const trayIcon;
+    // The refresh of updateTimer's tick at another program's change; it sees every tick, so the
+    // start-up connects its end and the change notices once every receiver of the tick exists.
+    ChangeNoticeRefresh* const changeNotices;
 
     QMenu* const statusMenu;    // status menu
     QMenu* const colleagueMenu; // colleague menu

@@ -5,6 +5,7 @@
 #include "admin/status_type_editor.h"
 #include "admin/status_type_list.h"
 #include "app/about_dialog.h"
+#include "app/change_notices.h"
 #include "app/main_window.h"
 #include "auth/password_change_dialog.h"
 #include "auth/password_store_dialog.h"
@@ -110,6 +111,14 @@ void Program::createSubsystems() {
     context_.board = board_.get();
     messages_ = std::make_unique<MessageCenter>(context_, form1_->widgets());
     context_.messages = messages_.get();
+
+    // After every receiver of the timer's tick, so that the tick's end is seen after all of
+    // them: another program's change runs the same refresh at once.
+    ChangeNoticeRefresh* notices = form1_->changeNotices;
+    QObject::connect(form1_->updateTimer, &QTimer::timeout, notices,
+                     &ChangeNoticeRefresh::tickEnded);
+    QObject::connect(dm_->con1, &db::Connection::changedElsewhere, notices,
+                     &ChangeNoticeRefresh::noticed);
 }
 
 } // namespace tavorin

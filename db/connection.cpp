@@ -133,6 +133,10 @@ void Connection::open() {
     if (store_)
         return;
     if (store::isServerLocation(connectionString_.toStdString())) {
+#ifndef TAVORIN_WITH_POSTGRESQL
+        throw DatabaseError(messages::noServerInThisBuild(shownLocation(connectionString_)),
+                            jet::Status::Kind::Unsupported);
+#endif
         auto opened = store::open(connectionString_.toStdString());
         if (!opened)
             throw DatabaseError(
@@ -168,6 +172,11 @@ void Connection::open() {
 
 void Connection::listenForChanges() {
     const int socket = store_->changeNoticeSocket();
+    // A connection made anew (after the server or the network went away) has another socket.
+    if (changeNotices_ && changeNotices_->socket() == socket)
+        return;
+    delete changeNotices_;
+    changeNotices_ = nullptr;
     if (socket < 0)
         return;
     changeNotices_ = new QSocketNotifier(socket, QSocketNotifier::Read, this);
@@ -188,6 +197,7 @@ void Connection::close() {
 
 std::uint64_t Connection::contentVersion() {
     auto version = store().contentVersion();
+    listenForChanges();
     if (!version) {
         const QString where =
             onServer() ? shownLocation(connectionString_) : dataSourceOf(connectionString_);

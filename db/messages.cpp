@@ -138,6 +138,12 @@ QString serverUnreachable(const QString& uri) {
            QStringLiteral(" konnte nicht hergestellt werden");
 }
 
+QString noServerInThisBuild(const QString& uri) {
+    return QStringLiteral("Der Datenbankpfad nennt den PostgreSQL-Server ") + quoted(uri) +
+           QStringLiteral(", doch diese Programmversion arbeitet nur mit der Datenbankdatei "
+                          "Tavdata.mdb.");
+}
+
 QString onlyForFiles() {
     return QStringLiteral("Das geht nur mit einer Datenbankdatei, nicht mit einem "
                           "Datenbankserver.");

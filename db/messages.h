@@ -36,6 +36,7 @@ QString databaseLocked(const QString& path);
 QString notAJetDatabase(const QString& path);
 QString databaseUnreadable(const QString& path);
 QString serverUnreachable(const QString& uri);
+QString noServerInThisBuild(const QString& uri);
 QString onlyForFiles();
 
 // A German lead text followed by the engine's detail, which names file, table, page or column.

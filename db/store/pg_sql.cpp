@@ -3,6 +3,7 @@
 #include "db/jet/row.h"
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -12,6 +13,8 @@ namespace tavorin::store::pg {
 namespace {
 
 constexpr long long kMillisecondsPerDay = 86400000;
+// PostgreSQL keeps names of at most 63 bytes (NAMEDATALEN - 1).
+constexpr std::size_t kMaxNameBytes = 63;
 
 bool isText(jet::ColumnType type) {
     return type == jet::ColumnType::Text || type == jet::ColumnType::Memo;
@@ -604,31 +607,117 @@ jet::Result<jet::Value> valueFromText(const jet::Column& column, std::string_vie
     }
 }
 
+namespace {
+
+std::string indexName(const std::u16string& table, const std::u16string& index,
+                      std::vector<std::string>& taken) {
+    // Index names share the schema with every table's; the engine's name (unique only within
+    // its table) goes into the index's comment.
+    const auto fits = [](std::string name, std::size_t bytes) {
+        if (name.size() <= bytes)
+            return name;
+        name.resize(bytes);
+        while (!name.empty() && (static_cast<unsigned char>(name.back()) & 0xC0) == 0x80)
+            name.pop_back();
+        if (!name.empty() && static_cast<unsigned char>(name.back()) >= 0xC0)
+            name.pop_back();
+        return name;
+    };
+    const std::string base = jet::toUtf8(table) + "_" + jet::toUtf8(index);
+    const auto isTaken = [&](const std::string& name) {
+        return std::any_of(taken.begin(), taken.end(), [&](const std::string& t) {
+            return jet::equalsIgnoreCase(jet::fromUtf8(t), jet::fromUtf8(name));
+        });
+    };
+    std::string name = fits(base, kMaxNameBytes);
+    for (int n = 2; isTaken(name); ++n) {
+        const std::string suffix = "_" + std::to_string(n);
+        name = fits(base, kMaxNameBytes - suffix.size()) + suffix;
+    }
+    taken.push_back(name);
+    return name;
+}
+
+} // namespace
+
+std::string indexedColumn(std::string_view key) {
+    if (const std::size_t quote = key.find('"'); quote != std::string_view::npos) {
+        std::string name;
+        for (std::size_t i = quote + 1; i < key.size(); ++i) {
+            if (key[i] == '"') {
+                if (i + 1 < key.size() && key[i + 1] == '"') {
+                    name += '"';
+                    ++i;
+                    continue;
+                }
+                break;
+            }
+            name += key[i];
+        }
+        return name;
+    }
+    std::size_t start = key.rfind('(');
+    start = start == std::string_view::npos ? 0 : start + 1;
+    std::size_t end = start;
+    while (end < key.size() && (std::isalnum(static_cast<unsigned char>(key[end])) ||
+                                key[end] == '_' || static_cast<unsigned char>(key[end]) >= 0x80))
+        ++end;
+    return std::string(key.substr(start, end - start));
+}
+
 std::vector<std::string> createTableStatements(const jet::TableSchema& schema,
-                                               const Dialect& dialect) {
+                                               const Dialect& dialect,
+                                               std::vector<std::string> takenNames) {
     const std::string table = quoteName(schema.name);
+    // Columns of a required index take no nulls, as in Jet.
+    const auto required = [&](const jet::ColumnSchema& column) {
+        return std::any_of(schema.indexes.begin(), schema.indexes.end(), [&](const auto& index) {
+            return (index.required || index.primaryKey) &&
+                   std::any_of(index.columns.begin(), index.columns.end(), [&](const auto& part) {
+                       return jet::equalsIgnoreCase(part.column, column.name);
+                   });
+        });
+    };
     std::string create = "CREATE TABLE " + table + " (";
     for (std::size_t i = 0; i < schema.columns.size(); ++i) {
+        const jet::ColumnSchema& column = schema.columns[i];
         if (i)
             create += ", ";
-        create += quoteName(schema.columns[i].name) + " " + typeFor(schema.columns[i]);
+        create += quoteName(column.name) + " " + typeFor(column);
+        if (required(column) && column.type != jet::ColumnType::Boolean)
+            create += " NOT NULL";
     }
     std::vector<std::string> indexes;
+    const auto comment = [&](const std::string& name, const jet::IndexSchema& index) {
+        indexes.push_back("COMMENT ON INDEX " + quoteName(std::string_view(name)) + " IS " +
+                          quoteLiteral(jet::toUtf8(index.name)));
+    };
     for (const auto& index : schema.indexes) {
+        const std::string name = indexName(schema.name, index.name, takenNames);
         if (index.primaryKey) {
             std::string key;
             for (const auto& part : index.columns) {
                 const jet::ColumnSchema* column = schemaColumn(schema, part.column);
                 key += (key.empty() ? "" : ", ") + quoteName(column ? column->name : part.column);
             }
-            create += ", PRIMARY KEY (" + key + ")";
-            // A key of texts is unique ignoring case too, as in Jet.
+            // Added in the indexes' order, so that the server numbers them as the engine does.
+            indexes.push_back("ALTER TABLE " + table + " ADD CONSTRAINT " +
+                              quoteName(std::string_view(name)) + " PRIMARY KEY (" + key + ")");
+            comment(name, index);
+            // A key of texts is unique ignoring case too, as in Jet; the second index has the
+            // key's name in its comment as well, and is described once.
             if (!hasTextColumn(schema, index))
                 continue;
+            const std::string folded = indexName(schema.name, index.name, takenNames);
+            indexes.push_back("CREATE UNIQUE INDEX " + quoteName(std::string_view(folded)) +
+                              " ON " + table + " (" + indexKey(schema, index, dialect) + ")");
+            comment(folded, index);
+            continue;
         }
-        indexes.push_back(
-            std::string(index.unique || index.primaryKey ? "CREATE UNIQUE INDEX" : "CREATE INDEX") +
-            " ON " + table + " (" + indexKey(schema, index, dialect) + ")");
+        indexes.push_back(std::string(index.unique ? "CREATE UNIQUE INDEX " : "CREATE INDEX ") +
+                          quoteName(std::string_view(name)) + " ON " + table + " (" +
+                          indexKey(schema, index, dialect) + ")");
+        comment(name, index);
     }
     create += ")";
     std::vector<std::string> statements{create};
@@ -645,6 +734,10 @@ std::vector<std::string> helperStatements(const Dialect& dialect, bool sequenceE
     const std::string sequence = dialect.schema + "." + kChangeSequence;
     const std::string lockKeys =
         std::to_string(kLockClass) + ", " + std::to_string(kChangesInFlight);
+    // With the rights of whoever made them (the office's administrator, who owns the
+    // sequence), so that programs signed in as roles with rights on the tables alone count and
+    // read changes too; the search path is fixed, as it must be for such functions.
+    const std::string definersRights = "SECURITY DEFINER SET search_path = pg_catalog, pg_temp";
     std::vector<std::string> statements;
     if (!sequenceExists)
         statements.push_back("CREATE SEQUENCE " + sequence);
@@ -652,7 +745,8 @@ std::vector<std::string> helperStatements(const Dialect& dialect, bool sequenceE
     // not yet committed also sees the lock, and knows to look again (see the version function).
     if (!noteFunctionExists)
         statements.push_back("CREATE FUNCTION " + dialect.schema + "." + kNoteChangeFunction +
-                             "() RETURNS trigger LANGUAGE plpgsql AS $body$\n"
+                             "() RETURNS trigger LANGUAGE plpgsql " + definersRights +
+                             " AS $body$\n"
                              "BEGIN\n"
                              "  PERFORM pg_advisory_xact_lock_shared(" +
                              lockKeys +
@@ -672,7 +766,8 @@ std::vector<std::string> helperStatements(const Dialect& dialect, bool sequenceE
     if (!versionFunctionExists)
         statements.push_back(
             "CREATE FUNCTION " + dialect.schema + "." + kContentVersionFunction +
-            "() RETURNS bigint LANGUAGE plpgsql AS $body$\n"
+            "() RETURNS bigint LANGUAGE plpgsql " + definersRights +
+            " AS $body$\n"
             "DECLARE\n"
             "  counted bigint;\n"
             "  called boolean;\n"

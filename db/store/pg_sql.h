@@ -43,10 +43,12 @@ inline constexpr const char* kNoteChangeFunction = "tavorin_note_change";
 inline constexpr const char* kContentVersionFunction = "tavorin_content_version";
 inline constexpr const char* kChangeTrigger = "tavorin_change";
 // Advisory lock keys: writers hold kChangesInFlight (shared) from their first change to their
-// end; kHelperCreation (exclusive) serialises the making of the helpers.
+// end; kHelperCreation (exclusive) serialises the making of the helpers; kWriters (exclusive)
+// is held by every write transaction of the store, from its beginning to its end.
 inline constexpr std::int32_t kLockClass = 0x7461766F; // "tavo"
 inline constexpr std::int32_t kChangesInFlight = 1;
 inline constexpr std::int32_t kHelperCreation = 2;
+inline constexpr std::int32_t kWriters = 3;
 
 // A name as a quoted identifier ("a""b"), exactly as given.
 std::string quoteName(std::u16string_view name);
@@ -88,9 +90,15 @@ jet::Status checkValue(const jet::Column& column, const jet::Value& value);
 // A value in PostgreSQL's text output format, for a column described by describeColumn().
 jet::Result<jet::Value> valueFromText(const jet::Column& column, std::string_view text);
 
-// The statements that make the table: CREATE TABLE, its indexes and its change trigger.
+// The statements that make the table: CREATE TABLE, its indexes (named apart from
+// `takenNames`, the names the schema holds, with the engine's name as their comment) and its
+// change trigger.
 std::vector<std::string> createTableStatements(const jet::TableSchema& schema,
-                                               const Dialect& dialect);
+                                               const Dialect& dialect,
+                                               std::vector<std::string> takenNames);
+
+// The column an index's key expression (pg_get_indexdef of one key) folds or names.
+std::string indexedColumn(std::string_view keyDefinition);
 // The statements that make the helper objects that are missing.
 std::vector<std::string> helperStatements(const Dialect& dialect, bool sequenceExists,
                                           bool noteFunctionExists, bool versionFunctionExists);

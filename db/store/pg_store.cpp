@@ -135,6 +135,8 @@ public:
             failure_ = status;
     }
     bool madeTables() const { return madeTables_; }
+    // Moves the identity sequences past the numbers copied in, for one table or (empty) all.
+    jet::Status followCopiedNumbers(const std::string& onlyTable = {});
 
     jet::Result<std::vector<std::u16string>> tables() override { return store_.tableNames(); }
     jet::Result<std::shared_ptr<const jet::TableDef>> table(std::u16string_view name) override {
@@ -165,6 +167,7 @@ private:
     PgStore& store_;
     bool readOnly_;
     bool madeTables_ = false;
+    std::vector<std::pair<PgTable, std::int64_t>> copiedNumbers_; // the highest per table
     jet::Status failure_;
 };
 
@@ -283,6 +286,12 @@ jet::Result<std::int64_t> PgSession::insert(std::u16string_view tableName,
     JET_TRY(writable());
     JET_ASSIGN(PgTable table, store_.findTable(tableName));
     JET_ASSIGN(jet::ColumnValues byNumber, checkedValues(table, values, true));
+    if (!table.identity.empty()) {
+        const jet::Column* identity = table.def->column(table.identity);
+        auto given = byNumber.find(identity->number);
+        if (given == byNumber.end() || jet::isNull(given->second))
+            JET_TRY(followCopiedNumbers(table.quoted));
+    }
     Parameters parameters;
     std::string columns, placeholders;
     std::optional<std::int64_t> givenNumber;
@@ -309,21 +318,40 @@ jet::Result<std::int64_t> PgSession::insert(std::u16string_view tableName,
         return std::int64_t{0};
     const std::int64_t id = integerField(result.get(), 0, 0);
     if (givenNumber) {
-        // A number copied in (a migration keeps its IDs): the next one the server gives must
-        // come after it, as in Jet, whose counter follows the highest number.
+        // A number copied in (a migration keeps its IDs): the server's next one must come after
+        // it, as Jet's counter follows the highest number. Set once, before the table's next
+        // numbered row or the commit, rather than after every row copied.
+        auto pending = std::find_if(copiedNumbers_.begin(), copiedNumbers_.end(),
+                                    [&](const auto& p) { return p.first.quoted == table.quoted; });
+        if (pending == copiedNumbers_.end())
+            copiedNumbers_.emplace_back(table, *givenNumber);
+        else
+            pending->second = std::max(pending->second, *givenNumber);
+    }
+    return id;
+}
+
+jet::Status PgSession::followCopiedNumbers(const std::string& onlyTable) {
+    for (auto it = copiedNumbers_.begin(); it != copiedNumbers_.end();) {
+        const PgTable& table = it->first;
+        if (!onlyTable.empty() && table.quoted != onlyTable) {
+            ++it;
+            continue;
+        }
         Parameters sequence;
         const std::string tableText = sequence.add(table.quoted, pg::kTextOid);
         const std::string columnText = sequence.add(jet::toUtf8(table.identity), pg::kTextOid);
-        const std::string numberText = sequence.add(std::to_string(*givenNumber), pg::kInt8Oid);
+        const std::string numberText = sequence.add(std::to_string(it->second), pg::kInt8Oid);
         JET_TRY(store_
                     .run("SELECT setval(s.sequence, " + numberText +
                              ") FROM (SELECT pg_get_serial_sequence(" + tableText + ", " +
                              columnText + ")::regclass AS sequence) s WHERE " + numberText +
                              " > COALESCE(pg_sequence_last_value(s.sequence), 0)",
-                         &sequence, context)
+                         &sequence, jet::toUtf8(table.def->name))
                     .status());
+        it = copiedNumbers_.erase(it);
     }
-    return id;
+    return jet::Status::ok();
 }
 
 jet::Result<std::size_t> PgSession::update(const sql::Statement& rows,
@@ -401,7 +429,11 @@ jet::Status PgSession::addTable(const jet::TableSchema& schema, jet::DateTime) {
     JET_TRY(store_.ensureHelpers());
     madeTables_ = true;
     store_.forgetTables();
-    for (const std::string& statement : pg::createTableStatements(schema, store_.dialect()))
+    std::vector<std::string> taken;
+    for (int r = 0; r < PQntuples(names.get()); ++r)
+        taken.push_back(field(names.get(), r, 0));
+    for (const std::string& statement :
+         pg::createTableStatements(schema, store_.dialect(), std::move(taken)))
         JET_TRY(store_.run(statement, nullptr, jet::toUtf8(schema.name)).status());
     return jet::Status::ok();
 }
@@ -486,19 +518,69 @@ jet::Status PgStore::loadTables() {
                    "LEFT JOIN pg_catalog.pg_attrdef d ON d.adrelid = c.oid AND d.adnum = a.attnum "
                    "WHERE n.nspname = current_schema() AND c.relkind IN ('r', 'p') "
                    "ORDER BY c.oid, a.attnum"));
+    // Every key column of every index, with the engine's name of the index where the store
+    // made it (its comment) and the column an expression key folds.
     JET_ASSIGN(
         PgResult keys,
-        run("SELECT i.indrelid, a.attname FROM pg_catalog.pg_index i "
+        run("SELECT i.indrelid, i.indexrelid, "
+            "COALESCE(obj_description(i.indexrelid, 'pg_class'), x.relname), "
+            "i.indisprimary, i.indisunique, COALESCE(a.attname, ''), "
+            "pg_get_indexdef(i.indexrelid, k.place::int, true), "
+            "(i.indoption[k.place - 1] & 1) = 1 "
+            "FROM pg_catalog.pg_index i "
             "JOIN pg_catalog.pg_class c ON c.oid = i.indrelid "
+            "JOIN pg_catalog.pg_class x ON x.oid = i.indexrelid "
             "JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace "
             "CROSS JOIN LATERAL unnest(i.indkey::int2[]) WITH ORDINALITY AS k(attnum, place) "
-            "JOIN pg_catalog.pg_attribute a ON a.attrelid = i.indrelid "
-            "AND a.attnum = k.attnum "
-            "WHERE i.indisprimary AND n.nspname = current_schema() "
-            "ORDER BY i.indrelid, k.place"));
+            "LEFT JOIN pg_catalog.pg_attribute a ON a.attrelid = i.indrelid "
+            "AND a.attnum = k.attnum AND k.attnum > 0 "
+            "WHERE n.nspname = current_schema() AND k.place <= i.indnkeyatts "
+            "ORDER BY i.indrelid, i.indexrelid, k.place"));
     std::vector<PgTable> tables;
     jet::TableSchema schema;
     std::string oid;
+    const auto describeIndexes = [&](jet::TableDef& def, PgTable& table) {
+        std::string index;
+        bool twin = false;
+        for (int r = 0; r < PQntuples(keys.get()); ++r) {
+            if (field(keys.get(), r, 0) != oid)
+                continue;
+            std::string column = field(keys.get(), r, 5);
+            if (column.empty())
+                column = pg::indexedColumn(field(keys.get(), r, 6));
+            const jet::Column* c = def.column(jet::fromUtf8(column));
+            const bool primary = field(keys.get(), r, 3) == "t";
+            if (primary && c)
+                table.orderBy += (table.orderBy.empty() ? "" : ", ") +
+                                 pg::quoteName(std::u16string_view(c->name));
+            if (field(keys.get(), r, 1) != index) {
+                index = field(keys.get(), r, 1);
+                const std::u16string name = jet::fromUtf8(field(keys.get(), r, 2));
+                // The folded twin of a key of texts has the key's name: described once.
+                twin = std::any_of(def.logicalIndexes.begin(), def.logicalIndexes.end(),
+                                   [&](const auto& l) { return l.name == name; });
+                if (twin)
+                    continue;
+                jet::LogicalIndex logical;
+                logical.name = name;
+                logical.number = static_cast<std::int32_t>(def.logicalIndexes.size());
+                logical.realIndex = logical.number;
+                logical.kind = primary ? jet::format::kLogicalIndexPrimaryKey : 0;
+                def.logicalIndexes.push_back(std::move(logical));
+                jet::RealIndex real;
+                if (primary || field(keys.get(), r, 4) == "t")
+                    real.flags |= jet::format::kIndexFlagUnique;
+                if (primary)
+                    real.flags |= jet::format::kIndexFlagRequired;
+                def.realIndexes.push_back(std::move(real));
+            } else if (twin) {
+                continue;
+            }
+            if (c)
+                def.realIndexes.back().columns.push_back(
+                    {c->number, field(keys.get(), r, 7) != "t"});
+        }
+    };
     const auto finish = [&]() {
         if (oid.empty())
             return;
@@ -516,10 +598,7 @@ jet::Status PgStore::loadTables() {
                 table.identity = column.name;
                 break;
             }
-        for (int r = 0; r < PQntuples(keys.get()); ++r)
-            if (field(keys.get(), r, 0) == oid)
-                table.orderBy += (table.orderBy.empty() ? "" : ", ") +
-                                 pg::quoteName(std::string_view(field(keys.get(), r, 1)));
+        describeIndexes(*def, table);
         if (table.orderBy.empty() && !table.identity.empty())
             table.orderBy = pg::quoteName(table.identity);
         table.def = std::move(def);
@@ -617,12 +696,23 @@ jet::Status PgStore::transact(bool readOnly, const SessionBody& body,
     if (active_)
         return jet::Status::unsupported(location_ + ": a transaction is open already");
     JET_TRY(ensureConnected());
+    // Whatever an earlier failure left open on the connection ends here, not in this one.
+    if (const PGTransactionStatusType state = PQtransactionStatus(connection_.get());
+        state == PQTRANS_INTRANS || state == PQTRANS_INERROR)
+        (void)run("ROLLBACK");
     // A wait of zero would mean no limit to the server.
-    const std::string begin =
+    std::string begin =
         std::string(readOnly ? "BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY"
                              : "BEGIN ISOLATION LEVEL READ COMMITTED") +
         "; SET LOCAL lock_timeout = '" +
         std::to_string(std::max<std::chrono::milliseconds::rep>(1, lockTimeout.count())) + "ms'";
+    // Writers take turns, as they do on the file: each statement of a write then sees every
+    // change committed before it began, so that a body that reads and then writes (replace(),
+    // a number one higher than the highest) gives what it gives on the file. Reads never wait:
+    // they see the snapshot of their beginning. A wait longer than the lock timeout is Locked.
+    if (!readOnly)
+        begin += "; SELECT pg_advisory_xact_lock(" + std::to_string(pg::kLockClass) + ", " +
+                 std::to_string(pg::kWriters) + ")";
     jet::Status begun = run(begin).status();
     if (!begun && PQstatus(connection_.get()) == CONNECTION_BAD) {
         // The server went away while the program was idle (a restart, say): nothing was sent
@@ -630,7 +720,12 @@ jet::Status PgStore::transact(bool readOnly, const SessionBody& body,
         JET_TRY(reconnect());
         begun = run(begin).status();
     }
-    JET_TRY(begun);
+    if (!begun) {
+        // The BEGIN may have gone through before its lock wait timed out.
+        if (PQtransactionStatus(connection_.get()) != PQTRANS_IDLE)
+            (void)run("ROLLBACK");
+        return begun;
+    }
 
     PgSession session(*this, readOnly);
     active_ = &session;
@@ -648,6 +743,8 @@ jet::Status PgStore::transact(bool readOnly, const SessionBody& body,
         (void)end("ROLLBACK");
         throw;
     }
+    if (status)
+        status = session.followCopiedNumbers();
     if (status && !session.failure())
         status = session.failure();
     if (!status) {
@@ -678,9 +775,13 @@ jet::Result<std::optional<std::uint64_t>> PgStore::readVersion() {
         Parameters name;
         const std::string function =
             name.add(helperName(pg::kContentVersionFunction) + "()", pg::kTextOid);
-        JET_ASSIGN(PgResult known,
-                   run("SELECT to_regprocedure(" + function + ") IS NOT NULL", &name));
-        versionFunctionKnown_ = field(known.get(), 0, 0) == "t";
+        auto known = run("SELECT to_regprocedure(" + function + ") IS NOT NULL", &name);
+        if (!known) {
+            if (PQstatus(connection_.get()) == CONNECTION_BAD)
+                return std::optional<std::uint64_t>();
+            return known.status();
+        }
+        versionFunctionKnown_ = field(known->get(), 0, 0) == "t";
         if (!versionFunctionKnown_)
             return std::optional<std::uint64_t>(versionOf(0)); // no table of the store yet
     }
@@ -731,11 +832,21 @@ bool PgStore::takeChanges() {
 } // namespace
 
 jet::Result<std::unique_ptr<Store>> openPostgreSql(const std::string& uri) {
-    // The URI's own settings come first and win, except the encoding, which the conversions
-    // rely on; the password is libpq's business (password file or environment).
-    const char* keywords[] = {"connect_timeout", "fallback_application_name", "dbname",
-                              "client_encoding", nullptr};
-    const char* values[] = {"10", "tavorin", uri.c_str(), "UTF8", nullptr};
+    // The URI's own settings come after these and win, except the encoding, which the
+    // conversions rely on; the password is libpq's business (password file or environment).
+    // Keepalives and the TCP timeout make a link that died silently (a VPN, a sleeping laptop)
+    // fail within a minute instead of hanging the program in a statement.
+    const char* keywords[] = {"connect_timeout",
+                              "fallback_application_name",
+                              "keepalives_idle",
+                              "keepalives_interval",
+                              "keepalives_count",
+                              "tcp_user_timeout",
+                              "dbname",
+                              "client_encoding",
+                              nullptr};
+    const char* values[] = {"10",    "tavorin",   "30",   "10",   "3",
+                            "60000", uri.c_str(), "UTF8", nullptr};
     PgConnection connection(PQconnectdbParams(keywords, values, 1));
     const std::string location = pg::withoutPassword(uri);
     if (!connection)

@@ -1,6 +1,7 @@
 // Rules of the application shell without a screen: header arithmetic and texts, rights, the
 // timer, the sign-in check and statement, the status catalogue, the database location.
 
+#include "app/change_notices.h"
 #include "app/database_location.h"
 #include "app/header_bar.h"
 #include "app/status_catalogue.h"
@@ -18,6 +19,9 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+
+#include <optional>
+#include <vector>
 
 // gtest prints values it compares; QString lives in the global namespace.
 inline void PrintTo(const QString& text, std::ostream* out) {
@@ -449,6 +453,87 @@ TEST(ServerLocation, OnlyAServerAndADatabaseWithoutPasswordAreTaken) {
         else
             EXPECT_TRUE(problem.startsWith(QString::fromUtf8(c.problemStart)))
                 << c.uri << ": " << problem.toStdString();
+    }
+}
+
+// The pacing of the refreshes that other programs' change notices ask for: one step after
+// another at the given time, with what each answers (a wait, no wait, or whether one is due).
+TEST(ChangeNoticePacing, NoticesBecomeOneRefreshPerGapAndNeverOneInsideAnother) {
+    using notices::RefreshPacing;
+    using Millis = RefreshPacing::Millis;
+    enum class Step { Notice, Start, End };
+    struct Expect {
+        Step step;
+        int at;
+        std::optional<int> wait; // what noticed() or ended() answers
+        bool dueAfter;
+    };
+    const struct {
+        const char* name;
+        std::vector<Expect> steps;
+    } cases[] = {
+        {"the first notice refreshes at once",
+         {{Step::Notice, 1000, 0, true},
+          {Step::Start, 1000, {}, false},
+          {Step::End, 1010, {}, false}}},
+        {"a notice soon after a refresh waits for the rest of the gap",
+         {{Step::Start, 1000, {}, false},
+          {Step::End, 1030, {}, false},
+          {Step::Notice, 1050, 150, true},
+          {Step::Notice, 1060, {}, true}, // one is waiting already
+          {Step::Start, 1200, {}, false},
+          {Step::End, 1210, {}, false}}},
+        {"a notice long after the last refresh needs no wait",
+         {{Step::Start, 1000, {}, false},
+          {Step::End, 1010, {}, false},
+          {Step::Notice, 5000, 0, true}}},
+        {"a notice during a refresh runs another one after it, not inside",
+         {{Step::Start, 1000, {}, false},
+          {Step::Notice, 1010, {}, false},
+          {Step::Notice, 1020, {}, false},
+          {Step::End, 1100, 100, true},
+          {Step::Start, 1200, {}, false},
+          {Step::End, 1250, {}, false}}},
+        {"a slow refresh: the next one follows at once",
+         {{Step::Start, 1000, {}, false},
+          {Step::Notice, 1010, {}, false},
+          {Step::End, 1500, 0, true}}},
+        {"the timer's tick answers the notice that waits",
+         {{Step::Start, 1000, {}, false},
+          {Step::End, 1010, {}, false},
+          {Step::Notice, 1100, 100, true},
+          {Step::Start, 1150, {}, false},
+          {Step::End, 1160, {}, false}}},
+        {"a tick inside a tick: the notice between them is answered by the inner one",
+         {{Step::Start, 1000, {}, false},
+          {Step::Notice, 1010, {}, false},
+          {Step::Start, 1020, {}, false},
+          {Step::End, 1030, {}, false},
+          {Step::End, 1040, {}, false}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        RefreshPacing pacing;
+        for (std::size_t i = 0; i < c.steps.size(); ++i) {
+            SCOPED_TRACE(i);
+            const Expect& e = c.steps[i];
+            const Millis at{e.at};
+            std::optional<Millis> wait;
+            switch (e.step) {
+            case Step::Notice:
+                wait = pacing.noticed(at);
+                break;
+            case Step::Start:
+                pacing.started(at);
+                break;
+            case Step::End:
+                wait = pacing.ended(at);
+                break;
+            }
+            EXPECT_EQ(wait, e.wait ? std::optional(Millis{*e.wait}) : std::nullopt);
+            EXPECT_EQ(pacing.due(), e.dueAfter);
+        }
+        EXPECT_FALSE(pacing.running());
     }
 }
 

@@ -168,6 +168,8 @@ private slots:
         TaskDialog::resetForTesting();
         DatabaseFileDialog::setTestMode(true);
         DatabaseFileDialog::resetForTesting();
+        DatabaseLocationDialog::setTestMode(true);
+        DatabaseLocationDialog::resetForTesting();
     }
 
     void signInMessagesInTheirOrder_data() {
