@@ -112,6 +112,14 @@ TEST_F(ServerTool, CreateMakesAnOfficeTheAdministratorSignsInTo) {
     ASSERT_EQ(runTool({"create", file, "--admin", "chef"}, "abc\n").exitCode, 0);
     EXPECT_EQ(runTool({"tables", uri}).out, runTool({"tables", file}).out);
     EXPECT_EQ(exported(uri, "Stati"), exported(file, "Stati"));
+    // The same schema, with the sign-in name unique on the server.
+    std::string fileSchema = runTool({"schema", file, "Mitarbeiter"}).out;
+    const std::string plain = "index\tUSERID\tUSERID\t-\n";
+    ASSERT_NE(fileSchema.find(plain), std::string::npos) << fileSchema;
+    fileSchema.replace(fileSchema.find(plain), plain.size(), "index\tUSERID\tUSERID\tunique\n");
+    for (std::size_t at; (at = fileSchema.find(",compressed")) != std::string::npos;)
+        fileSchema.erase(at, 11);
+    EXPECT_EQ(runTool({"schema", uri, "Mitarbeiter"}).out, fileSchema);
     Output check = runTool({"check", uri});
     EXPECT_EQ(check.exitCode, 0) << check.err;
     EXPECT_EQ(check.out, "OK\n");
