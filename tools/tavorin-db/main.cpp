@@ -63,7 +63,7 @@ const char kUsage[] =
     "  tavorin-db create DB --demo\n"
     "  tavorin-db migrate FILE URI           (the file's rows into an empty database)\n"
     "DB is an office file (Tavdata.mdb) or a PostgreSQL URI (postgresql://host[:port]/dbname);\n"
-    "the server's password comes from ~/.pgpass or PGPASSWORD, never from the URI.\n";
+    "the server's password belongs in ~/.pgpass or PGPASSWORD, not in the URI.\n";
 
 struct Failure {
     std::string message;
