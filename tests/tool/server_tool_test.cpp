@@ -157,6 +157,26 @@ TEST_F(ServerTool, CreateMakesAnOfficeTheAdministratorSignsInTo) {
     EXPECT_EQ(exported(uri, "Mitarbeiter"), before);
 }
 
+// create --demo on a server: the demo office with its sign-in names, as in a file.
+TEST_F(ServerTool, CreateMakesADemoOffice) {
+    pgtest::FreshDatabase database("tool_demo");
+    const std::string uri = database.uri();
+    TempFolder folder;
+    const std::string file = folder.file("demo.mdb");
+    const Output onFile = runTool({"create", file, "--demo"});
+    const Output onServer = runTool({"create", uri, "--demo"});
+    ASSERT_EQ(onServer.exitCode, 0) << onServer.err;
+    EXPECT_EQ(onServer.out.substr(0, onServer.out.find('\n')), "Demo database created: " + uri);
+    EXPECT_EQ(onServer.out.substr(onServer.out.find('\n')),
+              onFile.out.substr(onFile.out.find('\n')));
+    EXPECT_EQ(runTool({"tables", uri}).out, runTool({"tables", file}).out);
+    for (const char* table : {"Stati", "MAAnzeige"})
+        EXPECT_EQ(exported(uri, table), exported(file, table)) << table;
+    for (const char* table : {"Mitarbeiter", "Nachrichten", "Abwesenheiten"})
+        EXPECT_EQ(lines(exported(uri, table)).size(), lines(exported(file, table)).size()) << table;
+    EXPECT_EQ(runTool({"check", uri}).out.substr(0, 3), "OK\n");
+}
+
 // The reference office laid out by hand is the same office on either store.
 TEST_F(ServerTool, AnOfficeLaidOutByHandIsTheSameOnBothStores) {
     pgtest::FreshDatabase database("tool_rows");
