@@ -199,11 +199,10 @@ std::uint64_t Connection::contentVersion() {
     auto version = store().contentVersion();
     listenForChanges();
     if (!version) {
-        const QString where =
-            onServer() ? shownLocation(connectionString_) : dataSourceOf(connectionString_);
-        throw DatabaseError(
-            messages::withDetail(messages::databaseUnreadable(where), version.status()),
-            version.status().kind());
+        const QString lead = onServer()
+                                 ? messages::serverUnreachable(shownLocation(connectionString_))
+                                 : messages::databaseUnreadable(dataSourceOf(connectionString_));
+        throw DatabaseError(messages::withDetail(lead, version.status()), version.status().kind());
     }
     return *version;
 }
