@@ -5,8 +5,8 @@
 //   db_helper delete FOLDER ID               deletes one employee through the dataset
 #include "db/data_module.h"
 #include "db/database_error.h"
-#include "tools/tavorin-db/query_commands.h"
 #include "tools/tavorin-db/command_line.h"
+#include "tools/tavorin-db/query_commands.h"
 
 #include <cstdio>
 #include <string>

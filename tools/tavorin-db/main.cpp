@@ -18,7 +18,7 @@
 #include "tools/tavorin-db/office_rules.h"
 #include "tools/tavorin-db/query_commands.h"
 #ifdef TAVORIN_WITH_POSTGRESQL
-#include "tools/tavorin-db/server_office.h"
+#include "tools/tavorin-db/server_checks.h"
 #endif
 
 #include <iostream>
@@ -63,7 +63,7 @@ const char kUsage[] =
     "  tavorin-db create DB --demo\n"
     "  tavorin-db migrate FILE URI           (the file's rows into an empty database)\n"
     "DB is an office file (Tavdata.mdb) or a PostgreSQL URI (postgresql://host[:port]/dbname);\n"
-    "the server's password comes from ~/.pgpass or PGPASSWORD, never from the URI.\n";
+    "the server's password belongs in ~/.pgpass or PGPASSWORD, not in the URI.\n";
 
 struct Failure {
     std::string message;
@@ -168,22 +168,10 @@ std::string columnSize(const jet::Column& c) {
 
 jet::Status cmdSchema(const Args& args) {
     JET_ASSIGN(std::u16string tableName, tool::decodeArgument(args[1], "the table name"));
-    if (store::isServerLocation(args[0])) {
-#ifdef TAVORIN_WITH_POSTGRESQL
-        JET_ASSIGN(auto office, tool::openStore(args[0], Access::Read));
-        JET_ASSIGN(std::string lines, tool::serverSchema(*office, args[0], tableName));
-        Output out;
-        out.buffer() = std::move(lines);
-        return jet::Status::ok();
-#else
-        return tool::openStore(args[0], Access::Read).status();
-#endif
-    }
-    std::unique_ptr<jet::Database> db;
-    JET_TRY(openDatabase(args[0], db));
+    JET_ASSIGN(auto office, tool::openStore(args[0], Access::Read));
     std::shared_ptr<const jet::TableDef> def;
-    JET_TRY(db->read([&]() -> jet::Status {
-        JET_ASSIGN(def, db->table(tableName));
+    JET_TRY(read(*office, [&](store::Session& session) -> jet::Status {
+        JET_ASSIGN(def, session.table(tableName));
         return jet::Status::ok();
     }));
     Output out;

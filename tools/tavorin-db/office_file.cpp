@@ -494,9 +494,10 @@ jet::Result<std::vector<CopiedTable>> migrateOffice(jet::Database& source, store
                     for (std::size_t i = 0; i < values.size(); ++i)
                         row.emplace_back(table->columns[i].name, std::move(values[i]));
                     if (Status added = session.insert(table->name, row).status(); !added)
-                        return Status(added.kind(), "row " + std::to_string(counted.rows + 1) +
+                        return Status(added.kind(), "stopped at row " +
+                                                        std::to_string(counted.rows + 1) +
                                                         " of table " + jet::toUtf8(table->name) +
-                                                        ": " + added.message());
+                                                        ", nothing is copied: " + added.message());
                     ++counted.rows;
                 }
                 copied.push_back(std::move(counted));

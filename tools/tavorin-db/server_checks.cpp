@@ -1,4 +1,4 @@
-#include "tools/tavorin-db/server_office.h"
+#include "tools/tavorin-db/server_checks.h"
 
 #include "db/store/pg_catalog.h"
 #include "tools/tavorin-db/office_file.h"
@@ -12,35 +12,11 @@ namespace {
 namespace store = tavorin::store;
 namespace pg = tavorin::store::pg;
 
-std::string joined(const std::vector<std::string>& parts) {
-    std::string text;
-    for (const auto& part : parts)
-        text += (text.empty() ? "" : ",") + part;
-    return text.empty() ? "-" : text;
-}
-
 const pg::CatalogTable* catalogTable(const pg::Catalog& catalog, std::u16string_view name) {
     for (const auto& table : catalog.tables)
         if (table.name == name)
             return &table;
     return nullptr;
-}
-
-const pg::CatalogColumn* catalogColumn(const pg::CatalogTable& table, std::u16string_view name) {
-    for (const auto& column : table.columns)
-        if (column.name == name)
-            return &column;
-    return nullptr;
-}
-
-std::string sizeText(const jet::Column& c) {
-    if (c.type == jet::ColumnType::Text)
-        return std::to_string(c.maxCharacters());
-    if (c.type == jet::ColumnType::Numeric)
-        return std::to_string(c.precision) + "," + std::to_string(c.scale);
-    if (c.isLongValue())
-        return "-";
-    return std::to_string(c.length);
 }
 
 std::string typeText(const jet::Column& c) {
@@ -59,51 +35,6 @@ bool hasUniqueSignInIndex(const pg::CatalogTable& table, const std::u16string& c
 }
 
 } // namespace
-
-jet::Result<std::string> serverSchema(store::Store& office, const std::string& uri,
-                                      std::u16string_view tableName) {
-    std::shared_ptr<const jet::TableDef> def;
-    JET_TRY(office.read(
-        [&](store::Session& session) -> jet::Status {
-            JET_ASSIGN(def, session.table(tableName));
-            return jet::Status::ok();
-        },
-        jet::kDefaultLockTimeout));
-    JET_ASSIGN(const pg::Catalog catalog, pg::readCatalog(uri));
-    const pg::CatalogTable* table = catalogTable(catalog, def->name);
-    if (!table)
-        return jet::Status::notFound(office.location() + ": no table named " +
-                                     jet::toUtf8(def->name));
-    std::string out;
-    for (const jet::Column& c : def->columns) {
-        const pg::CatalogColumn* described = catalogColumn(*table, c.name);
-        std::vector<std::string> flags;
-        if (c.autoNumber() || c.guidAutoNumber())
-            flags.emplace_back("autonumber");
-        if (described && !described->notNull && c.type != jet::ColumnType::Boolean)
-            flags.emplace_back("nullable");
-        out += "column\t" + jet::toUtf8(c.name) + "\t" + jet::columnTypeName(c.type) + "\t" +
-               sizeText(c) + "\t" + joined(flags) + "\n";
-    }
-    for (const pg::CatalogIndex& index : table->indexes) {
-        std::vector<std::string> keys;
-        for (const auto& key : index.keys)
-            keys.push_back((key.column.empty() ? key.definition : jet::toUtf8(key.column)) +
-                           (key.descending ? " desc" : ""));
-        std::string columns;
-        for (const auto& key : keys)
-            columns += (columns.empty() ? "" : ",") + key;
-        std::vector<std::string> flags;
-        if (index.primary)
-            flags.emplace_back("primary");
-        if (index.unique || index.primary)
-            flags.emplace_back("unique");
-        if (index.partial)
-            flags.emplace_back("partial");
-        out += "index\t" + jet::toUtf8(index.name) + "\t" + columns + "\t" + joined(flags) + "\n";
-    }
-    return out;
-}
 
 jet::Result<std::vector<std::string>> serverProblems(store::Store& office, const std::string& uri) {
     std::vector<std::string> problems;

@@ -1,6 +1,7 @@
 #pragma once
 
-// The tool's view of an office on a PostgreSQL server: what the catalog says beyond the rows.
+// The tool's check of an office on a PostgreSQL server: the schema as the program needs it, with
+// what the server's catalog says beyond the store's description of the tables.
 
 #include "db/jet/status.h"
 #include "db/store/store.h"
@@ -10,11 +11,6 @@
 #include <vector>
 
 namespace tool {
-
-// The lines of `tavorin-db schema` for a table of the office at `uri`, in the form a file's
-// schema has them: its columns as the program sees them, then its indexes.
-jet::Result<std::string> serverSchema(tavorin::store::Store& office, const std::string& uri,
-                                      std::u16string_view table);
 
 // What keeps the office's database at `uri` from serving the program: missing tables or
 // columns, columns of another type, IDs the database does not number, sign-in names that are not
