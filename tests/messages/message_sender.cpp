@@ -1,6 +1,7 @@
-// The other workstation in the tests of two programs on one file: signs in as FROM, writes TEXT
+// The other workstation in the tests of two programs on one office: signs in as FROM, writes TEXT
 // to TO through the new message dialog and presses "&Senden", as a user of that program would.
-//   message_sender FOLDER FROM TO TEXT
+// DBPATH is the office's folder or a PostgreSQL server's URI.
+//   message_sender DBPATH FROM TO TEXT
 #include "core/app_context.h"
 #include "core/runtime_state.h"
 #include "db/data_module.h"
@@ -21,7 +22,7 @@ int main(int argc, char** argv) {
     QApplication application(argc, argv);
     const QStringList args = QApplication::arguments();
     if (args.size() != 5) {
-        std::fprintf(stderr, "usage: message_sender FOLDER FROM TO TEXT\n");
+        std::fprintf(stderr, "usage: message_sender DBPATH FROM TO TEXT\n");
         return 2;
     }
     ui::TaskDialog::setTestMode(true);

@@ -17,6 +17,11 @@
 #include "ui/status_badge.h"
 #include "ui/task_dialog.h"
 
+#ifdef TAVORIN_TEST_PG
+#include "tests/support/pg_test_server.h"
+#include "tools/tavorin-db/office_file.h"
+#endif
+
 #include <QDialog>
 #include <QDir>
 #include <QFile>
@@ -57,18 +62,34 @@ struct StoredMessage {
     QDateTime createdAt;
 };
 
+// Where the office lives: a Jet file, or a fresh database of the test run's PostgreSQL server
+// (only in the tests built with TAVORIN_TEST_PG).
+enum class OfficeStore { File, Server };
+
 class Office {
 public:
-    // Signed in as `currentEmployee`; false from ready() when the fixture is missing.
-    explicit Office(int currentEmployee = 1)
+    // Signed in as `currentEmployee`; false from ready() when the office could not be made.
+    explicit Office(int currentEmployee = 1, OfficeStore store = OfficeStore::File)
         : clock(QDateTime(QDate(2027, 1, 4), QTime(9, 30, 0))) {
         if (!tempDir.isValid())
             return;
-        folder = QDir(tempDir.path()).absolutePath() + u'/';
-        // The reference office, made with our own writer.
-        if (!testsupport::createReferenceOffice(
-                (folder + QStringLiteral("Tavdata.mdb")).toStdString()))
+        if (store == OfficeStore::Server) {
+#ifdef TAVORIN_TEST_PG
+            database_.emplace("messages");
+            folder = QString::fromStdString(database_->uri());
+            if (!tool::createOfficeWithRows(database_->uri(), testsupport::referenceMadeAt(),
+                                            testsupport::referenceOfficeRows()))
+                return;
+#else
             return;
+#endif
+        } else {
+            folder = QDir(tempDir.path()).absolutePath() + u'/';
+            // The reference office, made with our own writer.
+            if (!testsupport::createReferenceOffice(
+                    (folder + QStringLiteral("Tavdata.mdb")).toStdString()))
+                return;
+        }
         dm = std::make_unique<tavorin::db::DataModule>(folder);
         dm->openConnection();
         state.CurrentEmployeeId = currentEmployee;
@@ -97,9 +118,13 @@ public:
         ui::TaskDialog::resetForTesting();
         ready_ = true;
     }
-    ~Office() { ui::TaskDialog::resetForTesting(); }
+    ~Office() {
+        ui::TaskDialog::resetForTesting();
+    }
 
-    bool ready() const { return ready_; }
+    bool ready() const {
+        return ready_;
+    }
 
     // Every row of Nachrichten, by ID, read through a dataset of its own on the connection.
     std::vector<StoredMessage> stored() {
@@ -136,8 +161,11 @@ public:
     }
 
     QTemporaryDir tempDir; // first in, last out: the file outlives everything that has it open
+#ifdef TAVORIN_TEST_PG
+    std::optional<pgtest::FreshDatabase> database_; // the same for a database
+#endif
     GermanLocale german;
-    QString folder;
+    QString folder; // or the server's URI: what DBPath holds
     platform::FakeClock clock;
     std::unique_ptr<tavorin::db::DataModule> dm;
     tavorin::RuntimeState state;

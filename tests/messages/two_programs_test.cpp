@@ -13,8 +13,24 @@ class TwoProgramsTest : public QObject {
     Q_OBJECT
 
 private slots:
+    // The other program is a process of its own, on the same file or the same database.
+    void aMessageSentInOneProgramIsCountedInTheOtherAfterTheRecount_data() {
+        QTest::addColumn<bool>("onServer");
+        QTest::newRow("file") << false;
+        QTest::newRow("postgresql") << true;
+    }
     void aMessageSentInOneProgramIsCountedInTheOtherAfterTheRecount() {
-        Office office;
+        QFETCH(bool, onServer);
+        if (onServer) {
+#ifdef TAVORIN_TEST_PG
+            QREQUIRE_PG_SERVER();
+#else
+            QSKIP("this build has no PostgreSQL client library");
+#endif
+        }
+        Office office(1, onServer ? msgtest::OfficeStore::Server : msgtest::OfficeStore::File);
+        if (onServer)
+            QVERIFY2(office.ready(), "the reference office could not be made on the server");
         REQUIRE_OFFICE(office);
         office.center->refreshMessageCount();
         QCOMPARE(office.badge->text(), QStringLiteral("2"));
