@@ -15,15 +15,22 @@
 #include "ui/panel_styler.h"
 #include "ui/styled_panel.h"
 
+#ifdef TAVORIN_TEST_PG
+#include "tests/support/pg_test_server.h"
+#include "tools/tavorin-db/office_file.h"
+#endif
+
 #include <QDir>
 #include <QFile>
 #include <QMenu>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWidget>
 
 #include <memory>
+#include <optional>
 
 namespace boardtest {
 
@@ -172,19 +179,70 @@ public:
     std::unique_ptr<tavorin::TeamBoard> board;
 };
 
-// The reference office, made with our own writer, in a folder of its own.
+// The reference office, made with our own writer, in a folder of its own, or in a fresh database
+// of the test run's PostgreSQL server (only in the tests built with TAVORIN_TEST_PG).
 class OfficeCopy {
 public:
-    OfficeCopy() {
-        copied_ = dir_.isValid() && testsupport::createReferenceOffice(
-                                        (folder() + QStringLiteral("Tavdata.mdb")).toStdString());
+    explicit OfficeCopy(bool onServer = false) {
+        if (!onServer) {
+            location_ = QDir(dir_.path()).absolutePath() + u'/';
+            copied_ =
+                dir_.isValid() && testsupport::createReferenceOffice(
+                                      (location_ + QStringLiteral("Tavdata.mdb")).toStdString());
+            return;
+        }
+#ifdef TAVORIN_TEST_PG
+        database_.emplace("board");
+        location_ = QString::fromStdString(database_->uri());
+        copied_ = tool::createOfficeWithRows(database_->uri(), testsupport::referenceMadeAt(),
+                                             testsupport::referenceOfficeRows())
+                      .isOk();
+#endif
     }
-    bool ok() const { return dir_.isValid() && copied_; }
-    QString folder() const { return QDir(dir_.path()).absolutePath() + u'/'; }
+    bool ok() const {
+        return copied_;
+    }
+    // What DBPath holds: the folder, or the server's URI.
+    QString folder() const {
+        return location_;
+    }
 
 private:
     QTemporaryDir dir_;
+#ifdef TAVORIN_TEST_PG
+    std::optional<pgtest::FreshDatabase> database_;
+#endif
+    QString location_;
     bool copied_ = false;
 };
 
+// The rows of a test that runs on both stores: "file" and "postgresql".
+inline void storeRows() {
+    QTest::addColumn<QString>("store");
+    QTest::newRow("file") << QStringLiteral("file");
+    QTest::newRow("postgresql") << QStringLiteral("postgresql");
+}
+
+inline bool rowOnServer() {
+    const char* tag = QTest::currentDataTag();
+    return tag && QByteArray(tag).startsWith("postgresql");
+}
+
 } // namespace boardtest
+
+#ifdef TAVORIN_TEST_PG
+#define BOARD_REQUIRE_PG_SERVER() QREQUIRE_PG_SERVER()
+#else
+#define BOARD_REQUIRE_PG_SERVER() QSKIP("this build has no PostgreSQL client library")
+#endif
+
+// For init(): the office of the running row, on the server for the "postgresql" rows of
+// storeRows(), which skip (or fail on CI) without a server.
+#define MAKE_OFFICE_FOR_THE_ROW(office)                                                            \
+    do {                                                                                           \
+        const bool onServer_ = boardtest::rowOnServer();                                           \
+        if (onServer_)                                                                             \
+            BOARD_REQUIRE_PG_SERVER();                                                             \
+        (office) = std::make_unique<boardtest::OfficeCopy>(onServer_);                             \
+        QVERIFY((office)->ok());                                                                   \
+    } while (false)

@@ -72,8 +72,7 @@ private slots:
         QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
         ui::TaskDialog::setTestMode(true);
         ui::TaskDialog::resetForTesting();
-        office_ = std::make_unique<OfficeCopy>();
-        QVERIFY(office_->ok());
+        MAKE_OFFICE_FOR_THE_ROW(office_);
     }
     void cleanup() { office_.reset(); }
 
@@ -143,6 +142,7 @@ private slots:
     // While nothing in the file changes, a refresh reads no rows again, yet what time alone
     // changes still reaches the board: a "bis" that passes, a planned absence that begins. What
     // another program commits meanwhile is read at the next refresh.
+    void refreshOfAnUnchangedFileStillFollowsTheClock_data() { boardtest::storeRows(); }
     void refreshOfAnUnchangedFileStillFollowsTheClock() {
         Program program(office_->folder());
         program.signIn(1);
@@ -231,6 +231,7 @@ private slots:
     }
 
     // Planned in the dialog, shown on the board when it begins, listed in the month view.
+    void plannedAbsenceReachesTheBoard_data() { boardtest::storeRows(); }
     void plannedAbsenceReachesTheBoard() {
         Program program(office_->folder());
         program.signIn(1);

@@ -46,12 +46,12 @@ private slots:
         QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
         ui::TaskDialog::setTestMode(true);
         ui::TaskDialog::resetForTesting();
-        office_ = std::make_unique<OfficeCopy>();
-        QVERIFY(office_->ok());
+        MAKE_OFFICE_FOR_THE_ROW(office_);
     }
     void cleanup() { office_.reset(); }
 
     // The administrator watches the five others; one column at the designed width 204.
+    void buildDrawsEveryWatchedColleague_data() { boardtest::storeRows(); }
     void buildDrawsEveryWatchedColleague() {
         Program program(office_->folder());
         program.signIn(1);
@@ -242,6 +242,7 @@ private slots:
         menu->hide();
     }
 
+    void refreshRedrawsOnlyChangedEntries_data() { boardtest::storeRows(); }
     void refreshRedrawsOnlyChangedEntries() {
         Program program(office_->folder());
         program.signIn(1);
@@ -373,6 +374,7 @@ private slots:
                  colour.isValid() ? colour : program.window.headerBar->color());
     }
 
+    void colleagueStatusFromTheColleagueMenu_data() { boardtest::storeRows(); }
     void colleagueStatusFromTheColleagueMenu() {
         Program program(office_->folder());
         program.signIn(1);
@@ -403,6 +405,7 @@ private slots:
         QCOMPARE(redrawn.size(), 2);
     }
 
+    void statusOfADeletedColleagueCreatesNoRow_data() { boardtest::storeRows(); }
     void statusOfADeletedColleagueCreatesNoRow() {
         Program program(office_->folder());
         program.signIn(1);
@@ -438,8 +441,9 @@ private slots:
         QVERIFY(!ui::TaskDialog::lastShown());
     }
 
-    // Two workstations on one file: a status set in one shows in the other after its refresh.
-    void twoProgramsOnOneFile() {
+    // Two workstations on one office: a status set in one shows in the other after its refresh.
+    void twoProgramsOnOneOffice_data() { boardtest::storeRows(); }
+    void twoProgramsOnOneOffice() {
         Program admin(office_->folder());
         admin.signIn(1);
         admin.board->buildBoard();
