@@ -212,12 +212,35 @@ jet::Status cmdSchema(const Args& args) {
     return jet::Status::ok();
 }
 
+// A file's rows straight from the engine's table reader, the fastest way through a whole table.
+jet::Status exportFile(const std::string& path, const std::u16string& tableName, Output& out) {
+    std::unique_ptr<jet::Database> db;
+    JET_TRY(openDatabase(path, db));
+    return db->read([&]() -> jet::Status {
+        JET_ASSIGN(auto def, db->table(tableName));
+        jet::TableReader reader(db->pager(), *def);
+        JET_TRY(reader.start());
+        const tool::JsonRowWriter rows(def->columns);
+        while (true) {
+            JET_ASSIGN(bool more, reader.next());
+            if (!more)
+                break;
+            JET_ASSIGN(auto values, reader.values());
+            rows.append(out.buffer(), values);
+            out.maybeFlush();
+        }
+        return jet::Status::ok();
+    });
+}
+
 jet::Status cmdExport(const Args& args) {
     JET_ASSIGN(std::u16string tableName, tool::decodeArgument(args[1], "the table name"));
-    JET_ASSIGN(auto office, tool::openStore(args[0], Access::Read));
     Output out;
     // From the first row to the last in one snapshot: a Delete of several rows is seen whole or
     // not at all.
+    if (!store::isServerLocation(args[0]))
+        return exportFile(args[0], tableName, out);
+    JET_ASSIGN(auto office, tool::openStore(args[0], Access::Read));
     sql::Statement everything;
     everything.table = tableName;
     std::optional<tool::JsonRowWriter> rows;
