@@ -88,6 +88,7 @@ void ChangeNoticeRefresh::refreshIfDue() {
     // The timer's own signal, so that every receiver of its tick refreshes, each guarded as on a
     // tick of the timer; tickStarted and tickEnded see it like any other tick.
     QMetaObject::invokeMethod(updateTimer_, "timeout", Qt::DirectConnection);
+    emit noticeRefreshed();
 }
 
 } // namespace tavorin

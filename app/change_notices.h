@@ -68,6 +68,11 @@ public:
     // How many refreshes the notices ran (tests).
     int refreshesRun() const { return refreshesRun_; }
 
+signals:
+    // A notice's refresh ran the tick; receivers that the timer alone does not ask (the unread
+    // count) follow here.
+    void noticeRefreshed();
+
 public slots:
     // Connected to db::Connection::changedElsewhere.
     void noticed();

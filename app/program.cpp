@@ -6,6 +6,7 @@
 #include "admin/status_type_list.h"
 #include "app/about_dialog.h"
 #include "app/change_notices.h"
+#include "core/error_report.h"
 #include "app/main_window.h"
 #include "auth/password_change_dialog.h"
 #include "auth/password_store_dialog.h"
@@ -119,6 +120,9 @@ void Program::createSubsystems() {
                      &ChangeNoticeRefresh::tickEnded);
     QObject::connect(dm_->con1, &db::Connection::changedElsewhere, notices,
                      &ChangeNoticeRefresh::noticed);
+    auto* center = static_cast<MessageCenter*>(messages_.get());
+    QObject::connect(notices, &ChangeNoticeRefresh::noticeRefreshed, center,
+                     guarded([center] { center->changedElsewhere(); }, ReportOrigin::Timer));
 }
 
 } // namespace tavorin

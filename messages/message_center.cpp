@@ -56,8 +56,19 @@ void MessageCenter::refreshMessageCount() {
 }
 
 void MessageCenter::Timer1Tick() {
-    if (!context_.settings || !platform::readShowNewMessages(*context_.settings) ||
-        !context_.dataModule)
+    if (!context_.settings || !platform::readShowNewMessages(*context_.settings))
+        return;
+    recountUnread(true);
+}
+
+void MessageCenter::changedElsewhere() {
+    if (context_.settings && platform::readShowNewMessages(*context_.settings))
+        return;
+    recountUnread(false);
+}
+
+void MessageCenter::recountUnread(bool announce) {
+    if (!context_.dataModule)
         return;
     db::DataModule& dm = *context_.dataModule;
     // All employees, so that every sender's name is found.
@@ -70,7 +81,7 @@ void MessageCenter::Timer1Tick() {
     unread.open();
     showCount(unread.recordCount());
     // Newest first in the list; announced oldest first, as they arrived.
-    for (int row = unread.recordCount() - 1; row >= 0; --row) {
+    for (int row = unread.recordCount() - 1; announce && row >= 0; --row) {
         unread.moveTo(row);
         const int id = unread.fieldByName(QStringLiteral("ID")).asInteger();
         if (seenUnread_.contains(id))

@@ -51,6 +51,10 @@ public:
     // seen yet, with its sender's name; without it, does nothing. It reads through datasets of its
     // own: the timer also fires while the message dialogs hold qry_Nachrichten.
     void Timer1Tick();
+    // Another program changed the store and said so (a server's change notice): the indicator
+    // follows at once. With the setting above, the tick that the notice ran has recounted
+    // already; without it, the unread messages are recounted here, announcing none.
+    void changedElsewhere();
 
 signals:
     // One new message announced: "Neue Nachricht" and the sender's name.
@@ -58,6 +62,8 @@ signals:
 
 private:
     void showCount(int unread);
+    // The user's unread messages, newest first, read through datasets of their own.
+    void recountUnread(bool announce);
 
     AppContext& context_;
     QPointer<ui::StatusBadge> indicator_;

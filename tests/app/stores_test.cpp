@@ -365,11 +365,19 @@ private slots:
                  QDateTime(QDate(2026, 12, 30), QTime(11, 0)));
     }
 
+    void aChangeOnTheServerArrivesWithoutTheTimer_data() {
+        QTest::addColumn<bool>("showNewMessages");
+        QTest::newRow("new messages announced") << true;
+        QTest::newRow("new messages counted only") << false;
+    }
+
     // On a server another program's change reaches the board and the unread messages at once,
-    // through the server's notice: the update timer is stopped here and cannot do it.
+    // through the server's notice: the update timer is stopped here and cannot do it. The count
+    // follows whether or not new messages are announced.
     void aChangeOnTheServerArrivesWithoutTheTimer() {
+        QFETCH(bool, showNewMessages);
         REQUIRE_STORED_OFFICE(office, kServer);
-        RunningProgram watcher(office.dbPath(), /*showNewMessages=*/true);
+        RunningProgram watcher(office.dbPath(), showNewMessages);
         watcher.showAndSignIn(QStringLiteral("admin"), QStringLiteral("abc"));
         watcher.window().updateTimer->stop();
         QCOMPARE(watcher.unreadBadge(), QStringLiteral("2"));
