@@ -121,7 +121,7 @@ Result<PageRef> Pager::page(std::uint32_t number) {
         ++pagesRead_;
         return it->second.data;
     }
-    auto data = std::make_shared<PageData>();
+    auto data = std::make_shared_for_overwrite<PageData>();
     JET_TRY(file_->read(static_cast<std::uint64_t>(number) * kPageSize, data->data(), kPageSize));
     ++pagesRead_;
     replaceCached(number, data);
@@ -133,7 +133,7 @@ Status Pager::readAhead(std::uint32_t first, std::uint32_t count) {
     // block goes when the last of its pages has left the cache and every reader.
     using Block = std::array<PageData, kReadAhead>;
     static_assert(sizeof(Block) == std::size_t{kReadAhead} * kPageSize);
-    auto block = std::make_shared<Block>();
+    auto block = std::make_shared_for_overwrite<Block>(); // read over at once
     count = std::min(count, kReadAhead);
     JET_TRY(file_->read(std::uint64_t{first} * kPageSize,
                         reinterpret_cast<std::uint8_t*>(block.get()),
