@@ -194,27 +194,37 @@ jet::Status cmdSchema(const Args& args) {
     return jet::Status::ok();
 }
 
+// The export writes in pieces of this size: few writes, and memory that does not grow with the
+// table.
+constexpr std::size_t kExportChunk = 1 << 20;
+
 jet::Status cmdExport(const Args& args) {
     std::unique_ptr<jet::Database> db;
     JET_TRY(openDatabase(args[0], db));
     JET_ASSIGN(std::u16string tableName, tool::decodeArgument(args[1], "the table name"));
-    Output out;
+    tool::JsonBuffer out;
+    auto flush = [&out] {
+        std::fwrite(out.data(), 1, out.size(), stdout);
+        out.clear();
+    };
     // From the first page to the last row: a Delete of several rows is seen whole or not at all.
-    return db->read([&]() -> jet::Status {
+    jet::Status status = db->read([&]() -> jet::Status {
         JET_ASSIGN(auto def, db->table(tableName));
         jet::TableReader reader(db->pager(), *def);
         JET_TRY(reader.start());
-        const tool::JsonRowWriter rows(def->columns);
+        tool::JsonTableWriter rows(def->columns);
         while (true) {
             JET_ASSIGN(bool more, reader.next());
             if (!more)
                 break;
-            JET_ASSIGN(auto values, reader.values());
-            rows.append(out.buffer(), values);
-            out.maybeFlush();
+            JET_TRY(rows.append(out, reader));
+            if (out.size() >= kExportChunk)
+                flush();
         }
         return jet::Status::ok();
     });
+    flush(); // the rows before a failure are printed, as they would be on a terminal
+    return status;
 }
 
 jet::Result<std::int64_t> parseId(const std::string& text) {
