@@ -1,6 +1,7 @@
 #include "db/query/json_output.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <charconv>
 #include <cmath>
@@ -12,6 +13,11 @@
 #if defined(__SSE2__) || defined(_M_X64)
 #include <emmintrin.h>
 #define TAVORIN_JSON_SSE2 1
+#endif
+// SSSE3 (every x86 processor since 2006 or so) is asked for at run time, not assumed.
+#if defined(TAVORIN_JSON_SSE2) && defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+#include <tmmintrin.h>
+#define TAVORIN_JSON_SSSE3 1
 #endif
 
 namespace tool {
@@ -196,6 +202,89 @@ template <typename Units> char* writeUtf16(const Units& text, std::size_t size, 
     return p;
 }
 
+#ifdef TAVORIN_JSON_SSSE3
+// For eight units of which those marked (bit k: unit k) take two bytes and the others one: where
+// each output byte comes from among the units' lead and trail bytes, and how many bytes the
+// marked units add.
+struct TwoByteShuffles {
+    std::array<std::array<std::uint8_t, 16>, 256> shuffle{};
+    std::array<std::uint8_t, 256> extra{};
+};
+
+constexpr TwoByteShuffles makeTwoByteShuffles() {
+    TwoByteShuffles t;
+    for (unsigned marked = 0; marked < 256; ++marked) {
+        std::size_t at = 0;
+        for (unsigned k = 0; k < 8; ++k) {
+            t.shuffle[marked][at++] = static_cast<std::uint8_t>(2 * k);
+            if (marked & (1u << k)) {
+                t.shuffle[marked][at++] = static_cast<std::uint8_t>(2 * k + 1);
+                ++t.extra[marked];
+            }
+        }
+        for (; at < 16; ++at)
+            t.shuffle[marked][at] = 0x80; // a zero byte
+    }
+    return t;
+}
+
+constexpr TwoByteShuffles kTwoByteShuffles = makeTwoByteShuffles();
+
+// writeUtf16 eight units at a time, the units of two bytes (umlauts) included: each unit's lead
+// and trail byte are made side by side and the trail bytes of the ASCII units are shuffled out.
+// Only an escape, a unit from U+0800 on or a surrogate goes on its own; the plain units before
+// it are kept from the block (which is stored whole, up to 16 bytes).
+template <typename Units>
+__attribute__((target("ssse3"))) char* writeUtf16Ssse3(const Units& text, std::size_t size,
+                                                       char* p) {
+    std::size_t i = 0;
+    const __m128i zero = _mm_setzero_si128();
+    while (size - i >= 8) {
+        const __m128i v = _mm_loadu_si128(static_cast<const __m128i*>(text.at(i)));
+        // Signed compares: units from 0x8000 on count as below 0x20, which is as wanted.
+        const __m128i special =
+            _mm_or_si128(_mm_or_si128(_mm_cmplt_epi16(v, _mm_set1_epi16(0x20)),
+                                      _mm_cmpgt_epi16(v, _mm_set1_epi16(0x7FF))),
+                         _mm_or_si128(_mm_cmpeq_epi16(v, _mm_set1_epi16('"')),
+                                      _mm_cmpeq_epi16(v, _mm_set1_epi16('\\'))));
+        const __m128i ascii = _mm_cmplt_epi16(v, _mm_set1_epi16(0x80));
+        const __m128i lead = _mm_or_si128(
+            _mm_and_si128(ascii, v),
+            _mm_andnot_si128(ascii, _mm_or_si128(_mm_srli_epi16(v, 6), _mm_set1_epi16(0xC0))));
+        const __m128i trail =
+            _mm_or_si128(_mm_and_si128(v, _mm_set1_epi16(0x3F)), _mm_set1_epi16(0x80));
+        const __m128i pairs = _mm_or_si128(lead, _mm_slli_epi16(trail, 8));
+        const unsigned specialUnits =
+            static_cast<unsigned>(_mm_movemask_epi8(_mm_packs_epi16(special, zero)));
+        const unsigned twoByteUnits =
+            ~static_cast<unsigned>(_mm_movemask_epi8(_mm_packs_epi16(ascii, zero))) & 0xFF;
+        const __m128i shuffle = _mm_loadu_si128(
+            reinterpret_cast<const __m128i*>(kTwoByteShuffles.shuffle[twoByteUnits].data()));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(p), _mm_shuffle_epi8(pairs, shuffle));
+        if (specialUnits == 0) {
+            p += 8 + kTwoByteShuffles.extra[twoByteUnits];
+            i += 8;
+            continue;
+        }
+        const unsigned plain = static_cast<unsigned>(std::countr_zero(specialUnits));
+        p += plain + kTwoByteShuffles.extra[twoByteUnits & ((1u << plain) - 1)];
+        i += plain;
+        i += writeSpecialUnit(text, i, size, p);
+    }
+    while (i < size)
+        i += writeSpecialUnit(text, i, size, p);
+    return p;
+}
+
+bool haveSsse3() {
+    static const bool have = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("ssse3") != 0;
+    }();
+    return have;
+}
+#endif
+
 inline char* writeLatin1Character(char* p, unsigned c) {
     if (c >= 0x80) {
         p[0] = static_cast<char>(0xC0 | (c >> 6));
@@ -249,7 +338,12 @@ void putUtf16(Room&& room, const Units& text, std::size_t size) {
         char* p = room.take(roomFor(piece));
         if (i == 0)
             *p++ = '"';
+#ifdef TAVORIN_JSON_SSSE3
+        p = haveSsse3() ? writeUtf16Ssse3(text.from(i), piece, p)
+                        : writeUtf16(text.from(i), piece, p);
+#else
         p = writeUtf16(text.from(i), piece, p);
+#endif
         i += piece;
         if (i == size)
             *p++ = '"';
