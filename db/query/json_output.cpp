@@ -424,30 +424,44 @@ char* writeInteger(char* p, std::int64_t n) {
 }
 
 // "YYYY-MM-DD HH:MM:SS" in quotes, written by hand: the export prints a date in nearly every row.
+// First the day (quote, date and blank), false for a year outside four digits; then the time.
+constexpr std::size_t kDayBytes = 12;
+
+inline void writeTwoDigits(char* at, int v) {
+    at[0] = static_cast<char>('0' + v / 10);
+    at[1] = static_cast<char>('0' + v % 10);
+}
+
+bool writeDay(char* p, const jet::CivilTime& t) {
+    if (t.year < 0 || t.year > 9999)
+        return false;
+    p[0] = '"';
+    writeTwoDigits(p + 1, t.year / 100);
+    writeTwoDigits(p + 3, t.year % 100);
+    p[5] = '-';
+    writeTwoDigits(p + 6, t.month);
+    p[8] = '-';
+    writeTwoDigits(p + 9, t.day);
+    p[11] = ' ';
+    return true;
+}
+
+char* writeTimeOfDay(char* p, int second) {
+    writeTwoDigits(p, second / 3600);
+    p[2] = ':';
+    writeTwoDigits(p + 3, second / 60 % 60);
+    p[5] = ':';
+    writeTwoDigits(p + 6, second % 60);
+    p[8] = '"';
+    return p + 9;
+}
+
 // Nothing (nullptr) for a year outside four digits.
 char* writeDateTime(char* p, jet::DateTime d) {
-    const jet::CivilTime t = jet::toCivil(d);
-    if (t.year < 0 || t.year > 9999)
+    const jet::DaySecond split = jet::splitDateTime(d);
+    if (!writeDay(p, jet::toCivil(split)))
         return nullptr;
-    auto two = [](char* at, int v) {
-        at[0] = static_cast<char>('0' + v / 10);
-        at[1] = static_cast<char>('0' + v % 10);
-    };
-    p[0] = '"';
-    two(p + 1, t.year / 100);
-    two(p + 3, t.year % 100);
-    p[5] = '-';
-    two(p + 6, t.month);
-    p[8] = '-';
-    two(p + 9, t.day);
-    p[11] = ' ';
-    two(p + 12, t.hour);
-    p[14] = ':';
-    two(p + 15, t.minute);
-    p[17] = ':';
-    two(p + 18, t.second);
-    p[20] = '"';
-    return p + kDateTimeBytes;
+    return writeTimeOfDay(p + kDayBytes, split.second);
 }
 
 } // namespace
@@ -524,18 +538,17 @@ void JsonBuffer::grow(std::size_t bytes) {
 }
 
 JsonTableWriter::JsonTableWriter(const std::vector<jet::Column>& columns)
-    : keys_(jsonKeys(columns)) {}
+    : keys_(jsonKeys(columns)), lastDays_(columns.size()) {}
 
 jet::Status JsonTableWriter::append(JsonBuffer& out, const jet::TableReader& reader) {
     JET_TRY(reader.fields(fields_));
-    const std::vector<jet::Column>& columns = reader.table().columns;
     const std::size_t count = std::min(keys_.size(), fields_.size());
     const std::size_t rowStart = out.size();
     if (count == 0)
         out.append("{");
     for (std::size_t i = 0; i < count; ++i) {
         out.append(keys_[i]);
-        if (jet::Status written = appendField(out, reader, columns[i], fields_[i]); !written) {
+        if (jet::Status written = appendField(out, reader, i); !written) {
             out.truncate(rowStart); // a row is printed whole or not at all
             return written;
         }
@@ -545,7 +558,9 @@ jet::Status JsonTableWriter::append(JsonBuffer& out, const jet::TableReader& rea
 }
 
 jet::Status JsonTableWriter::appendField(JsonBuffer& out, const jet::TableReader& reader,
-                                         const jet::Column& column, const jet::RawField& field) {
+                                         std::size_t index) {
+    const jet::Column& column = reader.table().columns[index];
+    const jet::RawField& field = fields_[index];
     using jet::ColumnType;
     if (column.type == ColumnType::Boolean) {
         out.append(field.present ? "true" : "false");
@@ -574,12 +589,21 @@ jet::Status JsonTableWriter::appendField(JsonBuffer& out, const jet::TableReader
         }
         break;
     case ColumnType::DateTime:
-        if (size >= 8)
-            if (char* end =
-                    writeDateTime(out.room(kDateTimeBytes), jet::DateTime{jet::format::f64(p)})) {
-                out.commit(end);
+        if (size >= 8) {
+            const jet::DaySecond split = jet::splitDateTime(jet::DateTime{jet::format::f64(p)});
+            LastDay& last = lastDays_[index];
+            if (!last.known || last.day != split.day) {
+                last.day = split.day;
+                last.known = true;
+                last.fourDigits = writeDay(last.text.data(), jet::toCivil(split));
+            }
+            if (last.fourDigits) {
+                char* at = out.room(kDateTimeBytes);
+                std::memcpy(at, last.text.data(), kDayBytes);
+                out.commit(writeTimeOfDay(at + kDayBytes, split.second));
                 return jet::Status::ok();
             }
+        }
         break;
     case ColumnType::Text:
         text = field.data;

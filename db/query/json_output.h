@@ -6,6 +6,7 @@
 #include "db/jet/value.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <memory>
 #include <span>
@@ -75,9 +76,17 @@ public:
     jet::Status append(JsonBuffer& out, const jet::TableReader& reader);
 
 private:
-    jet::Status appendField(JsonBuffer& out, const jet::TableReader& reader,
-                            const jet::Column& column, const jet::RawField& field);
+    jet::Status appendField(JsonBuffer& out, const jet::TableReader& reader, std::size_t index);
     std::vector<std::string> keys_;
+    // Per column the text of the day of the last date written (quote, date, blank): the dates of
+    // rows one after the other mostly fall on one day.
+    struct LastDay {
+        long long day = 0;
+        bool known = false;
+        bool fourDigits = false;
+        std::array<char, 12> text{};
+    };
+    std::vector<LastDay> lastDays_;
     std::vector<jet::RawField> fields_;
     jet::LongValueBuffer longValue_;
     std::u16string text_;

@@ -229,6 +229,10 @@ TEST(JsonOutput, StoredRowsAsTheirValues) {
                                                longText.substr(0, 1000),
                                                longText,
                                                u"nur \u00e4\u00f6\u00fc\u00df \u0001\u007f\u00ff"};
+    auto date = [&](std::size_t i) {
+        const double step = 0.3 * static_cast<double>(i);
+        return i + 1 == texts.size() ? 3.0e6 : i < 3 ? -700.25 - step : 45000.0 + step;
+    };
     auto db = jet::Database::open(path, jet::OpenMode::ReadWrite);
     ASSERT_TRUE(db) << db.status().message();
     jet::Status written = (*db)->write([&](jet::WriteContext& context) -> jet::Status {
@@ -252,10 +256,9 @@ TEST(JsonOutput, StoredRowsAsTheirValues) {
                 {number(u"Geld"), jet::Value{jet::Currency{-12345 * n}}},
                 {number(u"Single"), jet::Value{0.1f * static_cast<float>(n)}},
                 {number(u"Double"), jet::Value{1.0 / (static_cast<double>(n) + 3.0)}},
-                // The last lies beyond four-digit years.
-                {number(u"Datum"),
-                 jet::Value{jet::DateTime{
-                     i + 1 == texts.size() ? 3.0e6 : -700.25 + 9000.5 * static_cast<double>(i)}}},
+                // Dates a few hours apart, on either side of day 0, so that some rows share a day;
+                // the last lies beyond four-digit years.
+                {number(u"Datum"), jet::Value{jet::DateTime{date(i)}}},
                 {number(u"Guid"), jet::Value{guid}},
                 {number(u"Zahl"), jet::Value{decimal}},
                 {number(u"Ole"), jet::Value{jet::Bytes(i * 300, static_cast<std::uint8_t>(i))}},
