@@ -131,16 +131,22 @@ struct Utf16LeBytes {
     Utf16LeBytes from(std::size_t i) const { return {bytes + 2 * i}; }
 };
 
-// One unit that is not plain ASCII, or a pair, from `text[i]` on; returns the units it took.
+// What writeSpecialUnit wrote: where it ended and how many units it took (returned, not written
+// through a pointer, so that the caller's position stays in a register).
+struct Written {
+    char* end;
+    std::size_t units;
+};
+
+// One unit that is not plain ASCII, or a pair, from `text[i]` on.
 template <typename Units>
-std::size_t writeSpecialUnit(const Units& text, std::size_t i, std::size_t size, char*& p) {
+inline Written writeSpecialUnit(const Units& text, std::size_t i, std::size_t size, char* p) {
     char32_t c = text[i];
     if (c < 0x80) {
         if (needsEscape(c))
-            p = writeEscape(p, c);
-        else
-            *p++ = static_cast<char>(c);
-        return 1;
+            return {writeEscape(p, c), 1};
+        *p = static_cast<char>(c);
+        return {p + 1, 1};
     }
     std::size_t taken = 1;
     if (c >= 0xD800 && c <= 0xDBFF && i + 1 < size && text[i + 1] >= 0xDC00 &&
@@ -163,7 +169,7 @@ std::size_t writeSpecialUnit(const Units& text, std::size_t i, std::size_t size,
         *p++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
         *p++ = static_cast<char>(0x80 | (c & 0x3F));
     }
-    return taken;
+    return {p, taken};
 }
 
 // UTF-16 straight to escaped UTF-8; a high surrogate at the end stands alone. Sixteen units are
@@ -194,11 +200,16 @@ template <typename Units> char* writeUtf16(const Units& text, std::size_t size, 
         const unsigned plain = static_cast<unsigned>(std::countr_zero(mask));
         p += plain;
         i += plain;
-        i += writeSpecialUnit(text, i, size, p);
+        const Written written = writeSpecialUnit(text, i, size, p);
+        p = written.end;
+        i += written.units;
     }
 #endif
-    while (i < size)
-        i += writeSpecialUnit(text, i, size, p);
+    while (i < size) {
+        const Written written = writeSpecialUnit(text, i, size, p);
+        p = written.end;
+        i += written.units;
+    }
     return p;
 }
 
@@ -269,10 +280,15 @@ __attribute__((target("ssse3"))) char* writeUtf16Ssse3(const Units& text, std::s
         const unsigned plain = static_cast<unsigned>(std::countr_zero(specialUnits));
         p += plain + kTwoByteShuffles.extra[twoByteUnits & ((1u << plain) - 1)];
         i += plain;
-        i += writeSpecialUnit(text, i, size, p);
+        const Written written = writeSpecialUnit(text, i, size, p);
+        p = written.end;
+        i += written.units;
     }
-    while (i < size)
-        i += writeSpecialUnit(text, i, size, p);
+    while (i < size) {
+        const Written written = writeSpecialUnit(text, i, size, p);
+        p = written.end;
+        i += written.units;
+    }
     return p;
 }
 
