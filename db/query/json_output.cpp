@@ -29,39 +29,62 @@ inline bool needsEscape(unsigned c) {
     return c < 0x20 || c == '"' || c == '\\';
 }
 
-inline char* writeEscape(char* p, unsigned c) {
-    static const char hex[] = "0123456789abcdef";
-    *p++ = '\\';
-    switch (c) {
-    case '"':
-        *p++ = '"';
-        break;
-    case '\\':
-        *p++ = '\\';
-        break;
-    case '\n':
-        *p++ = 'n';
-        break;
-    case '\r':
-        *p++ = 'r';
-        break;
-    case '\t':
-        *p++ = 't';
-        break;
-    case '\b':
-        *p++ = 'b';
-        break;
-    case '\f':
-        *p++ = 'f';
-        break;
-    default:
-        *p++ = 'u';
-        *p++ = '0';
-        *p++ = '0';
-        *p++ = hex[c >> 4];
-        *p++ = hex[c & 15];
+// The escapes of the characters below 0x20, '"' and '\\', as a table: a text has a line break
+// every few words, and a fixed copy of eight bytes costs less than a switch.
+struct Escape {
+    std::array<char, 8> bytes{};
+    std::uint8_t size = 0;
+};
+
+constexpr std::array<Escape, 0x80> makeEscapes() {
+    std::array<Escape, 0x80> table{};
+    const char hex[] = "0123456789abcdef";
+    for (unsigned c = 0; c < 0x80; ++c) {
+        Escape& e = table[c];
+        char shortForm = 0;
+        switch (c) {
+        case '"':
+            shortForm = '"';
+            break;
+        case '\\':
+            shortForm = '\\';
+            break;
+        case '\n':
+            shortForm = 'n';
+            break;
+        case '\r':
+            shortForm = 'r';
+            break;
+        case '\t':
+            shortForm = 't';
+            break;
+        case '\b':
+            shortForm = 'b';
+            break;
+        case '\f':
+            shortForm = 'f';
+            break;
+        default:
+            break;
+        }
+        if (shortForm != 0) {
+            e.bytes = {'\\', shortForm};
+            e.size = 2;
+        } else if (c < 0x20) {
+            e.bytes = {'\\', 'u', '0', '0', hex[c >> 4], hex[c & 15]};
+            e.size = 6;
+        }
     }
-    return p;
+    return table;
+}
+
+constexpr std::array<Escape, 0x80> kEscapes = makeEscapes();
+
+// Writes the escape of `c` (one that needsEscape) and returns its end; eight bytes are written
+// whatever its length.
+inline char* writeEscape(char* p, unsigned c) {
+    std::memcpy(p, kEscapes[c].bytes.data(), 8);
+    return p + kEscapes[c].size;
 }
 
 } // namespace
@@ -74,7 +97,7 @@ void appendJsonString(std::string& out, const std::string& utf8) {
         if (!needsEscape(c))
             continue;
         out.append(utf8, run, i - run);
-        char escape[6];
+        char escape[8];
         out.append(escape, writeEscape(escape, c));
         run = i + 1;
     }
@@ -108,7 +131,8 @@ struct BufferRoom {
 // A long text goes in pieces, so that the room made for a piece's worst case (an escape of six
 // bytes a unit) stays small whatever the length of the text.
 constexpr std::size_t kPieceUnits = 1024;
-// Six bytes a unit at most, the quotes, and the whole blocks that may write past their end.
+// Six bytes a unit at most, the quotes, and the whole blocks (and escapes of eight bytes) that may
+// write past their end.
 constexpr std::size_t roomFor(std::size_t units) {
     return 6 * units + 2 + 16;
 }
