@@ -300,6 +300,25 @@ Result<Value> decodeField(PageSource& pager, const Column& c, const RawField& f,
     }
 }
 
+Status decodeField(PageSource& pager, const Column& c, const RawField& f,
+                   const std::string& context, LongValueBuffer& buffer, Value& out) {
+    if ((c.type == ColumnType::Text || c.type == ColumnType::Memo) && f.present) {
+        auto bytes = c.type == ColumnType::Memo ? readLongValue(pager, f.data, buffer, {})
+                                                : Result<std::span<const std::uint8_t>>(f.data);
+        if (bytes) {
+            auto* text = std::get_if<std::u16string>(&out);
+            if (!text)
+                text = &out.emplace<std::u16string>();
+            if (decodeText(*bytes, {}, *text))
+                return Status::ok();
+        }
+    }
+    // Every other value, and a text that cannot be read: the plain way, which also says what is
+    // wrong with it.
+    JET_ASSIGN(out, decodeField(pager, c, f, context));
+    return Status::ok();
+}
+
 } // namespace jet
 
 namespace jet {

@@ -57,6 +57,11 @@ Result<std::span<const std::uint8_t>> readLongValue(PageSource& pager,
                                                     LongValueBuffer& buffer,
                                                     const std::string& context);
 
+// decodeField into `out`: a text goes into the string `out` holds already, and a memo is read
+// through `buffer`, so that a reader of many rows keeps their storage from row to row.
+Status decodeField(PageSource& pager, const Column& column, const RawField& field,
+                   const std::string& context, LongValueBuffer& buffer, Value& out);
+
 } // namespace jet
 
 namespace jet {

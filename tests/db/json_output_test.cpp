@@ -184,7 +184,8 @@ private:
 
 // The export's writer of stored rows writes what the writer of values writes for the same rows:
 // every column type, NULLs, and texts in each stored form (one byte a character, UTF-16, inline,
-// on a page of their own, in a chain of pages).
+// on a page of their own, in a chain of pages). Decoding into the values of the row before gives
+// the same values.
 TEST(JsonOutput, StoredRowsAsTheirValues) {
     using jet::ColumnType;
     TempDir dir;
@@ -280,6 +281,9 @@ TEST(JsonOutput, StoredRowsAsTheirValues) {
         const tool::JsonRowWriter values(def->columns);
         tool::JsonTableWriter stored(def->columns);
         tool::JsonBuffer buffer;
+        std::vector<jet::RawField> fields;
+        std::vector<jet::Value> reused;
+        jet::LongValueBuffer longValue;
         std::size_t rows = 0;
         while (true) {
             JET_ASSIGN(bool more, reader.next());
@@ -291,6 +295,14 @@ TEST(JsonOutput, StoredRowsAsTheirValues) {
             buffer.clear();
             JET_TRY(stored.append(buffer, reader));
             EXPECT_EQ(std::string(buffer.data(), buffer.size()), expected) << "row " << rows;
+            // Values decoded into those of the row before are the row's values.
+            JET_TRY(reader.fields(fields));
+            reused.resize(fields.size());
+            for (std::size_t i = 0; i < fields.size(); ++i) {
+                JET_TRY(jet::decodeField((*db)->pager(), def->columns[i], fields[i], {}, longValue,
+                                         reused[i]));
+                EXPECT_EQ(reused[i], rowValues[i]) << "row " << rows << ", column " << i;
+            }
             ++rows;
         }
         EXPECT_EQ(rows, texts.size() + 1);
