@@ -196,40 +196,9 @@ inline Written writeSpecialUnit(const Units& text, std::size_t i, std::size_t si
     return {p, taken};
 }
 
-// UTF-16 straight to escaped UTF-8; a high surrogate at the end stands alone. Sixteen units are
-// looked at at once: the plain ASCII ones before the first other one are written as one block
-// (the whole block of 16 bytes is stored, past the end of what counts), the other one on its
-// own. Message texts have an umlaut or a line break every few words, so a block is rarely plain
-// throughout, but its start mostly is.
+// UTF-16 straight to escaped UTF-8, unit by unit; a high surrogate at the end stands alone.
 template <typename Units> char* writeUtf16(const Units& text, std::size_t size, char* p) {
-    std::size_t i = 0;
-#ifdef TAVORIN_JSON_SSE2
-    while (size - i >= 16) {
-        const __m128i a = _mm_loadu_si128(static_cast<const __m128i*>(text.at(i)));
-        const __m128i b = _mm_loadu_si128(static_cast<const __m128i*>(text.at(i + 8)));
-        // Units from 0x80 to 0x7FFF become bytes from 0x80 on, units from 0x8000 on become 0;
-        // signed, both count as below 0x20, which is as wanted.
-        const __m128i bytes = _mm_packus_epi16(a, b);
-        const __m128i special =
-            _mm_or_si128(_mm_cmplt_epi8(bytes, _mm_set1_epi8(0x20)),
-                         _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('"')),
-                                      _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\\'))));
-        const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(special));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(p), bytes);
-        if (mask == 0) {
-            p += 16;
-            i += 16;
-            continue;
-        }
-        const unsigned plain = static_cast<unsigned>(std::countr_zero(mask));
-        p += plain;
-        i += plain;
-        const Written written = writeSpecialUnit(text, i, size, p);
-        p = written.end;
-        i += written.units;
-    }
-#endif
-    while (i < size) {
+    for (std::size_t i = 0; i < size;) {
         const Written written = writeSpecialUnit(text, i, size, p);
         p = written.end;
         i += written.units;
@@ -268,7 +237,8 @@ constexpr TwoByteShuffles kTwoByteShuffles = makeTwoByteShuffles();
 // writeUtf16 eight units at a time, the units of two bytes (umlauts) included: each unit's lead
 // and trail byte are made side by side and the trail bytes of the ASCII units are shuffled out.
 // Only an escape, a unit from U+0800 on or a surrogate goes on its own; the plain units before
-// it are kept from the block (which is stored whole, up to 16 bytes).
+// it are kept from the block (which is stored whole, up to 16 bytes). Message texts have an
+// umlaut or a line break every few words, so a block is rarely ASCII throughout.
 template <typename Units>
 __attribute__((target("ssse3"))) char* writeUtf16Ssse3(const Units& text, std::size_t size,
                                                        char* p) {
@@ -308,12 +278,7 @@ __attribute__((target("ssse3"))) char* writeUtf16Ssse3(const Units& text, std::s
         p = written.end;
         i += written.units;
     }
-    while (i < size) {
-        const Written written = writeSpecialUnit(text, i, size, p);
-        p = written.end;
-        i += written.units;
-    }
-    return p;
+    return writeUtf16(text.from(i), size - i, p);
 }
 
 bool haveSsse3() {
