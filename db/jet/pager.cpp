@@ -94,34 +94,36 @@ Result<PageRef> Pager::page(std::uint32_t number) {
     auto it = cache_.find(number);
     if (it != cache_.end()) {
         lru_.splice(lru_.begin(), lru_, it->second.position);
-        PageRef data = it->second.data;
         if (it->second.readAhead) {
             it->second.readAhead = false;
             ++pagesRead_;
-            if (number == lastMissed_ + 1) {
-                lastMissed_ = number; // the scan goes on: the next pages come before it gets there
-                if (number + 1 < pageCount_ && !cache_.count(number + 1))
-                    // Only ahead of need: should the read fail, the page that fails is read and
-                    // reported on its own when it is asked for.
-                    (void)readAhead(number + 1, std::min(kReadAhead, pageCount_ - number - 1));
-            }
         }
-        return data;
+        return it->second.data;
     }
     if (number >= pageCount_)
         return Status::corrupt(fileName() + ": page " + std::to_string(number) +
                                " lies beyond the end of the file (" + std::to_string(pageCount_) +
                                " pages); the file is damaged or truncated");
-    missedInRow_ = (missedInRow_ > 0 && number == lastMissed_ + 1) ? missedInRow_ + 1 : 1;
+    // A scan misses page after page close to each other, not always in order (a table's rows
+    // and their long values lie on pages of their own, side by side); a lookup misses here and
+    // there. From the second miss close to the one before on, the group of pages around the one
+    // missed comes in the same read.
+    const std::uint32_t distance =
+        number > lastMissed_ ? number - lastMissed_ : lastMissed_ - number;
+    nearMisses_ = (missedBefore_ && distance <= kReadAhead) ? nearMisses_ + 1 : 0;
+    missedBefore_ = true;
     lastMissed_ = number;
-    if (missedInRow_ >= 3 && number + 1 < pageCount_ &&
-        readAhead(number, std::min(kReadAhead, pageCount_ - number))) {
-        it = cache_.find(number);
-        it->second.readAhead = false;
-        ++pagesRead_;
-        return it->second.data;
+    if (nearMisses_ > 0) {
+        const std::uint32_t first = number - number % kReadAhead;
+        if (readAhead(first, std::min(kReadAhead, pageCount_ - first))) {
+            it = cache_.find(number);
+            it->second.readAhead = false;
+            ++pagesRead_;
+            return it->second.data;
+        }
+        // Read on its own, the page that fails is reported with its own number.
     }
-    auto data = std::make_shared<PageData>();
+    auto data = std::make_shared_for_overwrite<PageData>();
     JET_TRY(file_->read(static_cast<std::uint64_t>(number) * kPageSize, data->data(), kPageSize));
     ++pagesRead_;
     replaceCached(number, data);
@@ -133,7 +135,7 @@ Status Pager::readAhead(std::uint32_t first, std::uint32_t count) {
     // block goes when the last of its pages has left the cache and every reader.
     using Block = std::array<PageData, kReadAhead>;
     static_assert(sizeof(Block) == std::size_t{kReadAhead} * kPageSize);
-    auto block = std::make_shared<Block>();
+    auto block = std::make_shared_for_overwrite<Block>(); // read over at once
     count = std::min(count, kReadAhead);
     JET_TRY(file_->read(std::uint64_t{first} * kPageSize,
                         reinterpret_cast<std::uint8_t*>(block.get()),
@@ -197,7 +199,8 @@ void Pager::noteOwnCommit(std::uint64_t commits) {
 Status Pager::refresh() {
     cache_.clear();
     lru_.clear();
-    missedInRow_ = 0;
+    missedBefore_ = false;
+    nearMisses_ = 0;
     stamp_.reset();
     ++generation_;
     contentVersion_ = nextContentVersion();

@@ -95,11 +95,13 @@ private:
     Status readAhead(std::uint32_t first, std::uint32_t count);
 
     static constexpr std::size_t kCacheCapacity = 1024;
-    // A scan asks for the pages of the file one after the other: from the third missed page in a
-    // row on, the pages after it come in the same read, this many in all.
-    static constexpr std::uint32_t kReadAhead = 8;
+    // Pages read together in a scan: the group of this many (aligned to it) that holds the page
+    // missed.
+    static constexpr std::uint32_t kReadAhead = 16;
     std::uint32_t lastMissed_ = 0;
-    int missedInRow_ = 0;
+    bool missedBefore_ = false;
+    int nearMisses_ = 0; // misses in a row, each close to the one before
+
     std::list<std::uint32_t> lru_; // most recently used first
     struct Cached {
         PageRef data;

@@ -14,6 +14,13 @@ using namespace format;
 
 Result<std::vector<RawField>> splitRow(const TableDef& def, std::span<const std::uint8_t> row,
                                        const std::string& context) {
+    std::vector<RawField> fields;
+    JET_TRY(splitRow(def, row, context, fields));
+    return fields;
+}
+
+Status splitRow(const TableDef& def, std::span<const std::uint8_t> row, const std::string& context,
+                std::vector<RawField>& fields) {
     auto damaged = [&](const std::string& what) {
         return Status::corrupt(context + ": damaged row (" + what + ")");
     };
@@ -31,7 +38,10 @@ Result<std::vector<RawField>> splitRow(const TableDef& def, std::span<const std:
 
     std::size_t varCount = 0;
     std::size_t fixedLimit = len - maskSize; // fixed values must end before this
-    std::vector<std::size_t> varStarts;      // varCount + 1 entries, the last is end-of-data
+    // Start of variable value k; the one after the last is the end of the variable data.
+    auto varStart = [&](std::size_t k) -> std::size_t {
+        return u16(row.data() + len - maskSize - 4 - 2 * k);
+    };
     if (def.varColumns > 0) {
         if (len < maskSize + 4)
             return damaged("variable column table does not fit");
@@ -40,20 +50,17 @@ Result<std::vector<RawField>> splitRow(const TableDef& def, std::span<const std:
         if (tableBytes + maskSize > len)
             return damaged("variable column table does not fit");
         std::size_t tableStart = len - maskSize - tableBytes;
-        varStarts.resize(varCount + 1);
-        for (std::size_t k = 0; k <= varCount; ++k)
-            varStarts[k] = u16(row.data() + len - maskSize - 4 - 2 * k);
         for (std::size_t k = 0; k < varCount; ++k)
-            if (varStarts[k] > varStarts[k + 1])
+            if (varStart(k) > varStart(k + 1))
                 return damaged("variable column offsets out of order");
-        if (varCount > 0 && varStarts[0] < 2)
+        if (varCount > 0 && varStart(0) < 2)
             return damaged("variable data overlaps the column count");
-        if (varStarts[varCount] > tableStart)
+        if (varStart(varCount) > tableStart)
             return damaged("variable data runs into the offset table");
-        fixedLimit = varCount > 0 ? varStarts[0] : tableStart;
+        fixedLimit = varCount > 0 ? varStart(0) : tableStart;
     }
 
-    std::vector<RawField> fields(def.columns.size());
+    fields.assign(def.columns.size(), RawField{});
     for (std::size_t i = 0; i < def.columns.size(); ++i) {
         const Column& c = def.columns[i];
         RawField& f = fields[i];
@@ -66,17 +73,24 @@ Result<std::vector<RawField>> splitRow(const TableDef& def, std::span<const std:
                 return damaged("fixed column " + toUtf8(c.name) + " lies outside the row");
             f.data = row.subspan(start, c.length);
         } else if (c.varIndex < varCount) {
-            f.data = row.subspan(varStarts[c.varIndex],
-                                 varStarts[c.varIndex + 1] - varStarts[c.varIndex]);
+            const std::size_t start = varStart(c.varIndex);
+            f.data = row.subspan(start, varStart(c.varIndex + 1u) - start);
         } else {
             f.present = false; // the row was written before this column existed
         }
     }
-    return fields;
+    return Status::ok();
 }
 
 Result<std::u16string> decodeText(std::span<const std::uint8_t> bytes, const std::string& context) {
     std::u16string out;
+    JET_TRY(decodeText(bytes, context, out));
+    return out;
+}
+
+Status decodeText(std::span<const std::uint8_t> bytes, const std::string& context,
+                  std::u16string& out) {
+    out.clear();
     if (bytes.size() >= 2 && bytes[0] == 0xFF && bytes[1] == 0xFE) {
         bool compressed = true;
         std::size_t i = 2;
@@ -95,7 +109,7 @@ Result<std::u16string> decodeText(std::span<const std::uint8_t> bytes, const std
                 i += 2;
             }
         }
-        return out;
+        return Status::ok();
     }
     if (bytes.size() % 2 != 0)
         return Status::corrupt(context + ": text has an odd number of bytes");
@@ -107,13 +121,38 @@ Result<std::u16string> decodeText(std::span<const std::uint8_t> bytes, const std
         for (std::size_t i = 0; i < out.size(); ++i)
             out[i] = static_cast<char16_t>(u16(bytes.data() + 2 * i));
     }
-    return out;
+    return Status::ok();
+}
+
+std::optional<std::span<const std::uint8_t>> oneByteText(std::span<const std::uint8_t> bytes) {
+    // A zero byte switches between one and two bytes a character.
+    if (bytes.size() < 2 || bytes[0] != 0xFF || bytes[1] != 0xFE ||
+        std::memchr(bytes.data() + 2, 0, bytes.size() - 2) != nullptr)
+        return std::nullopt;
+    return bytes.subspan(2);
+}
+
+std::optional<std::span<const std::uint8_t>> utf16Text(std::span<const std::uint8_t> bytes) {
+    if ((bytes.size() >= 2 && bytes[0] == 0xFF && bytes[1] == 0xFE) || bytes.size() % 2 != 0)
+        return std::nullopt;
+    return bytes;
 }
 
 Result<Bytes> readLongValue(PageSource& pager, std::span<const std::uint8_t> field,
                             const std::string& context) {
+    LongValueBuffer buffer;
+    JET_ASSIGN(auto bytes, readLongValue(pager, field, buffer, context));
+    if (!buffer.chain.empty() && bytes.data() == buffer.chain.data())
+        return std::move(buffer.chain);
+    return Bytes(bytes.begin(), bytes.end());
+}
+
+Result<std::span<const std::uint8_t>> readLongValue(PageSource& pager,
+                                                    std::span<const std::uint8_t> field,
+                                                    LongValueBuffer& buffer,
+                                                    const std::string& context) {
     if (field.empty())
-        return Bytes{};
+        return field;
     if (field.size() < kLongValueHeader)
         return Status::corrupt(context + ": long value header is too short");
     const std::size_t length = u24(field.data());
@@ -121,21 +160,21 @@ Result<Bytes> readLongValue(PageSource& pager, std::span<const std::uint8_t> fie
     if (kind == kLongValueInline) {
         if (kLongValueHeader + length > field.size())
             return Status::corrupt(context + ": inline long value is longer than its field");
-        return Bytes(field.begin() + kLongValueHeader,
-                     field.begin() + static_cast<long>(kLongValueHeader + length));
+        return field.subspan(kLongValueHeader, length);
     }
     RowPointer where = rowPointer(field.data() + 4);
     if (kind == kLongValueSingle) {
-        JET_ASSIGN(PageRef page, pager.page(where.page));
-        JET_ASSIGN(auto row,
-                   pointedRow(*page, where.page, where.row, pager.fileName(), "a long value"));
+        JET_ASSIGN(buffer.page, pager.page(where.page));
+        JET_ASSIGN(auto row, pointedRow(*buffer.page, where.page, where.row, pager.fileName(),
+                                        "a long value"));
         if (row.size() < length)
             return Status::corrupt(context + ": long value on " + pageText(where.page) +
                                    " is shorter than its header says");
-        return Bytes(row.begin(), row.begin() + static_cast<long>(length));
+        return row.first(length);
     }
     if (kind == kLongValueChain) {
-        Bytes out;
+        Bytes& out = buffer.chain;
+        out.clear();
         out.reserve(length);
         std::set<RowPointer> visited;
         while (out.size() < length) {
@@ -158,7 +197,7 @@ Result<Bytes> readLongValue(PageSource& pager, std::span<const std::uint8_t> fie
             if (chunk == 0 && !where.isNull() && row.size() == 4)
                 continue; // an empty fragment still links on
         }
-        return out;
+        return std::span<const std::uint8_t>(out);
     }
     return Status::corrupt(context + ": unknown long value kind " + std::to_string(kind));
 }
@@ -259,6 +298,25 @@ Result<Value> decodeField(PageSource& pager, const Column& c, const RawField& f,
         // Binary and the types without a documented meaning are kept as their bytes.
         return Value{Bytes(f.data.begin(), f.data.end())};
     }
+}
+
+Status decodeField(PageSource& pager, const Column& c, const RawField& f,
+                   const std::string& context, LongValueBuffer& buffer, Value& out) {
+    if ((c.type == ColumnType::Text || c.type == ColumnType::Memo) && f.present) {
+        auto bytes = c.type == ColumnType::Memo ? readLongValue(pager, f.data, buffer, {})
+                                                : Result<std::span<const std::uint8_t>>(f.data);
+        if (bytes) {
+            auto* text = std::get_if<std::u16string>(&out);
+            if (!text)
+                text = &out.emplace<std::u16string>();
+            if (decodeText(*bytes, {}, *text))
+                return Status::ok();
+        }
+    }
+    // Every other value, and a text that cannot be read: the plain way, which also says what is
+    // wrong with it.
+    JET_ASSIGN(out, decodeField(pager, c, f, context));
+    return Status::ok();
 }
 
 } // namespace jet

@@ -77,6 +77,14 @@ Result<bool> TableReader::next() {
         current_ = RowPointer{number, static_cast<std::uint8_t>(slot)};
         if (slot > 0xFF)
             return Status::corrupt(fileName + ": " + pageText(number) + " has more than 255 rows");
+        // Most rows lie where their slot is, on the page in hand; a moved one is followed.
+        JET_ASSIGN(SlotInfo info, slotInfo(*page_, number, slot, fileName));
+        if (!info.movedHeader()) {
+            rowPage_ = page_;
+            rowBytes_ =
+                std::span<const std::uint8_t>(page_->data() + info.start, info.end - info.start);
+            return true;
+        }
         JET_ASSIGN(PointedRow row, readRowAt(pager_, def_, current_));
         rowPage_ = row.page;
         rowBytes_ = row.bytes;
@@ -104,6 +112,17 @@ Result<std::vector<RawField>> TableReader::fields() const {
     if (!raw)
         return inRow(raw.status(), rowContext());
     return raw;
+}
+
+Status TableReader::fields(std::vector<RawField>& out) const {
+    Status split = splitRow(def_, rowBytes_, {}, out);
+    if (!split)
+        return inRow(split, rowContext());
+    return split;
+}
+
+Status TableReader::inCurrentRow(const Status& status) const {
+    return inRow(status, rowContext());
 }
 
 Result<std::vector<Value>> TableReader::values() const {

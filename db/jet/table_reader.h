@@ -24,9 +24,15 @@ public:
     format::RowPointer rowId() const { return current_; }
     std::span<const std::uint8_t> rowBytes() const { return rowBytes_; }
     Result<std::vector<RawField>> fields() const;
+    // fields() into `out`, whose storage the caller keeps from row to row.
+    Status fields(std::vector<RawField>& out) const;
     Result<std::vector<Value>> values() const;
     Result<Value> value(const Column& column) const;
     std::string rowContext() const;
+    // A failure met while reading the current row (made without a context), told with the row.
+    Status inCurrentRow(const Status& status) const;
+    PageSource& pager() const { return pager_; }
+    const TableDef& table() const { return def_; }
 
 private:
     PageSource& pager_;

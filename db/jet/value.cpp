@@ -191,30 +191,40 @@ constexpr long long kEpochOffset = daysFromCivil(1899, 12, 30); // the file's da
 
 } // namespace
 
-CivilTime toCivil(DateTime value) {
+DaySecond splitDateTime(DateTime value) {
     double v = value.days;
     if (!std::isfinite(v) || v > 3.0e6 || v < -3.0e6)
         v = 0.0; // outside any calendar the program shows; the caller decides what to print
     double whole = std::trunc(v);
     double fraction = std::fabs(v - whole);
-    long long day = static_cast<long long>(whole);
+    DaySecond split;
+    split.day = static_cast<long long>(whole);
     long long seconds = std::llround(fraction * 86400.0);
     if (seconds >= 86400) {
         // Rounding reached midnight: the time moves to the next day in the direction of time.
         seconds -= 86400;
-        day += 1;
+        split.day += 1;
     }
+    split.second = static_cast<int>(seconds);
+    return split;
+}
+
+CivilTime toCivil(DaySecond value) {
     long long y;
     unsigned m, d;
-    civilFromDays(kEpochOffset + day, y, m, d);
+    civilFromDays(kEpochOffset + value.day, y, m, d);
     CivilTime t;
     t.year = static_cast<int>(y);
     t.month = static_cast<int>(m);
     t.day = static_cast<int>(d);
-    t.hour = static_cast<int>(seconds / 3600);
-    t.minute = static_cast<int>(seconds / 60 % 60);
-    t.second = static_cast<int>(seconds % 60);
+    t.hour = value.second / 3600;
+    t.minute = value.second / 60 % 60;
+    t.second = value.second % 60;
     return t;
+}
+
+CivilTime toCivil(DateTime value) {
+    return toCivil(splitDateTime(value));
 }
 
 DateTime fromCivil(const CivilTime& t) {

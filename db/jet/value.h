@@ -88,6 +88,14 @@ struct CivilTime {
     int year = 1899, month = 12, day = 30, hour = 0, minute = 0, second = 0;
 };
 CivilTime toCivil(DateTime value);
+// The same in two steps, for a writer of many dates that keeps the calendar day of the last:
+// the day (0 is 1899-12-30) and the second of that day, rounded as toCivil rounds.
+struct DaySecond {
+    long long day = 0;
+    int second = 0;
+};
+DaySecond splitDateTime(DateTime value);
+CivilTime toCivil(DaySecond value);
 DateTime fromCivil(const CivilTime& t);
 
 // "YYYY-MM-DD HH:MM:SS"

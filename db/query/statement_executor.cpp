@@ -76,15 +76,14 @@ std::string rowContext(jet::PageSource& pages, const jet::TableDef& table,
 jet::Status decodeColumns(jet::PageSource& pages, const jet::TableDef& table,
                           const std::vector<jet::RawField>& raw, jet::format::RowPointer place,
                           const std::vector<bool>& wanted, std::vector<bool>& decoded,
-                          std::vector<jet::Value>& values) {
+                          jet::LongValueBuffer& buffer, std::vector<jet::Value>& values) {
     for (std::size_t i = 0; i < raw.size(); ++i) {
         if (!wanted[i] || decoded[i])
             continue;
-        auto value = jet::decodeField(pages, table.columns[i], raw[i], {});
+        jet::Status value =
+            jet::decodeField(pages, table.columns[i], raw[i], {}, buffer, values[i]);
         if (!value)
-            return jet::Status(value.status().kind(),
-                               rowContext(pages, table, place) + value.status().message());
-        values[i] = std::move(value).value();
+            return jet::Status(value.kind(), rowContext(pages, table, place) + value.message());
         decoded[i] = true;
     }
     return jet::Status::ok();
@@ -102,22 +101,25 @@ public:
     }
 
     // The row's values when it qualifies, else nullopt.
+    // What a row needs is kept for the next: most rows of a scan do not qualify, and only the
+    // values of one that does leave the filter. The values a row that did not qualify leaves
+    // behind are those of the condition's columns, which the next row decodes anew.
     jet::Result<std::optional<SelectedRow>> test(jet::format::RowPointer place,
                                                  std::span<const std::uint8_t> bytes) {
-        auto raw = jet::splitRow(table_, bytes, {});
-        if (!raw)
-            return jet::Status(raw.status().kind(),
-                               rowContext(pages_, table_, place) + raw.status().message());
-        SelectedRow row{place, std::vector<jet::Value>(raw->size())};
-        std::vector<bool> decoded(raw->size(), false);
+        if (jet::Status split = jet::splitRow(table_, bytes, {}, raw_); !split)
+            return jet::Status(split.kind(), rowContext(pages_, table_, place) + split.message());
+        values_.resize(raw_.size());
+        decoded_.assign(raw_.size(), false);
         if (statement_.where) {
-            JET_TRY(decodeColumns(pages_, table_, *raw, place, needed_, decoded, row.values));
-            JET_ASSIGN(const bool qualifies,
-                       sql::matches(statement_, RowValues(table_, row.values)));
+            JET_TRY(
+                decodeColumns(pages_, table_, raw_, place, needed_, decoded_, longValue_, values_));
+            JET_ASSIGN(const bool qualifies, sql::matches(statement_, RowValues(table_, values_)));
             if (!qualifies)
                 return std::optional<SelectedRow>();
         }
-        JET_TRY(decodeColumns(pages_, table_, *raw, place, all_, decoded, row.values));
+        JET_TRY(decodeColumns(pages_, table_, raw_, place, all_, decoded_, longValue_, values_));
+        SelectedRow row{place, std::move(values_)};
+        values_.clear();
         return std::optional<SelectedRow>(std::move(row));
     }
 
@@ -127,6 +129,10 @@ private:
     const sql::Statement& statement_;
     std::vector<bool> needed_;
     std::vector<bool> all_;
+    std::vector<jet::RawField> raw_;
+    std::vector<jet::Value> values_;
+    std::vector<bool> decoded_;
+    jet::LongValueBuffer longValue_;
 };
 
 // The places an index probe names, in storage order, each once; nullopt when the probe cannot

@@ -396,6 +396,14 @@ TEST(JetPager, ReadAheadServesEveryPageAsTheFileHoldsIt) {
         EXPECT_TRUE(pageIs(n)) << "page " << n;
     EXPECT_EQ((*pager)->pagesRead() - pagesBefore, std::size(scattered));
     EXPECT_EQ(file.reads - scatteredBefore, static_cast<int>(std::size(scattered)));
+
+    // A scan that goes back and forth close by (a row here, its memo on the page before) still
+    // reads its pages in groups.
+    ASSERT_TRUE((*pager)->refresh());
+    const int closeBefore = file.reads;
+    for (std::uint32_t n = static_cast<std::uint32_t>(total); n-- > first;)
+        EXPECT_TRUE(pageIs(n)) << "page " << n;
+    EXPECT_LT(file.reads - closeBefore, static_cast<int>((total - first) / 3));
 }
 
 } // namespace

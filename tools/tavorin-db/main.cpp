@@ -212,34 +212,47 @@ jet::Status cmdSchema(const Args& args) {
     return jet::Status::ok();
 }
 
-// A file's rows straight from the engine's table reader, the fastest way through a whole table.
-jet::Status exportFile(const std::string& path, const std::u16string& tableName, Output& out) {
+// The export writes in pieces of this size: few writes, and memory that does not grow with the
+// table.
+constexpr std::size_t kExportChunk = 1 << 20;
+
+// A file's rows straight from the engine's table reader into JSON, the fastest way through a
+// whole table.
+jet::Status exportFile(const std::string& path, const std::u16string& tableName) {
     std::unique_ptr<jet::Database> db;
     JET_TRY(openDatabase(path, db));
-    return db->read([&]() -> jet::Status {
+    tool::JsonBuffer out;
+    auto flush = [&out] {
+        std::fwrite(out.data(), 1, out.size(), stdout);
+        out.clear();
+    };
+    // From the first page to the last row: a Delete of several rows is seen whole or not at all.
+    jet::Status status = db->read([&]() -> jet::Status {
         JET_ASSIGN(auto def, db->table(tableName));
         jet::TableReader reader(db->pager(), *def);
         JET_TRY(reader.start());
-        const tool::JsonRowWriter rows(def->columns);
+        tool::JsonTableWriter rows(def->columns);
         while (true) {
             JET_ASSIGN(bool more, reader.next());
             if (!more)
                 break;
-            JET_ASSIGN(auto values, reader.values());
-            rows.append(out.buffer(), values);
-            out.maybeFlush();
+            JET_TRY(rows.append(out, reader));
+            if (out.size() >= kExportChunk)
+                flush();
         }
         return jet::Status::ok();
     });
+    flush(); // the rows before a failure are printed, as they would be on a terminal
+    return status;
 }
 
 jet::Status cmdExport(const Args& args) {
     JET_ASSIGN(std::u16string tableName, tool::decodeArgument(args[1], "the table name"));
+    if (!store::isServerLocation(args[0]))
+        return exportFile(args[0], tableName);
     Output out;
     // From the first row to the last in one snapshot: a Delete of several rows is seen whole or
     // not at all.
-    if (!store::isServerLocation(args[0]))
-        return exportFile(args[0], tableName, out);
     JET_ASSIGN(auto office, tool::openStore(args[0], Access::Read));
     sql::Statement everything;
     everything.table = tableName;
