@@ -147,6 +147,7 @@ public:
     jet::Status select(const sql::Statement& statement, const RowSink& take) override;
     jet::Result<std::int64_t> insert(std::u16string_view table,
                                      const db::NamedValues& values) override;
+    jet::Status continueAutoNumbersAfter(std::u16string_view table, std::int64_t number) override;
     jet::Result<std::size_t> update(const sql::Statement& rows,
                                     const db::NamedValues& values) override;
     jet::Result<std::size_t> remove(const sql::Statement& statement) override;
@@ -330,6 +331,21 @@ jet::Result<std::int64_t> PgSession::insert(std::u16string_view tableName,
             pending->second = std::max(pending->second, *givenNumber);
     }
     return id;
+}
+
+jet::Status PgSession::continueAutoNumbersAfter(std::u16string_view tableName,
+                                                std::int64_t number) {
+    JET_TRY(writable());
+    JET_ASSIGN(PgTable table, store_.findTable(tableName));
+    if (table.identity.empty())
+        return jet::Status::ok();
+    auto pending = std::find_if(copiedNumbers_.begin(), copiedNumbers_.end(),
+                                [&](const auto& p) { return p.first.quoted == table.quoted; });
+    if (pending == copiedNumbers_.end())
+        copiedNumbers_.emplace_back(table, number);
+    else
+        pending->second = std::max(pending->second, number);
+    return jet::Status::ok();
 }
 
 jet::Status PgSession::followCopiedNumbers(const std::string& onlyTable) {

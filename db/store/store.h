@@ -60,6 +60,14 @@ public:
     virtual jet::Result<std::size_t> remove(const sql::Statement& statement) = 0;
     // Adds an empty table; Conflict when one of that name exists.
     virtual jet::Status addTable(const jet::TableSchema& schema, jet::DateTime now) = 0;
+    // The table's next auto-number will be above `number` (a copy keeps the numbers its source
+    // gave away already, also those of rows deleted since). A store that counts for itself past
+    // every number it was given needs nothing more.
+    virtual jet::Status continueAutoNumbersAfter(std::u16string_view table, std::int64_t number) {
+        (void)table;
+        (void)number;
+        return jet::Status::ok();
+    }
 };
 
 enum class Kind { JetFile, PostgreSql };

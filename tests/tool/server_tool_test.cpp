@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <sstream>
 
 namespace {
@@ -188,11 +190,13 @@ TEST_F(ServerTool, AnOfficeLaidOutByHandIsTheSameOnBothStores) {
 }
 
 // migrate: every row of every table, the IDs kept, the counts printed, the file untouched; the
-// server numbers on after the highest ID.
+// server numbers on as the file would, also past the numbers of rows deleted since.
 void expectMigration(const std::string& file) {
     pgtest::FreshDatabase database("tool_migrate");
     const std::string uri = database.uri();
     const auto bytes = testsupport::readAll(file);
+    const std::string twin = file + ".twin";
+    std::filesystem::copy_file(file, twin);
     Output migrated = runTool({"migrate", file, uri});
     ASSERT_EQ(migrated.exitCode, 0) << migrated.err;
     EXPECT_EQ(testsupport::readAll(file), bytes);
@@ -210,15 +214,16 @@ void expectMigration(const std::string& file) {
     expectFaithfulCopy(file, uri);
 
     for (const std::string& table : tables) {
-        if (table == "Kennwoerter" || table == "MAAnzeige")
-            continue; // one row per employee; the watch list needs a watcher
-        const long long highest = highestId(exported(uri, table));
-        Output inserted = runTool({"insert", uri, table, "{}"});
-        ASSERT_EQ(inserted.exitCode, 0) << table << ": " << inserted.err;
-        EXPECT_EQ(inserted.out, std::to_string(highest + 1) + "\n") << table;
+        if (table == "Kennwoerter")
+            continue; // one row per employee
+        // The watch list needs a watcher; the other tables take an empty row.
+        const std::string row = table == "MAAnzeige" ? R"({"MAID": 1, "AnzeigeMAID": 2})" : "{}";
+        Output onFile = runTool({"insert", twin, table, row});
+        Output onServer = runTool({"insert", uri, table, row});
+        ASSERT_EQ(onServer.exitCode, 0) << table << ": " << onServer.err;
+        EXPECT_EQ(onServer.out, onFile.out) << table;
+        EXPECT_GT(std::stoll(onServer.out), highestId(exported(file, table))) << table;
     }
-    Output watch = runTool({"insert", uri, "MAAnzeige", R"({"MAID": 1, "AnzeigeMAID": 2})"});
-    EXPECT_EQ(watch.out, std::to_string(highestId(exported(file, "MAAnzeige")) + 1) + "\n");
 }
 
 TEST_F(ServerTool, MigrateCopiesTheReferenceFile) {
@@ -231,6 +236,19 @@ TEST_F(ServerTool, MigrateCopiesADemoOffice) {
     TempFolder folder;
     const std::string file = folder.file("demo.mdb");
     ASSERT_EQ(runTool({"create", file, "--demo"}).exitCode, 0);
+    expectMigration(file);
+}
+
+// The last employee and the last message were deleted in the file: their numbers stay given on
+// the server, so that a watch-list row or message still naming them never meets a new row.
+TEST_F(ServerTool, MigrateKeepsTheNumbersOfDeletedRowsGiven) {
+    TempFolder folder;
+    const std::string file = folder.file("demo.mdb");
+    ASSERT_EQ(runTool({"create", file, "--demo"}).exitCode, 0);
+    for (const char* table : {"Mitarbeiter", "Nachrichten"}) {
+        const long long last = highestId(exported(file, table));
+        ASSERT_EQ(runTool({"delete", file, table, std::to_string(last)}).exitCode, 0) << table;
+    }
     expectMigration(file);
 }
 

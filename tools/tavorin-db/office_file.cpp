@@ -500,6 +500,9 @@ jet::Result<std::vector<CopiedTable>> migrateOffice(jet::Database& source, store
                                                         ", nothing is copied: " + added.message());
                     ++counted.rows;
                 }
+                // Numbers the file gave to rows deleted since stay given: rows elsewhere may
+                // still name them (a watch list, a message), and must not meet a new row.
+                JET_TRY(session.continueAutoNumbersAfter(table->name, table->lastAutoNumber));
                 copied.push_back(std::move(counted));
             }
             return Status::ok();
