@@ -665,8 +665,27 @@ jet::Result<PgTable> PgStore::findTable(std::u16string_view name) {
 }
 
 jet::Result<std::vector<std::u16string>> PgStore::tableNames() {
-    JET_TRY(loadTables());
+    // The names alone are one small question; the whole description (columns, indexes) is asked
+    // again only when the tables are others than those described. The board asks for the names
+    // at every refresh that follows a change.
+    JET_ASSIGN(PgResult found, run("SELECT c.relname FROM pg_catalog.pg_class c "
+                                   "JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace "
+                                   "WHERE n.nspname = current_schema() AND c.relkind IN ('r', 'p') "
+                                   "ORDER BY c.oid"));
     std::vector<std::u16string> names;
+    for (int r = 0; r < PQntuples(found.get()); ++r)
+        names.push_back(jet::fromUtf8(field(found.get(), r, 0)));
+    const auto described = [&] {
+        if (!tablesLoaded_ || tables_.size() != names.size())
+            return false;
+        for (std::size_t i = 0; i < names.size(); ++i)
+            if (tables_[i].def->name != names[i])
+                return false;
+        return true;
+    };
+    if (!described())
+        JET_TRY(loadTables());
+    names.clear();
     for (const auto& table : tables_)
         names.push_back(table.def->name);
     return names;
