@@ -223,6 +223,9 @@ jet::Status exportFile(const std::string& path, const std::u16string& tableName)
     JET_TRY(openDatabase(path, db));
     tool::JsonBuffer out;
     auto flush = [&out] {
+        // An empty buffer may have no storage at all; fwrite wants a real one even for nothing.
+        if (out.size() == 0)
+            return;
         std::fwrite(out.data(), 1, out.size(), stdout);
         out.clear();
     };
