@@ -797,6 +797,12 @@ jet::Status PgStore::transact(bool readOnly, const SessionBody& body,
     }
     if (std::strcmp(PQcmdStatus(committed->get()), "COMMIT") != 0)
         return jet::Status::io(location_ + ": the server rolled the transaction back");
+    // Tables made and filled in one go (a new office, a migration) have no statistics until
+    // autovacuum comes round, and until then the planner reads whole tables where an index
+    // serves: every copy's first refreshes would scan all employees. The change is committed;
+    // statistics that cannot be gathered now (another role's tables) are gathered later.
+    if (session.madeTables())
+        (void)run("ANALYZE");
     return jet::Status::ok();
 }
 
