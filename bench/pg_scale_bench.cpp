@@ -106,17 +106,9 @@ std::vector<tool::OfficeRow> officeRows(const Options& o) {
               {u"GRVerw", false},
               {u"MAErf", false},
               {u"AUebersicht", false},
-              {u"CreateMessage", true},
-              {u"WinPosition", std::int64_t{5}},
-              {u"StayOnTop", false},
-              {u"AutoHide", false},
-              {u"Style", std::int64_t{15}},
-              {u"ButtonWidth", std::int64_t{150}},
-              {u"StatusWidth", std::int64_t{5}},
-              {u"SeparatorWidth", std::int64_t{5}},
-              {u"TimerInterval", std::int64_t{1}},
-              {u"NameDisplay", std::int64_t{0}},
-              {u"MyNameDisplay", std::int64_t{0}}}});
+              {u"CreateMessage", true}}});
+        for (auto& setting : tool::newEmployeeSettings())
+            rows.back().values.push_back(std::move(setting));
     }
     for (int client = 1; client <= o.clients; ++client)
         for (int k = 0; k < o.watched; ++k) {

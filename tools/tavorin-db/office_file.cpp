@@ -147,10 +147,29 @@ jet::DateTime endOfDayAhead(jet::DateTime now, int days, jet::DateTime statusSin
     return jet::fromCivil(t);
 }
 
+} // namespace
+
+NamedValues newEmployeeSettings() {
+    return {
+        {u"WinPosition", std::int64_t{5}},
+        {u"StayOnTop", false},
+        {u"AutoHide", false},
+        {u"Style", std::int64_t{15}},
+        {u"ButtonWidth", std::int64_t{150}},
+        {u"StatusWidth", std::int64_t{5}},
+        {u"SeparatorWidth", std::int64_t{5}},
+        {u"TimerInterval", std::int64_t{1}},
+        {u"NameDisplay", std::int64_t{0}},
+        {u"MyNameDisplay", std::int64_t{0}},
+    };
+}
+
+namespace {
+
 NamedValues employeeRow(const Employee& e, const std::u16string& password, jet::DateTime now) {
     auto text = [](const std::u16string& s) { return s.empty() ? Value{jet::Null{}} : Value{s}; };
     const jet::DateTime since{now.days - e.hoursAgo / 24.0};
-    return {
+    NamedValues row = {
         {u"Nachname", e.nachname},
         {u"Vorname", e.vorname},
         {u"Anrede", text(e.anrede)},
@@ -169,17 +188,10 @@ NamedValues employeeRow(const Employee& e, const std::u16string& password, jet::
         {u"MAErf", e.maErf},
         {u"AUebersicht", e.aUebersicht},
         {u"CreateMessage", e.createMessage},
-        {u"WinPosition", std::int64_t{5}},
-        {u"StayOnTop", false},
-        {u"AutoHide", false},
-        {u"Style", std::int64_t{15}},
-        {u"ButtonWidth", std::int64_t{150}},
-        {u"StatusWidth", std::int64_t{5}},
-        {u"SeparatorWidth", std::int64_t{5}},
-        {u"TimerInterval", std::int64_t{1}},
-        {u"NameDisplay", std::int64_t{0}},
-        {u"MyNameDisplay", std::int64_t{0}},
     };
+    for (auto& setting : newEmployeeSettings())
+        row.push_back(std::move(setting));
+    return row;
 }
 
 // Creates the office with its tables and fills it in one transaction; a file that could not be

@@ -34,6 +34,10 @@ std::vector<jet::TableSchema> serverTables(std::vector<jet::TableSchema> tables)
 // newOfficeTables().
 bool isOfficeTable(std::u16string_view name);
 
+// The window and board settings a new employee's row starts with (docked, the standard style
+// and widths, refreshed every minute, names as "Nachname, Vorname").
+std::vector<std::pair<std::u16string, jet::Value>> newEmployeeSettings();
+
 // Makes `tables` in `store` and calls `fill` to add their rows, all in one write transaction: on
 // any failure the store is left as it was. Refuses (Conflict, changing nothing) a store that holds
 // any of the office's tables or of `tables` already. The PostgreSQL store only: a Jet file gets
