@@ -17,6 +17,7 @@
 #include "db/jet/table_reader.h"
 #include "db/jet/table_writer.h"
 #include "db/jet/transaction.h"
+#include "tests/support/grow_row.h"
 
 #include <chrono>
 #include <cstdio>
@@ -110,21 +111,7 @@ int write(const std::string& path, const std::string& name, int count, const std
         if (i % 3 == 2) {
             // Grow an earlier own row so that it moves within or off its page.
             const std::int64_t target = live[live.size() / 2];
-            status = db.write(
-                [&](WriteContext& context) -> Status {
-                    JET_ASSIGN(TableDef * def, context.table(u"Nachrichten"));
-                    JET_ASSIGN(auto rows, findRowsByInteger(context.transaction(), *def,
-                                                            *def->column(u"ID"), target));
-                    if (rows.size() != 1)
-                        return Status::notFound("lost row " + std::to_string(target));
-                    TableWriter writer(context.transaction(), *def);
-                    ColumnValues values;
-                    values[def->column(u"ErstellerID")->number] = target;
-                    values[def->column(u"Nachricht")->number] =
-                        tag + u"updated " + std::u16string(300, u'y');
-                    return writer.update(rows.front(), values);
-                },
-                kLockWait);
+            status = testsupport::growMessage(db, target, tag + u"updated ", kLockWait);
             if (!status)
                 return fail("update", status);
         }

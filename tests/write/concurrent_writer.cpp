@@ -1,6 +1,7 @@
 // Helper process for the concurrency test: inserts messages tagged with its name and updates its
 // own earlier rows, each change one transaction. Prints the IDs it inserted, one a line.
 #include "db/jet/database.h"
+#include "tests/support/grow_row.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -47,21 +48,8 @@ int main(int argc, char** argv) {
         if (i % 3 == 2) {
             // Grow an earlier row of our own so that it moves within or off its page.
             std::int64_t target = mine[static_cast<std::size_t>(i) / 2];
-            status = db.write(
-                [&](WriteContext& context) -> Status {
-                    JET_ASSIGN(TableDef * def, context.table(u"Nachrichten"));
-                    JET_ASSIGN(auto rows, findRowsByInteger(context.transaction(), *def,
-                                                            *def->column(u"ID"), target));
-                    if (rows.size() != 1)
-                        return Status::notFound("lost row " + std::to_string(target));
-                    TableWriter writer(context.transaction(), *def);
-                    ColumnValues values;
-                    values[def->column(u"ErstellerID")->number] = target;
-                    values[def->column(u"Nachricht")->number] =
-                        name + u" updated " + std::u16string(300, u'y');
-                    return writer.update(rows.front(), values);
-                },
-                std::chrono::milliseconds(20000));
+            status = testsupport::growMessage(db, target, name + u" updated ",
+                                              std::chrono::milliseconds(20000));
             if (!status) {
                 std::fprintf(stderr, "update: %s\n", status.message().c_str());
                 return 1;
