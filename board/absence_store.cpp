@@ -56,12 +56,9 @@ bool hasAbsenceTable(db::Connection& connection) {
             return jet::Status::ok();
         },
         connection.lockTimeout());
-    const jet::Result<std::vector<std::u16string>> tables =
-        read ? jet::Result<std::vector<std::u16string>>(std::move(names))
-             : jet::Result<std::vector<std::u16string>>(read);
-    if (!tables)
-        fail(db::messages::openFailed(absenceTable), tables.status());
-    return std::any_of(tables->begin(), tables->end(), [](const std::u16string& name) {
+    if (!read)
+        fail(db::messages::openFailed(absenceTable), read);
+    return std::any_of(names.begin(), names.end(), [](const std::u16string& name) {
         return jet::equalsIgnoreCase(name, absences::kTableName);
     });
 }
