@@ -210,7 +210,7 @@ void Connection::close() {
 }
 
 std::uint64_t Connection::contentVersion() {
-    auto version = store().contentVersion();
+    auto version = store().contentVersion(lockTimeout_);
     listenForChanges();
     if (!version) {
         const QString lead = onServer()

@@ -125,12 +125,14 @@ public:
             },
             lockTimeout);
     }
-    jet::Result<std::uint64_t> contentVersion() override {
+    jet::Result<std::uint64_t> contentVersion(std::chrono::milliseconds lockTimeout) override {
         std::uint64_t version = 0;
-        JET_TRY(db_->read([&]() -> jet::Status {
-            version = db_->pager().contentVersion();
-            return jet::Status::ok();
-        }));
+        JET_TRY(db_->read(
+            [&]() -> jet::Status {
+                version = db_->pager().contentVersion();
+                return jet::Status::ok();
+            },
+            lockTimeout));
         return version;
     }
     jet::Database* jetDatabase() override { return db_; }

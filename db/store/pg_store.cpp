@@ -86,7 +86,7 @@ public:
     jet::Status write(const SessionBody& body, std::chrono::milliseconds lockTimeout) override {
         return transact(false, body, lockTimeout);
     }
-    jet::Result<std::uint64_t> contentVersion() override;
+    jet::Result<std::uint64_t> contentVersion(std::chrono::milliseconds lockTimeout) override;
     int changeNoticeSocket() override { return PQsocket(connection_.get()); }
     bool takeChanges() override;
     bool takeWaitingChanges() override;
@@ -844,7 +844,8 @@ jet::Result<std::optional<std::uint64_t>> PgStore::readVersion() {
     return std::optional<std::uint64_t>(versionOf(counted));
 }
 
-jet::Result<std::uint64_t> PgStore::contentVersion() {
+// The count is read without taking a lock, so there is nothing to wait for.
+jet::Result<std::uint64_t> PgStore::contentVersion(std::chrono::milliseconds) {
     if (active_)
         return jet::Status::unsupported(location_ + ": a transaction is open");
     JET_TRY(ensureConnected());

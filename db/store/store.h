@@ -88,7 +88,9 @@ public:
 
     // A number that stays the same exactly while nobody committed a change (it may change more
     // often, never less). Cheap: called by every copy of the program at every timer tick.
-    virtual jet::Result<std::uint64_t> contentVersion() = 0;
+    // `lockTimeout` bounds the wait for another program's lock where the store has one (the file).
+    virtual jet::Result<std::uint64_t>
+    contentVersion(std::chrono::milliseconds lockTimeout = jet::kDefaultLockTimeout) = 0;
 
     // Change notices from other programs, where the store sends them (PostgreSQL): a socket that
     // becomes readable when one may have arrived, or -1; takeChanges() reads what arrived without
