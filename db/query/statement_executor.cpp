@@ -294,20 +294,6 @@ jet::Result<SelectResult> runSelect(jet::Database& db, const sql::Statement& sta
     return result;
 }
 
-jet::Status streamSelect(jet::Database& db, const sql::Statement& statement,
-                         const TableRowSink& take, std::chrono::milliseconds lockTimeout) {
-    if (statement.kind != sql::Statement::Kind::Select)
-        return jet::Status::syntax("a Delete statement returns no rows");
-    return db.read(
-        [&]() -> jet::Status {
-            JET_ASSIGN(auto table, db.table(statement.table));
-            JET_TRY(checkAgainstTable(statement, *table));
-            return streamRows(db.pager(), *table, statement,
-                              [&](SelectedRow&& row) { return take(*table, std::move(row)); });
-        },
-        lockTimeout);
-}
-
 jet::Result<SelectResult> runSelect(jet::Database& db, std::u16string_view text,
                                     std::chrono::milliseconds lockTimeout) {
     JET_ASSIGN(sql::Statement statement, prepareStatement(text, sql::Statement::Kind::Select));

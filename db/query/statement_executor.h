@@ -37,7 +37,6 @@ jet::Status checkAgainstTable(const sql::Statement& statement, const jet::TableD
 
 // Receives the selected rows one at a time; an error ends the select and becomes its result.
 using RowSink = std::function<jet::Status(SelectedRow&&)>;
-using TableRowSink = std::function<jet::Status(const jet::TableDef&, SelectedRow&&)>;
 
 // The rows of `table` that satisfy the statement's condition, in its order (storage order where
 // it gives none or where keys are equal). Reads through an index for `ID =`, `ID In (...)`,
@@ -61,11 +60,6 @@ jet::Result<std::vector<SelectedRow>> selectRows(jet::PageSource& pages, const j
 jet::Result<SelectResult>
 runSelect(jet::Database& db, const sql::Statement& statement,
           std::chrono::milliseconds lockTimeout = jet::kDefaultLockTimeout);
-// A Select under the shared lock whose rows go to `take` as they are read, with the table's
-// definition; memory does not grow with the rows unless the statement orders them.
-jet::Status streamSelect(jet::Database& db, const sql::Statement& statement,
-                         const TableRowSink& take,
-                         std::chrono::milliseconds lockTimeout = jet::kDefaultLockTimeout);
 jet::Result<SelectResult>
 runSelect(jet::Database& db, std::u16string_view text,
           std::chrono::milliseconds lockTimeout = jet::kDefaultLockTimeout);
